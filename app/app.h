@@ -1,0 +1,18 @@
+/* The main dialog: entry point, message routing, start-up and close sequences. */
+#ifndef APP_APP_H
+#define APP_APP_H
+
+#include "platform/platform.h"
+
+/* The main dialog's handle: null until WM_INITDIALOG, then fixed for the run. */
+HWND GetMainDialog(void);
+
+INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL OnInitDialog(HWND dialog, WPARAM wParam, LPARAM lParam);
+void OnClose(HWND dialog);
+void OnCommand(HWND dialog, int id, HWND control, UINT code);
+void OnSysCommand(HWND dialog, WPARAM command, int x, int y);
+void OnHScroll(HWND dialog, HWND control, UINT code, int position);
+void OnVScroll(HWND dialog, HWND control, UINT code, int position);
+
+#endif

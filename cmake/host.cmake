@@ -1,0 +1,62 @@
+# The host build: product sources on our platform layer, the simulated stand-in
+# pet, the test suite and the benchmarks.
+find_package(GTest REQUIRED)
+find_package(Threads REQUIRED)
+find_package(benchmark QUIET)
+find_program(KFF_WINDRES NAMES i686-w64-mingw32-windres windres REQUIRED)
+
+if(KFF_SANITIZE)
+  list(JOIN KFF_SANITIZE "," sanitizers)
+  add_compile_options(-fsanitize=${sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${sanitizers})
+endif()
+
+# The same compiled resources as the exe: windres writes the .res file, and the
+# host layer reads it from an array embedded into the binary.
+set(KFF_RES ${CMAKE_BINARY_DIR}/app.res)
+set(KFF_RES_CPP ${CMAKE_BINARY_DIR}/app_res.cpp)
+add_custom_command(
+  OUTPUT ${KFF_RES}
+  COMMAND ${KFF_WINDRES} -c 65001 -O res -I ${CMAKE_SOURCE_DIR}/res -o ${KFF_RES} ${CMAKE_SOURCE_DIR}/res/app.rc
+  DEPENDS ${CMAKE_SOURCE_DIR}/res/app.rc ${CMAKE_SOURCE_DIR}/res/resource.h ${CMAKE_SOURCE_DIR}/res/main.ico
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/res
+  COMMENT "Compiling resources with windres")
+add_custom_command(
+  OUTPUT ${KFF_RES_CPP}
+  COMMAND ${CMAKE_COMMAND} -DIN=${KFF_RES} -DOUT=${KFF_RES_CPP} -P ${CMAKE_SOURCE_DIR}/cmake/embed.cmake
+  DEPENDS ${KFF_RES} ${CMAKE_SOURCE_DIR}/cmake/embed.cmake)
+
+file(GLOB KFF_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/*.cpp)
+add_library(kff_platform STATIC ${KFF_HOST_SOURCES} ${KFF_RES_CPP})
+target_include_directories(kff_platform PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform)
+target_compile_options(kff_platform PRIVATE ${KFF_WARNINGS})
+target_link_libraries(kff_platform PUBLIC Threads::Threads)
+
+add_library(kff_core STATIC ${KFF_CORE_SOURCES} ${CMAKE_SOURCE_DIR}/app/main.cpp)
+target_include_directories(kff_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(kff_core PRIVATE ${KFF_WARNINGS})
+target_link_libraries(kff_core PUBLIC kff_platform)
+
+if(KELOPET_SOURCES)
+  add_library(kelopet_sim STATIC ${KELOPET_SOURCES})
+  target_include_directories(kelopet_sim PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(kelopet_sim PRIVATE ${KFF_WARNINGS})
+  target_link_libraries(kelopet_sim PUBLIC kff_platform)
+endif()
+
+enable_testing()
+include(GoogleTest)
+file(GLOB KFF_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
+add_executable(kff_tests ${KFF_TEST_SOURCES})
+target_compile_options(kff_tests PRIVATE ${KFF_WARNINGS})
+target_link_libraries(kff_tests PRIVATE kff_core GTest::gtest GTest::gtest_main)
+if(TARGET kelopet_sim)
+  target_link_libraries(kff_tests PRIVATE kelopet_sim)
+endif()
+gtest_discover_tests(kff_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+
+file(GLOB KFF_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/bench/*.cpp)
+if(benchmark_FOUND AND KFF_BENCH_SOURCES AND NOT KFF_SANITIZE)
+  add_executable(kff_bench ${KFF_BENCH_SOURCES})
+  target_link_libraries(kff_bench PRIVATE kff_core kelopet_sim benchmark::benchmark)
+endif()

@@ -1,0 +1,44 @@
+# The product: one statically linked 32-bit GUI exe, plus the stand-in pet and
+# the Wine drivers.
+enable_language(RC)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+
+# The exe sits directly in the build folder; the stand-in pet in a folder of
+# its own, as kelopet.exe, ready to be named by the registry value.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+set(KFF_WIN32_DEFS WINVER=0x0501 _WIN32_WINNT=0x0501 _WIN32_IE=0x0501)
+set(KFF_WIN32_LINK -static -static-libgcc -static-libstdc++)
+
+add_library(kff_core STATIC ${KFF_CORE_SOURCES})
+target_include_directories(kff_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(kff_core PUBLIC ${KFF_WIN32_DEFS})
+target_compile_options(kff_core PRIVATE ${KFF_WARNINGS})
+target_link_libraries(kff_core PUBLIC user32 kernel32 advapi32 comctl32 gdi32 winmm)
+
+add_executable(KeloFastForward WIN32 app/main.cpp res/app.rc)
+target_compile_options(KeloFastForward PRIVATE ${KFF_WARNINGS})
+target_link_libraries(KeloFastForward PRIVATE kff_core)
+target_link_options(KeloFastForward PRIVATE ${KFF_WIN32_LINK})
+set_source_files_properties(res/app.rc PROPERTIES OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/res/main.ico;${CMAKE_SOURCE_DIR}/res/resource.h")
+
+if(KELOPET_SOURCES)
+  add_executable(kelopet WIN32 ${KELOPET_SOURCES} tools/kelopet/winmain.cpp)
+  target_include_directories(kelopet PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(kelopet PRIVATE ${KFF_WIN32_DEFS})
+  target_compile_options(kelopet PRIVATE ${KFF_WARNINGS})
+  target_link_libraries(kelopet PRIVATE user32 kernel32 advapi32 gdi32)
+  target_link_options(kelopet PRIVATE ${KFF_WIN32_LINK})
+  set_target_properties(kelopet PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pet)
+endif()
+
+# Drivers for the Wine runs: each tools/wine/*.cpp is one console program.
+file(GLOB KFF_WINE_DRIVERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/wine/*.cpp)
+foreach(driver ${KFF_WINE_DRIVERS})
+  get_filename_component(name ${driver} NAME_WE)
+  add_executable(${name} ${driver})
+  target_compile_options(${name} PRIVATE ${KFF_WARNINGS})
+  target_link_libraries(${name} PRIVATE kff_core)
+  target_link_options(${name} PRIVATE ${KFF_WIN32_LINK})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
+endforeach()

@@ -1,0 +1,31 @@
+/* The pet program's contract and the operations that find, launch and close pets. */
+#ifndef PET_PET_H
+#define PET_PET_H
+
+#include <vector>
+
+#include "platform/platform.h"
+
+/* Pet windows in the order EnumWindows reported them. Each user owns its own. */
+typedef std::vector<HWND> PetWindowList;
+
+#define PET_CLASS_NAME "clasdesktop"
+#define PET_WINDOW_TITLE "kelopet"
+#define PET_EXECUTABLE_NAME "kelopet.exe"
+#define PET_CMD_EXIT 105
+#define PET_NAME_BUFFER 64
+#define PET_PATH_BUFFER 260
+
+HWND FindPetWindow(void);
+bool IsPetRunning(void);
+/* Appends every pet window to the list; never clears it. */
+void CollectPetWindows(PetWindowList* list);
+/* The pet executable's path from the registry, computed once. */
+const char* PetExecutablePath(void);
+/* Starts max(count, 1) instances unless a pet window exists. */
+void LaunchPets(int count);
+/* Makes every pet exit, one after another; on return no pet window is left
+   wherever that can be done. */
+void CloseAllPets(void);
+
+#endif

@@ -1,0 +1,117 @@
+/* Test controls of the host layer. Not part of the Win32 surface: only tests,
+   benchmarks and the simulated programs' registration use these. */
+#ifndef PLATFORM_HOST_TESTCTL_H
+#define PLATFORM_HOST_TESTCTL_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/win32.h"
+
+namespace hostctl {
+
+/* ---- the simulated world ------------------------------------------------ */
+
+/* Ends every simulated process and thread, destroys every window, clears the
+   registry, the recording and the fault switches, and restarts the clock at
+   speed 1. The settings files on disk are left alone. Call between tests. */
+void Reset();
+
+/* ---- clock -------------------------------------------------------------- */
+
+/* Simulated milliseconds per real millisecond (1 = real time). Sleep, timed
+   waits, GetTickCount, time and clock all follow it. */
+void SetClockSpeed(double factor);
+/* Simulated milliseconds since Reset. */
+uint64_t NowMs();
+/* Shifts what time() answers, e.g. -3600 to set the calendar clock back. */
+void ShiftCalendar(int64_t seconds);
+/* Sleeps the calling (test) thread for simulated milliseconds. */
+void SleepSim(uint64_t ms);
+/* Polls pred until it holds or timeoutSimMs of simulated time pass. */
+template <class Pred> bool WaitUntil(Pred pred, uint64_t timeoutSimMs)
+{
+    uint64_t end = NowMs() + timeoutSimMs;
+    for (;;) {
+        if (pred()) return true;
+        if (NowMs() >= end) return false;
+        SleepSim(1);
+    }
+}
+
+/* Timer-resolution requests in order: +n for timeBeginPeriod(n), -n for timeEndPeriod(n). */
+std::vector<int> TimerPeriodRequests();
+
+/* ---- desktop ------------------------------------------------------------ */
+
+void SetDesktopSize(int width, int height); /* default 1024 x 768 */
+
+/* Dialog-unit conversion of the host's dialog manager (the template font is
+   taken to have base units 6 x 12 pixels), and the non-client frame it adds. */
+enum { DLG_BASE_X = 6, DLG_BASE_Y = 12, FRAME_BORDER = 3, CAPTION_HEIGHT = 18 };
+
+/* ---- the tool's own program --------------------------------------------- */
+
+/* What GetModuleFileNameA(NULL, ...) reports; a null path makes it fail (0). */
+void SetModuleFileName(const char* path);
+/* The process's current directory, used for a bare executable name. */
+void SetCurrentDirectory(const char* path);
+HINSTANCE ToolInstance();
+
+/* Runs WinMain on a thread of a fresh simulated tool process. */
+void StartProgram();
+/* The tool's dialog once it is visible (found by its caption), or null. */
+HWND WaitForDialog(uint64_t timeoutSimMs = 10000);
+/* Waits for WinMain to return; its result, or -1 on timeout. */
+int WaitForProgramExit(uint64_t timeoutSimMs = 20000);
+bool ProgramRunning();
+DWORD ToolProcessId();
+/* Threads alive in the tool process, and kernel handles it holds open. */
+int ToolThreadCount();
+int ToolHandleCount();
+
+/* ---- user input: each goes through the window's thread like real input --- */
+
+void Click(HWND button);                          /* refused when WS_DISABLED */
+void ScrollTrackbar(HWND trackbar, int code, int position = 0);
+void ScrollBarArrow(HWND scrollBar, int code);   /* a vertical scroll bar's SB_ code */
+void PickSystemMenu(HWND window, UINT id);        /* refused when grayed or disabled */
+void PressEscape(HWND dialog);                    /* WM_COMMAND IDCANCEL, as the dialog manager makes it */
+void CloseByUser(HWND window);                    /* the caption's close box: WM_SYSCOMMAND SC_CLOSE */
+/* Runs fn on the window's thread and waits for it (a synchronous poke). */
+void RunOnWindowThread(HWND window, void (*fn)(void*), void* arg);
+std::string Text(HWND window);
+bool Enabled(HWND window);
+/* Sends that a test made but that no one has handled yet, i.e. the owner is blocked. */
+int PendingSends(HWND window);
+
+/* ---- simulated programs ------------------------------------------------- */
+
+typedef int (*ProgramMain)(HINSTANCE, HINSTANCE, LPSTR, int);
+/* CreateProcessA with this application path (compared case-insensitively) starts main. */
+void RegisterProgram(const char* exePath, ProgramMain main);
+std::vector<DWORD> LiveProcesses(); /* simulated pet processes still alive */
+void KillProcess(DWORD pid);         /* as a task manager would */
+int ProcessesStarted();              /* CreateProcessA successes since Reset */
+
+/* ---- recording of platform calls --------------------------------------- */
+
+/* While on, the layer appends one line per call of interest: profile reads and
+   writes, messages sent and posted by the program, windows moved, menus changed. */
+void StartRecording();
+std::vector<std::string> StopRecording();
+void Record(const std::string& line);
+bool Recording();
+std::string Hex(const char* bytes); /* "88CA927558" */
+
+/* ---- fault injection ---------------------------------------------------- */
+
+void FailCreateThread(bool on);
+void FailOpenProcess(bool on);
+void FailTerminateProcess(bool on);
+void FailRegCreateKey(bool on);
+
+} // namespace hostctl
+
+#endif

@@ -1,0 +1,31 @@
+/* The run parameters (launch count, update speed, restart schedule) and their controls. */
+#ifndef SETTINGS_RUN_PARAMS_H
+#define SETTINGS_RUN_PARAMS_H
+
+#include "platform/platform.h"
+
+void LoadLaunchCount(void);
+void LoadUpdateSpeed(HWND dialog);
+void LoadRestartSchedule(void);
+void SaveLaunchCount(void);
+void SaveUpdateSpeed(void);
+void SaveRestartSchedule(void);
+
+int GetLaunchCount(void);
+int GetUpdateSpeed(void);
+/* Milliseconds between ticks: trunc(10^(UpdateSpeed / 333)). */
+int GetUpdateInterval(void);
+int GetRestartMinutes(void);
+/* Asks the check box; from the worker this is a send that the dialog thread answers. */
+bool GetRestartEnabled(void);
+
+void SetLaunchCount(int count);
+void SetUpdateSpeed(int speed);
+void SetRestartMinutes(int minutes);
+void SetRestartEnabled(bool enabled);
+
+void OnLaunchCountScroll(UINT code);
+void OnUpdateSpeedScroll(UINT code, int position);
+void OnRestartMinutesScroll(UINT code);
+
+#endif

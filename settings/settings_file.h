@@ -1,0 +1,25 @@
+/* The settings file next to the program: one section of 4-byte integer keys. */
+#ifndef SETTINGS_SETTINGS_FILE_H
+#define SETTINGS_SETTINGS_FILE_H
+
+#include "platform/platform.h"
+
+/* Keys, as Shift-JIS bytes. */
+#define KEY_POSITION_X "\x88\xCA\x92\x75X"                 /* 位置X */
+#define KEY_POSITION_Y "\x88\xCA\x92\x75Y"                 /* 位置Y */
+#define KEY_RESTART_MINUTES "\x8B\x4E\x93\xAE\x8E\x9E\x8A\xD4" /* 起動時間 */
+#define KEY_RESTART_ENABLED "\x8D\xC4\x8B\x4E\x93\xAE"         /* 再起動 */
+#define KEY_UPDATE_SPEED "\x8D\x58\x90\x56\x91\xAC\x93\x78"    /* 更新速度 */
+#define KEY_LAUNCH_COUNT "\x8B\x4E\x93\xAE\x8C\xC2\x90\x94"    /* 起動個数 */
+
+/* The program's path with its last extension replaced by ".dat"; computed on
+   the first call, valid for the rest of the run. */
+const char* SettingsFilePath(void);
+
+bool WriteSettingStruct(const char* key, void* data, UINT size);
+bool ReadSettingStruct(const char* key, void* data, UINT size);
+bool WriteSetting(const char* key, int value);
+/* The stored integer, or defaultValue when the key can't be read. */
+int ReadSetting(const char* key, int defaultValue);
+
+#endif
