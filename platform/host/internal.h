@@ -62,7 +62,10 @@ struct ThreadRec {
     std::thread thread;     /* threads the layer started; empty for foreign ones */
     pthread_t native = 0;   /* for CPU-time queries */
     bool joined = false;
-    bool killed = false; /* ended by hostctl::Reset at its next blocking call */
+    bool killed = false;
+    /* For SMTO_ABORTIFHUNG: when the thread last looked at its queue, and whether it waits there now. */
+    double lastPumpMs = 0;
+    bool waitingForMessages = false; /* ended by hostctl::Reset at its next blocking call */
 };
 
 struct Process {
@@ -152,7 +155,8 @@ HWND CreateWindowLocked(Lock& lk, DWORD exStyle, const std::string& cls, const s
 
 /* ---- messages (messages.cpp) ---- */
 /* Sends without recording; timeoutMs INFINITE waits for the answer. */
-LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs = INFINITE, bool* timedOut = nullptr);
+LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs = INFINITE, bool* timedOut = nullptr,
+                     bool abortIfHung = false);
 bool PostInternal(HWND h, UINT msg, WPARAM w, LPARAM l);
 /* Handles one pending send, one posted or generated message; false when the
    thread would have to wait. With wait, blocks until there is something.

@@ -90,7 +90,14 @@ void CompleteSends(Lock& lk, ThreadRec* t)
     t->incoming.clear();
 }
 
-LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs, bool* timedOut)
+/* Windows takes a thread for hung when it hasn't looked at its queue for 5 s
+   and isn't waiting there now. */
+static bool Hung(ThreadRec* t)
+{
+    return !t->waitingForMessages && SimNowMs() - t->lastPumpMs > 5000;
+}
+
+LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs, bool* timedOut, bool abortIfHung)
 {
     if (timedOut) *timedOut = false;
     Lock lk(g_lock);
@@ -108,6 +115,11 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs, bool
         return CallProc(h, proc, msg, w, l);
     }
     if (target->ended || target->proc->terminated) return 0;
+    if (abortIfHung && Hung(target)) {
+        if (timedOut) *timedOut = true;
+        SetLastError(ERROR_TIMEOUT);
+        return 0;
+    }
     auto r = std::make_shared<SendRec>();
     r->hwnd = h;
     r->msg = msg;
@@ -119,6 +131,7 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs, bool
     double end = timeoutMs == INFINITE ? 1e300 : SimNowMs() + timeoutMs;
     while (!r->done) {
         /* While it waits for the answer, the sender handles sends made to it. */
+        self->lastPumpMs = SimNowMs();
         if (HandleOneSent(lk, self)) continue;
         double left = end - SimNowMs();
         if (left <= 0) {
@@ -160,6 +173,7 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove)
 {
     for (;;) {
         CheckTerminated(lk, self);
+        self->lastPumpMs = SimNowMs();
         if (HandleOneSent(lk, self)) continue;
         if (!self->posted.empty()) {
             *msg = self->posted.front();
@@ -189,7 +203,9 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove)
             }
         }
         if (!wait) return false;
+        self->waitingForMessages = true;
         self->cv.wait_until(lk, RealDeadline(nextDue - now));
+        self->waitingForMessages = false;
     }
 }
 
@@ -206,7 +222,6 @@ LRESULT SendMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT SendMessageTimeoutA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
                             DWORD_PTR* result)
 {
-    (void)flags;
     RecordMessage("SendMessageTimeoutA", window, msg, wParam, lParam);
     {
         Lock lk(g_lock);
@@ -216,7 +231,7 @@ LRESULT SendMessageTimeoutA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
         }
     }
     bool timedOut = false;
-    LRESULT r = SendInternal(window, msg, wParam, lParam, timeoutMs, &timedOut);
+    LRESULT r = SendInternal(window, msg, wParam, lParam, timeoutMs, &timedOut, (flags & SMTO_ABORTIFHUNG) != 0);
     if (timedOut) return 0;
     if (result) *result = (DWORD_PTR)r;
     return 1;

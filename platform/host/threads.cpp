@@ -20,6 +20,8 @@ uint64_t g_generation = 1;
 namespace {
 
 thread_local ThreadRec* t_self = nullptr;
+/* The generation t_self belongs to; a Reset frees older records. */
+thread_local uint64_t t_generation = 0;
 DWORD g_nextId = 0x100;
 DWORD g_lastErrorDummy = 0;
 thread_local DWORD t_lastError = 0;
@@ -80,6 +82,7 @@ void ThreadMain(StartArgs args)
     t_self = args.rec;
     {
         Lock lk(g_lock);
+        t_generation = args.rec->generation;
         args.rec->native = pthread_self();
     }
     FinishGuard guard{args.rec};
@@ -110,16 +113,18 @@ Process* TestProcess(Lock& lk)
 
 ThreadRec* Self(Lock& lk)
 {
-    if (t_self && t_self->generation == g_generation) return t_self;
+    if (t_self && t_generation == g_generation) return t_self;
     /* A thread the layer didn't start (the test's own): it joins the test process. */
     auto rec = std::make_unique<ThreadRec>();
     rec->tid = NextId();
     rec->generation = g_generation;
     rec->proc = TestProcess(lk);
+    rec->lastPumpMs = SimNowMs();
     rec->native = pthread_self();
     rec->joined = true;
     rec->proc->threads.push_back(rec.get());
     t_self = rec.get();
+    t_generation = g_generation;
     g_threads.push_back(std::move(rec));
     return t_self;
 }
@@ -165,6 +170,7 @@ ThreadRec* StartThread(Lock& lk, Process* p, void (*body)(void*), void* arg)
     rec->tid = NextId();
     rec->generation = g_generation;
     rec->proc = p;
+    rec->lastPumpMs = SimNowMs();
     ThreadRec* raw = rec.get();
     p->threads.push_back(raw);
     g_threads.push_back(std::move(rec));
