@@ -9,10 +9,15 @@
                          ..\pet\ beside this program's folder), launches 3 pets,
                          collects 3 windows of 3 processes, checks their paint
                          counters, closes them all and finds none left
+   check_pets deaf | hung
+                         as launch with one pet that ignores the exit command, or
+                         hangs in its first paint: CloseAllPets ends it all the same
 
    Prints one line per check and exits with 0 when all passed. */
 #include <stdio.h>
 #include <string.h>
+
+#include <vector>
 
 #include "pet/pet.h"
 #include "tools/kelopet/kelopet.h"
@@ -80,7 +85,20 @@ static PetWindowList WaitForPets(size_t wanted, DWORD timeoutMs)
     }
 }
 
-static int CheckLaunch(const char* dirArgument)
+static bool SetStandInOption(const char* name, DWORD value)
+{
+    HKEY key = NULL;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, NULL,
+                        &key, NULL) != ERROR_SUCCESS)
+        return false;
+    LONG result = RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE*)&value, sizeof value);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
+}
+
+/* count pets, each with the stand-in option given (or none); a hung pet's paint
+   counter can't be asked. */
+static int CheckLaunch(const char* dirArgument, int count, const char* option)
 {
     char dir[MAX_PATH + 16];
     if (dirArgument) {
@@ -92,30 +110,41 @@ static int CheckLaunch(const char* dirArgument)
     printf("      Path: \"%s\"\n", dir);
     /* Default options: the stand-in reads its test settings from here. */
     RegDeleteKeyA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY);
+    if (option) Check(SetStandInOption(option, 1), option);
     Check(SetPetDirectory(dir), "Path written");
     Check(!IsPetRunning(), "no pet runs before the launch");
     if (Failures) return 1;
 
     printf("      executable: \"%s\"\n", PetExecutablePath());
-    LaunchPets(3);
-    PetWindowList pets = WaitForPets(3, 20000);
-    Sleep(500); /* a fourth would show up now */
+    LaunchPets(count);
+    PetWindowList pets = WaitForPets((size_t)count, 20000);
+    Sleep(500); /* one too many would show up now */
     pets.clear();
     CollectPetWindows(&pets);
-    Check(pets.size() == 3, "3 pet windows collected");
+    char what[64];
+    snprintf(what, sizeof what, "%d pet windows collected", count);
+    Check(pets.size() == (size_t)count, what);
 
-    DWORD ids[3] = {0, 0, 0};
-    for (size_t i = 0; i < pets.size() && i < 3; ++i) GetWindowThreadProcessId(pets[i], &ids[i]);
-    Check(ids[0] && ids[1] && ids[2] && ids[0] != ids[1] && ids[1] != ids[2] && ids[0] != ids[2],
-          "owned by 3 processes");
-
-    bool counted = !pets.empty();
+    std::vector<DWORD> ids;
     for (HWND pet : pets) {
-        LRESULT before = SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0);
-        for (int i = 0; i < 10; ++i) SendMessageA(pet, WM_PAINT, 0, 0);
-        if (SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0) != before + 10) counted = false;
+        DWORD id = 0;
+        GetWindowThreadProcessId(pet, &id);
+        bool distinct = id != 0;
+        for (DWORD other : ids) distinct = distinct && other != id;
+        if (distinct) ids.push_back(id);
     }
-    Check(counted, "each pet counts the 10 paints sent to it");
+    snprintf(what, sizeof what, "owned by %d processes", count);
+    Check(ids.size() == (size_t)count, what);
+
+    if (!option || strcmp(option, KELOPET_HANG_IN_PAINT) != 0) {
+        bool counted = !pets.empty();
+        for (HWND pet : pets) {
+            LRESULT before = SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0);
+            for (int i = 0; i < 10; ++i) SendMessageA(pet, WM_PAINT, 0, 0);
+            if (SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0) != before + 10) counted = false;
+        }
+        Check(counted, "each pet counts the 10 paints sent to it");
+    }
 
     DWORD start = GetTickCount();
     CloseAllPets();
@@ -131,6 +160,7 @@ static int CheckLaunch(const char* dirArgument)
         if (process) CloseHandle(process);
     }
     Check(ended, "their processes have ended");
+    RegDeleteKeyA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY);
     return Failures ? 1 : 0;
 }
 
@@ -160,11 +190,16 @@ int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IONBF, 0);
     if (argc >= 2 && strcmp(argv[1], "nokey") == 0) return CheckNoKey();
-    if (argc >= 2 && strcmp(argv[1], "launch") == 0) return CheckLaunch(argc >= 3 ? argv[2] : NULL);
-    printf("-- no key\n");
-    int noKey = RunSelf("nokey");
-    printf("-- launch\n");
-    int launch = RunSelf("launch");
-    printf("%s\n", noKey == 0 && launch == 0 ? "PASSED" : "FAILED");
-    return noKey == 0 && launch == 0 ? 0 : 1;
+    const char* dir = argc >= 3 ? argv[2] : NULL;
+    if (argc >= 2 && strcmp(argv[1], "launch") == 0) return CheckLaunch(dir, 3, NULL);
+    if (argc >= 2 && strcmp(argv[1], "deaf") == 0) return CheckLaunch(dir, 1, KELOPET_IGNORE_EXIT);
+    if (argc >= 2 && strcmp(argv[1], "hung") == 0) return CheckLaunch(dir, 1, KELOPET_HANG_IN_PAINT);
+    const char* modes[] = {"nokey", "launch", "deaf", "hung"};
+    int failed = 0;
+    for (const char* mode : modes) {
+        printf("-- %s\n", mode);
+        if (RunSelf(mode) != 0) ++failed;
+    }
+    printf("%s\n", failed ? "FAILED" : "PASSED");
+    return failed ? 1 : 0;
 }
