@@ -57,7 +57,9 @@ TEST_F(PetTest, CloseAllPetsEndsEveryPetItCan)
         if (c.option) SetStandInOption(c.option, 1);
         LaunchPets(c.pets);
         ASSERT_TRUE(WaitForPetWindows((size_t)c.pets)) << c.row;
-        if (c.option && strcmp(c.option, KELOPET_HANG_IN_PAINT) == 0) ASSERT_TRUE(WaitUntilHung(FindPetWindow())) << c.row;
+        if (c.option && strcmp(c.option, KELOPET_HANG_IN_PAINT) == 0) {
+            ASSERT_TRUE(WaitUntilHung(FindPetWindow())) << c.row;
+        }
 
         SetFault(c.fault, true);
         uint64_t start = hostctl::NowMs();

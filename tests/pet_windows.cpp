@@ -66,6 +66,9 @@ const NameCase NEAR_MISSES[] = {
 TEST_F(PetWindows, OnlyTheExactClassAndTitleAreCollected)
 {
     for (const NameCase& c : NEAR_MISSES) {
+        /* Class names are case-insensitive: a fresh world, so that
+           "ClasDesktop" is not taken for an earlier row's "clasdesktop". */
+        hostctl::Reset();
         HWND window = MakeWindow(c.className, c.title);
         PetWindowList list;
         CollectPetWindows(&list);

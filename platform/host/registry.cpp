@@ -114,7 +114,7 @@ void SetValue(const std::string& path, const char* name, DWORD type, const std::
 
 } // namespace
 
-void ResetRegistry()
+void host::ResetRegistry()
 {
     std::lock_guard<std::mutex> hold(g_lock);
     g_currentUser = RegKey();

@@ -3,7 +3,9 @@
 #define PLATFORM_HOST_REGISTRY_INTERNAL_H
 
 /* Empties the registry, forgets every open key handle and clears the
-   FailRegCreateKey switch. hostctl::Reset calls it. */
+   FailRegCreateKey switch. hostctl::Reset calls it (declared weak in internal.h). */
+namespace host {
 void ResetRegistry();
+}
 
 #endif
