@@ -42,10 +42,9 @@ kff_wine_prefix() {
   fi
   mkdir -p "$WINEPREFIX"
   touch "$WINEPREFIX/.kff-creating"
-  local t0=$SECONDS
+  local t0=${EPOCHREALTIME/./}
   kff_log "creating prefix $WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || { kff_log "wineboot failed"; return 1; }
-  wineserver -w
   # Wine reads its own fonts from the prefix only; Marlett draws the caption
   # buttons.
   cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" ||
@@ -54,10 +53,12 @@ kff_wine_prefix() {
   { printf '\xff\xfe'; sed "s/@DESKTOP_SIZE@/$KFF_DESKTOP_SIZE/" "$KFF_ROOT/tools/wine/prefix.reg" |
       sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE; } >"$reg"
   wine regedit /S "$(kff_winpath "$reg")" >/dev/null 2>&1 || { kff_log "registry import failed"; return 1; }
+  # The prefix is complete once the server has finished the set-up that
+  # wineboot started and has written the registry out.
   wineserver -w
   rm -f "$WINEPREFIX/.kff-creating"
   touch "$stamp"
-  kff_log "prefix ready in $((SECONDS - t0)) s"
+  kff_log "prefix ready in $(( (${EPOCHREALTIME/./} - t0) / 1000 )) ms"
 }
 
 # Starts Xvfb on a free display when there is none, or always when
