@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs every Wine check driver (build/win32/drivers/check_*.exe, one per
+# tools/wine/check_*.cpp) against the built tool and prints PASS or FAIL for
+# each. Exits non-zero if any check fails or none was found.
+#
+#   tools/wine/run-checks.sh [NAME...]    # e.g. check_dialog; default: all
+#
+# Each check gets a fresh copy of KeloFastForward.exe in a folder of its own
+# (build/wine-checks/NAME/), so it starts without a settings file, and the
+# stand-in pet's path. Its output goes to build/wine-checks/NAME/log.txt and
+# is printed when it fails. Every Wine process is ended between checks.
+set -uo pipefail
+
+KFF_PRIVATE_DISPLAY=1
+. "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+
+app=$KFF_WIN32_DIR/KeloFastForward.exe
+pet=$KFF_WIN32_DIR/pet/kelopet.exe
+[ -f "$app" ] || { echo "missing $app: build the win32 preset first" >&2; exit 1; }
+
+if [ $# -gt 0 ]; then
+  checks=("$@")
+else
+  checks=()
+  for exe in "$KFF_WIN32_DIR"/drivers/check_*.exe; do
+    [ -f "$exe" ] && checks+=("$(basename "$exe" .exe)")
+  done
+fi
+[ ${#checks[@]} -gt 0 ] || { echo "no check drivers in $KFF_WIN32_DIR/drivers" >&2; exit 1; }
+
+kff_wine_setup || exit 1
+
+failed=0
+for name in "${checks[@]}"; do
+  dir=$KFF_ROOT/build/wine-checks/$name
+  rm -rf "$dir"; mkdir -p "$dir"
+  cp "$app" "$dir/"
+  t0=${EPOCHREALTIME/./}
+  timeout "${KFF_CHECK_TIMEOUT:-120}" wine "$KFF_WIN32_DIR/drivers/$name.exe" \
+    "$(kff_winpath "$dir/KeloFastForward.exe")" "$(kff_winpath "$pet")" >"$dir/log.txt" 2>&1
+  rc=$?
+  wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
+  ms=$(( (${EPOCHREALTIME/./} - t0) / 1000 ))
+  secs=$(printf '%d.%d' $((ms / 1000)) $((ms % 1000 / 100)))
+  if [ $rc -eq 0 ]; then
+    printf 'PASS  %-28s %5s s\n' "$name" "$secs"
+  else
+    [ $rc -eq 124 ] && echo "timed out after ${KFF_CHECK_TIMEOUT:-120} s" >>"$dir/log.txt"
+    printf 'FAIL  %-28s %5s s  (exit %d)\n' "$name" "$secs" "$rc"
+    sed 's/^/      /' "$dir/log.txt"
+    failed=$((failed + 1))
+  fi
+done
+
+echo "Wine checks: $((${#checks[@]} - failed)) of ${#checks[@]} passed"
+[ $failed -eq 0 ]
