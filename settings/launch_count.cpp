@@ -61,5 +61,5 @@ void LoadLaunchCount(void)
 void SaveLaunchCount(void)
 {
     WriteSetting(KEY_LAUNCH_COUNT, GetLaunchCount());
-    DeleteCriticalSection(&LaunchCountLock);
+    ReleaseParameterLock(&LaunchCountLock);
 }

@@ -85,5 +85,5 @@ void SaveRestartSchedule(void)
 {
     WriteSetting(KEY_RESTART_MINUTES, GetRestartMinutes());
     WriteSetting(KEY_RESTART_ENABLED, GetRestartEnabled() ? 1 : 0);
-    DeleteCriticalSection(&RestartMinutesLock);
+    ReleaseParameterLock(&RestartMinutesLock);
 }

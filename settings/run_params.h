@@ -28,4 +28,7 @@ void OnLaunchCountScroll(UINT code);
 void OnUpdateSpeedScroll(UINT code, int position);
 void OnRestartMinutesScroll(UINT code);
 
+/* Deletes a parameter's lock at close unless a worker still runs. */
+void ReleaseParameterLock(CRITICAL_SECTION* lock);
+
 #endif

@@ -104,5 +104,5 @@ void LoadUpdateSpeed(HWND dialog)
 void SaveUpdateSpeed(void)
 {
     WriteSetting(KEY_UPDATE_SPEED, GetUpdateSpeed());
-    DeleteCriticalSection(&UpdateSpeedLock);
+    ReleaseParameterLock(&UpdateSpeedLock);
 }

@@ -491,6 +491,7 @@ HWND FindWindowA(LPCSTR className, LPCSTR title)
 
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param)
 {
+    if (hostctl::Recording()) hostctl::Record("EnumWindows");
     std::vector<HWND> snapshot;
     {
         Lock lk(g_lock);

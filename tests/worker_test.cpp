@@ -1,0 +1,438 @@
+// The fast-forward worker, driven as a user drives it: the program runs with
+// the stand-in pet installed, and Start, Stop and the check box are clicked.
+#include <algorithm>
+#include <atomic>
+
+#include "app/app.h"
+#include "pet/pet.h"
+#include "pet/worker.h"
+#include "settings/run_params.h"
+#include "settings_fixture.h"
+#include "tools/kelopet/kelopet.h"
+
+namespace {
+
+#define PETS_DIR "D:\\Pets\\"
+#define PETS_EXE PETS_DIR "kelopet.exe"
+
+const char* const kPostStop = "PostMessageA dialog WM_COMMAND 1004 0";
+const char* const kPostRestart = "PostMessageA dialog WM_COMMAND 40001 0";
+
+class WorkerTest : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        ToolTest::SetUp();
+        hostctl::RegisterProgram(PETS_EXE, KeloPetMain);
+        hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, PETS_DIR);
+    }
+
+    static std::vector<HWND> Pets()
+    {
+        PetWindowList list;
+        CollectPetWindows(&list);
+        return list;
+    }
+    static bool PetsAre(size_t n)
+    {
+        return hostctl::WaitUntil([n] { return Pets().size() == n; }, 20000);
+    }
+    /* Windows that show up after the launch are gathered by the next
+       re-collection, a little over 3 s later: waits until each is painted. */
+    static bool Gathered(size_t n)
+    {
+        return PetsAre(n) && hostctl::WaitUntil(
+                                 [] {
+                                     for (HWND pet : Pets())
+                                         if (Paints(pet) == 0) return false;
+                                     return true;
+                                 },
+                                 20000);
+    }
+    static LRESULT Paints(HWND pet) { return SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0); }
+    static void Option(const char* name, DWORD value) { hostctl::SetRegistryDword(KELOPET_OPTIONS_KEY, name, value); }
+
+    bool Running() { return !hostctl::Enabled(Item(IDC_START)); }
+    void StartRun()
+    {
+        hostctl::Click(Item(IDC_START));
+        ASSERT_TRUE(hostctl::WaitUntil([&] { return Running(); }, 5000));
+    }
+    bool BecomesIdle(uint64_t withinSimMs) { return hostctl::WaitUntil([&] { return !Running(); }, withinSimMs); }
+    static bool Seen(const char* line)
+    {
+        return hostctl::WaitUntil(
+            [line] {
+                // Recording keeps going: look at a copy.
+                std::vector<std::string> lines = hostctl::StopRecording();
+                hostctl::StartRecording();
+                for (const std::string& l : lines) Kept().push_back(l);
+                for (const std::string& l : Kept())
+                    if (l == line) return true;
+                return false;
+            },
+            120000);
+    }
+    static std::vector<std::string>& Kept()
+    {
+        static std::vector<std::string> kept;
+        return kept;
+    }
+    static int Count(const std::vector<std::string>& lines, const std::string& prefix)
+    {
+        int n = 0;
+        for (const std::string& l : lines)
+            if (l.compare(0, prefix.size(), prefix) == 0) n++;
+        return n;
+    }
+};
+
+TEST_F(WorkerTest, StartLaunchesGathersAndPaintsUntilStopped)
+{
+    Store(KEY_LAUNCH_COUNT, 3);
+    Store(KEY_UPDATE_SPEED, 333); // 10 ms
+    Start();
+    hostctl::StartRecording();
+    StartRun();
+    ASSERT_TRUE(Gathered(3));
+    std::vector<HWND> pets = Pets();
+    std::vector<LRESULT> before;
+    for (HWND pet : pets) before.push_back(Paints(pet));
+    hostctl::SleepSim(2000);
+    for (size_t i = 0; i < pets.size(); i++)
+        EXPECT_GT(Paints(pets[i]) - before[i], 50) << "about 200 expected in 2 s at 10 ms";
+    EXPECT_TRUE(hostctl::Enabled(Item(IDC_STOP)));
+
+    hostctl::Click(Item(IDC_STOP));
+    ASSERT_TRUE(BecomesIdle(1000)) << "a stop between ticks doesn't wait out its bound";
+    std::vector<std::string> lines = hostctl::StopRecording();
+    EXPECT_EQ(Count(lines, "PostMessageA"), 0) << "a stopped run posts nothing";
+    EXPECT_EQ(Count(lines, "CreateProcessA"), 3);
+    EXPECT_EQ(Pets().size(), 3u) << "stopping closes no pet";
+    EXPECT_EQ(hostctl::TimerPeriodRequests(), (std::vector<int>{1, -1})) << "1 ms resolution for the run only";
+
+    // Start while pets run: nothing launched, every window gathered at once.
+    LRESULT idle = Paints(pets[0]);
+    hostctl::StartRecording();
+    StartRun();
+    hostctl::SleepSim(500);
+    EXPECT_GT(Paints(pets[0]), idle + 10);
+    hostctl::Click(Item(IDC_STOP));
+    ASSERT_TRUE(BecomesIdle(1000));
+    EXPECT_EQ(Count(hostctl::StopRecording(), "CreateProcessA"), 0);
+    Close();
+}
+
+TEST_F(WorkerTest, RunStopsByItselfWhenEveryPetHasGone)
+{
+    Store(KEY_LAUNCH_COUNT, 2);
+    Start();
+    hostctl::StartRecording();
+    StartRun();
+    ASSERT_TRUE(Gathered(2));
+    hostctl::SleepSim(500); // past the launch phase, which would wait for pets to come back
+    for (DWORD pid : hostctl::LiveProcesses()) hostctl::KillProcess(pid);
+    EXPECT_TRUE(Seen(kPostStop));
+    EXPECT_TRUE(BecomesIdle(2000)) << "the posted Stop releases the ended worker";
+    Close();
+}
+
+// A pet program that shows a window for its first three instances only.
+std::atomic<int> g_instances{0};
+int ThreeWindowsOnly(HINSTANCE i, HINSTANCE p, LPSTR c, int s)
+{
+    if (g_instances++ >= 3) {
+        Sleep(INFINITE);
+        return 0;
+    }
+    return KeloPetMain(i, p, c, s);
+}
+
+TEST_F(WorkerTest, FewerWindowsThanLaunchCountEndTheLaunchPhaseAfterTwelveRecollections)
+{
+    hostctl::RegisterProgram(PETS_EXE, ThreeWindowsOnly);
+    Store(KEY_LAUNCH_COUNT, 5);
+    Store(KEY_UPDATE_SPEED, 500); // 31 ms
+    Start();
+    hostctl::StartRecording();
+    StartRun();
+    // Nothing else gathers windows meanwhile: the test only waits.
+    hostctl::SleepSim(45000);
+    std::vector<std::string> lines = hostctl::StopRecording();
+    // One gathering after the launch and twelve re-collections, a little over
+    // 3 s apart; the main loop never gathers again.
+    EXPECT_EQ(Count(lines, "EnumWindows"), 13);
+    std::vector<HWND> pets = Pets();
+    ASSERT_EQ(pets.size(), 3u);
+    EXPECT_TRUE(Running());
+    LRESULT before = Paints(pets[2]);
+    hostctl::SleepSim(1000);
+    EXPECT_GT(Paints(pets[2]), before + 10) << "the main loop runs on with the three";
+    Close();
+}
+
+TEST_F(WorkerTest, WithNoPetProgramTheRunWaitsUntilStopped)
+{
+    hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, "D:\\Nowhere\\");
+    Start();
+    StartRun();
+    hostctl::SleepSim(3000);
+    EXPECT_TRUE(Running());
+    EXPECT_TRUE(Pets().empty());
+    hostctl::Click(Item(IDC_STOP));
+    EXPECT_TRUE(BecomesIdle(1000)) << "the 250 ms poll sees the cleared flag";
+    Close();
+}
+
+// The dialog thread waits in Stop while the worker, past its restart period,
+// asks the check box: the wait runs out with the handle held, and the answer
+// comes once the dialog thread is back in its loop.
+struct StopProbe {
+    bool heldAfterStop = false;
+};
+void ShiftThenStop(void* p)
+{
+    hostctl::ShiftCalendar(120);
+    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    ((StopProbe*)p)->heldAfterStop = IsFastForwardRunning();
+}
+
+TEST_F(WorkerTest, StopWaitRunsOutWithTheBoxTickedAndTheRestartFollows)
+{
+    Store(KEY_LAUNCH_COUNT, 2);
+    Store(KEY_RESTART_MINUTES, 1);
+    Store(KEY_RESTART_ENABLED, 1);
+    Store(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
+    Start();
+    StartRun();
+    ASSERT_TRUE(Gathered(2));
+    hostctl::SleepSim(1500); // in the main loop, where the period is checked
+    StopProbe probe;
+    hostctl::StartRecording();
+    hostctl::RunOnWindowThread(dialog, ShiftThenStop, &probe);
+    EXPECT_TRUE(probe.heldAfterStop) << "the wait ran out";
+    // Restart: the pets are closed and a new run launches fresh ones.
+    EXPECT_TRUE(Seen(kPostRestart));
+    EXPECT_TRUE(hostctl::WaitUntil([] { return hostctl::ProcessesStarted() == 4; }, 30000));
+    EXPECT_TRUE(PetsAre(2));
+    EXPECT_TRUE(Running());
+    Close();
+}
+
+TEST_F(WorkerTest, StopWaitRunsOutWithTheBoxClearAndTheWorkerEndsWithoutPosting)
+{
+    Store(KEY_LAUNCH_COUNT, 2);
+    Store(KEY_RESTART_MINUTES, 1);
+    Store(KEY_RESTART_ENABLED, 0);
+    Store(KEY_UPDATE_SPEED, 900);
+    Start();
+    StartRun();
+    ASSERT_TRUE(Gathered(2));
+    hostctl::SleepSim(1500);
+    StopProbe probe;
+    hostctl::StartRecording();
+    hostctl::RunOnWindowThread(dialog, ShiftThenStop, &probe);
+    EXPECT_TRUE(probe.heldAfterStop) << "the wait ran out";
+    hostctl::SleepSim(2000);
+    EXPECT_TRUE(Running()) << "the controls show a run until Stop is chosen again";
+    hostctl::Click(Item(IDC_STOP));
+    EXPECT_TRUE(BecomesIdle(1000)) << "that Stop finds the thread ended";
+    std::vector<std::string> lines = hostctl::StopRecording();
+    EXPECT_EQ(Count(lines, "PostMessageA"), 0);
+    EXPECT_EQ(Pets().size(), 2u);
+    Close();
+}
+
+TEST_F(WorkerTest, RestartComesAtTheFirstPassMoreThanTheRestartPeriodAfterTheWorkerBegan)
+{
+    Store(KEY_LAUNCH_COUNT, 2);
+    Store(KEY_RESTART_MINUTES, 1);
+    Option(KELOPET_SHOW_DELAY_MS, 20000); // a launch phase of about 20 s, which counts
+    Start();
+    // Start at the top of a second, so the worker's start second is known.
+    hostctl::WaitUntil([] { return hostctl::NowMs() % 1000 < 50; }, 2000);
+    time_t started = time(NULL);
+    hostctl::StartRecording();
+    StartRun();
+    ASSERT_TRUE(Seen(kPostRestart));
+    time_t restarted = time(NULL);
+    EXPECT_GE(restarted - started, 61);
+    EXPECT_LE(restarted - started, 62);
+    std::vector<std::string> untilRestart(Kept().begin(), std::find(Kept().begin(), Kept().end(), kPostRestart));
+    EXPECT_EQ(Count(untilRestart, "CreateProcessA"), 2) << "one launch before the restart";
+    EXPECT_EQ(Count(untilRestart, "TerminateProcess"), 0) << "the pets closed when asked";
+    EXPECT_TRUE(hostctl::WaitUntil([] { return hostctl::ProcessesStarted() == 4; }, 30000));
+    EXPECT_EQ(hostctl::LiveProcesses().size(), 2u) << "the old pets were closed";
+    Close();
+}
+
+// A tick run on the dialog thread over a list with dead entries, side by side
+// and at the end.
+struct TickProbe {
+    PetWindowList list;
+};
+void RunOneTick(void* p)
+{
+    FastForwardTick(&((TickProbe*)p)->list);
+}
+
+TEST_F(WorkerTest, TickRemovesDeadEntriesInPlaceAndPaintsOnlyLiveOnes)
+{
+    Start();
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "TickProbe";
+    RegisterClassA(&wc);
+    auto make = [] { return CreateWindowExA(0, "TickProbe", "", 0, 0, 0, 1, 1, NULL, NULL, NULL, NULL); };
+    HWND a = make(), dead1 = make(), dead2 = make(), b = make(), dead3 = make();
+    DestroyWindow(dead1);
+    DestroyWindow(dead2);
+    DestroyWindow(dead3);
+    TickProbe probe;
+    probe.list = {a, dead1, dead2, b, dead3};
+    probe.list.reserve(16);
+    const HWND* storage = probe.list.data();
+    hostctl::StartRecording();
+    hostctl::RunOnWindowThread(dialog, RunOneTick, &probe);
+    std::vector<std::string> sends = Only(hostctl::StopRecording(), {"SendMessage"});
+    EXPECT_EQ(probe.list, (PetWindowList{a, b}));
+    EXPECT_EQ(probe.list.data(), storage) << "removed in place";
+    ASSERT_EQ(sends.size(), 2u);
+    EXPECT_NE(sends[0].find(" WM_PAINT 0 0"), std::string::npos) << sends[0];
+    EXPECT_NE(sends[1].find(" WM_PAINT 0 0"), std::string::npos) << sends[1];
+    Close();
+}
+
+// A pet that stops answering doesn't hold the others or the Stop.
+TEST_F(WorkerTest, HungPetDoesNotHoldTheOthersOrTheStop)
+{
+    Store(KEY_UPDATE_SPEED, 333);
+    Option(KELOPET_HANG_IN_PAINT, 1);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(CreateProcessA(PETS_EXE, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ASSERT_TRUE(PetsAre(1));
+    HWND hung = Pets()[0];
+    Option(KELOPET_HANG_IN_PAINT, 0);
+    ASSERT_TRUE(CreateProcessA(PETS_EXE, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ASSERT_TRUE(PetsAre(2));
+    HWND healthy = Pets()[1] == hung ? Pets()[0] : Pets()[1];
+
+    Start();
+    StartRun();
+    hostctl::SleepSim(8000); // the hung pet has been silent for more than 5 s
+    LRESULT before = Paints(healthy);
+    hostctl::SleepSim(2000);
+    EXPECT_GT(Paints(healthy), before + 100) << "about 200 in 2 s at 10 ms";
+    hostctl::Click(Item(IDC_STOP));
+    EXPECT_TRUE(BecomesIdle(2000));
+    Close();
+}
+
+// Closing while the worker is in the middle of a tick longer than the stop's
+// wait: the settings are still saved, and the worker, which then goes on to
+// the restart check, finds its lock alive.
+TEST_F(WorkerTest, CloseWhileTheWorkerOutlivesTheStopWaitSavesAndExitsZero)
+{
+    Store(KEY_LAUNCH_COUNT, 10);
+    Store(KEY_UPDATE_SPEED, 0);
+    Option(KELOPET_PAINT_DELAY_MS, 3000); // every paint outlasts its 1 s bound
+    Start();
+    StartRun();
+    ASSERT_TRUE(PetsAre(10));
+    hostctl::SleepSim(4000); // gathered by the first re-collection
+    hostctl::StartRecording();
+    // Close just as a tick begins: ten bounded paints take about 10 s.
+    ASSERT_TRUE(hostctl::WaitUntil(
+        [] {
+            std::vector<std::string> lines = hostctl::StopRecording();
+            hostctl::StartRecording();
+            return !lines.empty() && lines.back().find("SendMessageTimeoutA") == 0;
+        },
+        60000));
+    hostctl::CloseByUser(dialog);
+    EXPECT_EQ(hostctl::WaitForProgramExit(), 0);
+    dialog = nullptr;
+    EXPECT_EQ(Stored(KEY_LAUNCH_COUNT), 10);
+    EXPECT_EQ(Stored(KEY_UPDATE_SPEED), 0);
+    EXPECT_EQ(Stored(KEY_RESTART_MINUTES), 30);
+}
+
+// The parameter locks stay while a worker outlives the stop's wait.
+void SaveThenRead(void* p)
+{
+    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    *(bool*)p = IsFastForwardRunning();
+    SaveLaunchCount();
+    SaveUpdateSpeed();
+    SaveRestartSchedule();
+    // Would abort on a deleted lock.
+    GetLaunchCount();
+    GetUpdateInterval();
+    GetRestartMinutes();
+}
+
+TEST_F(WorkerTest, ParameterLocksOutliveTheSaveWhileAWorkerRuns)
+{
+    Store(KEY_LAUNCH_COUNT, 10);
+    Store(KEY_UPDATE_SPEED, 0);
+    Option(KELOPET_PAINT_DELAY_MS, 3000);
+    Start();
+    StartRun();
+    ASSERT_TRUE(PetsAre(10));
+    hostctl::SleepSim(4000); // gathered by the first re-collection
+    hostctl::StartRecording();
+    ASSERT_TRUE(hostctl::WaitUntil(
+        [] {
+            std::vector<std::string> lines = hostctl::StopRecording();
+            hostctl::StartRecording();
+            return !lines.empty() && lines.back().find("SendMessageTimeoutA") == 0;
+        },
+        60000));
+    bool held = false;
+    hostctl::RunOnWindowThread(dialog, SaveThenRead, &held);
+    EXPECT_TRUE(held) << "the worker outlived the stop's wait";
+    hostctl::StopRecording();
+    hostctl::Reset();
+    dialog = nullptr;
+}
+
+// The commands act on their low word alone, from buttons, the menu or anyone.
+TEST_F(WorkerTest, RunCommandsActOnTheIdentifierAlone)
+{
+    hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, "D:\\Nowhere\\");
+    Start();
+    struct Row {
+        const char* name;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool runningAfter;
+    } rows[] = {
+        {"Start with a notification code and a control", WM_COMMAND, MAKEWPARAM(IDC_START, 0x77), 0x1234, true},
+        {"Start again changes nothing", WM_COMMAND, IDC_START, 0, true},
+        {"Stop with a notification code", WM_COMMAND, MAKEWPARAM(IDC_STOP, 3), 0, false},
+        {"Start from the system menu", WM_SYSCOMMAND, IDC_START, 0, true},
+        {"Restart stops and starts", WM_COMMAND, IDM_RESTART, 0, true},
+        {"Stop from the system menu", WM_SYSCOMMAND, IDC_STOP, 0, false},
+        {"IDCANCEL does nothing", WM_COMMAND, IDCANCEL, 0, false},
+        {"Restart from idle starts", WM_COMMAND, IDM_RESTART, 0, true},
+        {"Stop in the high word of a system command does nothing", WM_SYSCOMMAND, MAKEWPARAM(0, IDC_STOP), 0, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PostMessageA(dialog, r.msg, r.wParam, r.lParam);
+        Settle();
+        EXPECT_EQ(Running(), r.runningAfter);
+        EXPECT_EQ(hostctl::Enabled(Item(IDC_STOP)), r.runningAfter);
+    }
+    hostctl::Click(Item(IDC_STOP));
+    Close();
+}
+
+} // namespace
