@@ -1,0 +1,81 @@
+/* Pet window layout: where an arrange puts the windows. */
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pet/layout.h"
+#include "pet/layout_plan.h"
+
+namespace {
+
+struct Spot {
+    int index, x, y;
+};
+
+struct ArrangementCase {
+    const char* name;
+    int count, screenHeight;
+    RECT dialog;
+    int expectedPlaced;
+    std::vector<Spot> spots; /* corners checked by list index */
+};
+
+const RECT DIALOG = {100, 200, 400, 350};
+const RECT DIALOG_AT_TOP = {100, 0, 400, 150};
+const RECT DIALOG_NEAR_BOTTOM = {100, 700, 400, 850};
+
+const ArrangementCase ARRANGEMENT_CASES[] = {
+    {"no window", 0, 768, DIALOG, 0, {}},
+    {"one window at the dialog's top-right corner", 1, 768, DIALOG, 1, {{0, 400, 200}}},
+    {"a column fills downwards, then the next starts at the start row", 5, 768, DIALOG, 5,
+     {{0, 400, 200}, {1, 400, 360}, {2, 400, 520}, {3, 590, 200}, {4, 590, 360}}},
+    /* Start row pulled up to 768 - 160 = 608: one window per column, one row going right. */
+    {"dialog near the screen bottom", 3, 768, DIALOG_NEAR_BOTTOM, 3, {{0, 400, 608}, {1, 590, 608}, {2, 780, 608}}},
+    {"dialog below the screen", 2, 768, {100, 900, 400, 1050}, 2, {{0, 400, 608}, {1, 590, 608}}},
+    {"start row exactly one pitch above the bottom is kept", 2, 768, {100, 608, 400, 758}, 2,
+     {{0, 400, 608}, {1, 590, 608}}},
+    /* Every second pass is a column change, so the bound moves 500 windows. */
+    {"near the bottom, more windows than the bound allows", 600, 768, DIALOG_NEAR_BOTTOM, 500,
+     {{0, 400, 608}, {499, 400 + 499 * 190, 608}}},
+    /* Columns of 4 take 5 passes each: 200 columns, 800 windows. */
+    {"768 high, dialog at the top, more than 800 windows", 900, 768, DIALOG_AT_TOP, 800,
+     {{0, 400, 0},
+      {1, 400, 160},
+      {2, 400, 320},
+      {3, 400, 480},
+      {4, 590, 0},
+      {799, 400 + 199 * 190, 480}}},
+    {"768 high, dialog at the top, exactly 800 windows", 800, 768, DIALOG_AT_TOP, 800, {{799, 400 + 199 * 190, 480}}},
+    /* A top edge above the screen is used as it is; (768 + 50) / 160 gives 5 rows. */
+    {"dialog partly above the screen", 6, 768, {100, -50, 400, 100}, 6,
+     {{0, 400, -50}, {4, 400, 590}, {5, 590, -50}}},
+    {"dialog past the right edge is not clamped", 2, 768, {1900, 0, 2200, 150}, 2, {{0, 2200, 0}, {1, 2200, 160}}},
+    /* Below one pitch of screen the start row goes negative and each column holds one. */
+    {"screen lower than one row", 2, 100, DIALOG_AT_TOP, 2, {{0, 400, -60}, {1, 590, -60}}},
+};
+
+TEST(LayoutTest, ArrangementTable)
+{
+    for (const ArrangementCase& c : ARRANGEMENT_CASES) {
+        SCOPED_TRACE(c.name);
+        std::vector<POINT> corners(LAYOUT_MAX_PASSES + 1, POINT{-12345, -12345});
+        int placed = PlanArrangement(c.count, c.screenHeight, &c.dialog, corners.data(), LAYOUT_MAX_PASSES);
+        ASSERT_EQ(c.expectedPlaced, placed);
+        for (const Spot& s : c.spots) {
+            SCOPED_TRACE(testing::Message() << "window " << s.index);
+            EXPECT_EQ(s.x, corners[s.index].x);
+            EXPECT_EQ(s.y, corners[s.index].y);
+        }
+        /* Nothing is written past the windows placed. */
+        EXPECT_EQ(-12345, corners[placed].x);
+    }
+}
+
+TEST(LayoutTest, ArrangementWritesNoMoreThanItsCapacity)
+{
+    POINT corners[3] = {{-1, -1}, {-1, -1}, {-1, -1}};
+    EXPECT_EQ(2, PlanArrangement(5, 768, &DIALOG, corners, 2));
+    EXPECT_EQ(-1, corners[2].x);
+}
+
+} // namespace
