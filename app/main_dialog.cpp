@@ -1,5 +1,15 @@
-/* The main dialog procedure. (Routing and sequences: to be filled in.) */
+/* The main dialog: its procedure, the command and scroll routings, and the
+   start-up and close sequences. */
 #include "app/app.h"
+#include "app/placement.h"
+#include "app/sysmenu.h"
+#include "pet/layout.h"
+#include "pet/worker.h"
+#include "res/resource.h"
+#include "settings/run_params.h"
+#include "settings/settings_file.h"
+
+#define POSITION_UNSET (-1)
 
 static HWND MainDialog;
 
@@ -8,16 +18,149 @@ HWND GetMainDialog(void)
     return MainDialog;
 }
 
-INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
+static void StartAction(void)
+{
+    StartFastForward();
+    UpdateRunControls();
+}
+
+static void StopAction(void)
+{
+    StopFastForward();
+    UpdateRunControls();
+}
+
+static void RestartAction(void)
+{
+    StopFastForward();
+    StartFastForward();
+    UpdateRunControls();
+}
+
+BOOL OnInitDialog(HWND dialog, WPARAM wParam, LPARAM lParam)
 {
     (void)wParam;
     (void)lParam;
+
+    /* The large icon only: the caption takes its small one from it. */
+    HINSTANCE instance = (HINSTANCE)(ULONG_PTR)GetWindowLongA(dialog, GWL_HINSTANCE);
+    HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_MAIN));
+    SendMessageA(dialog, WM_SETICON, ICON_BIG, (LPARAM)icon);
+
+    int x = ReadSetting(KEY_POSITION_X, POSITION_UNSET);
+    int y = ReadSetting(KEY_POSITION_Y, POSITION_UNSET);
+    if (x == POSITION_UNSET && y == POSITION_UNSET) CenterOnDesktop(dialog);
+    else PlaceInsideDesktop(dialog, x, y, TRUE);
+
+    RebuildSystemMenu(dialog);
+    LoadRestartSchedule();
+    LoadUpdateSpeed(dialog);
+    LoadLaunchCount();
+    UpdateRunControls();
+    /* TRUE: the platform focuses the first tab stop, the Start button. */
+    return TRUE;
+}
+
+void OnClose(HWND dialog)
+{
+    /* Sent, not posted: the run has stopped before anything is saved. */
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+
+    /* A failed GetWindowRect leaves "no position", so the next start centres. */
+    RECT rect = {POSITION_UNSET, POSITION_UNSET, POSITION_UNSET, POSITION_UNSET};
+    GetWindowRect(dialog, &rect);
+    WriteSetting(KEY_POSITION_X, rect.left);
+    WriteSetting(KEY_POSITION_Y, rect.top);
+
+    SaveRestartSchedule();
+    SaveUpdateSpeed();
+    SaveLaunchCount();
+    EndDialog(dialog, 0);
+}
+
+/* The identifier alone decides; the notification code and the control are
+   not looked at. The check box, IDOK and IDCANCEL fall through. */
+void OnCommand(HWND dialog, int id, HWND control, UINT code)
+{
+    (void)dialog;
+    (void)control;
+    (void)code;
+    switch (id) {
+    case IDC_STOP:
+        StopAction();
+        break;
+    case IDC_START:
+        StartAction();
+        break;
+    case IDC_LAYOUT:
+        ToggleLayout();
+        break;
+    case IDM_RESTART:
+        RestartAction();
+        break;
+    }
+}
+
+/* The whole wParam, low four bits included, so SC_ commands never match. */
+void OnSysCommand(HWND dialog, WPARAM command, int x, int y)
+{
+    (void)dialog;
+    (void)x;
+    (void)y;
+    switch (command) {
+    case IDC_STOP:
+        StopAction();
+        break;
+    case IDC_START:
+        StartAction();
+        break;
+    }
+}
+
+void OnHScroll(HWND dialog, HWND control, UINT code, int position)
+{
+    static HWND slider;
+    static bool sliderLooked;
+    if (control == CachedDlgItem(&slider, &sliderLooked, dialog, IDC_SPEED_SLIDER))
+        OnUpdateSpeedScroll(code, position);
+}
+
+void OnVScroll(HWND dialog, HWND control, UINT code, int position)
+{
+    static HWND countBar;
+    static bool countBarLooked;
+    static HWND minutesBar;
+    static bool minutesBarLooked;
+    (void)position;
+    /* Both looked up on the first call, the count bar first. */
+    HWND count = CachedDlgItem(&countBar, &countBarLooked, dialog, IDC_COUNT_SPIN);
+    HWND minutes = CachedDlgItem(&minutesBar, &minutesBarLooked, dialog, IDC_MINUTES_SPIN);
+    if (control == count) OnLaunchCountScroll(code);
+    else if (control == minutes) OnRestartMinutesScroll(code);
+}
+
+/* Every message but WM_INITDIALOG returns FALSE, WM_SYSCOMMAND included, so
+   the platform's default handling sees every system command. */
+INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     switch (msg) {
     case WM_INITDIALOG:
         MainDialog = dialog;
-        return TRUE;
+        return OnInitDialog(dialog, wParam, lParam);
     case WM_CLOSE:
-        EndDialog(dialog, 0);
+        OnClose(dialog);
+        return FALSE;
+    case WM_COMMAND:
+        OnCommand(dialog, LOWORD(wParam), (HWND)lParam, HIWORD(wParam));
+        return FALSE;
+    case WM_SYSCOMMAND:
+        OnSysCommand(dialog, wParam, (short)LOWORD(lParam), (short)HIWORD(lParam));
+        return FALSE;
+    case WM_HSCROLL:
+        OnHScroll(dialog, (HWND)lParam, LOWORD(wParam), (short)HIWORD(wParam));
+        return FALSE;
+    case WM_VSCROLL:
+        OnVScroll(dialog, (HWND)lParam, LOWORD(wParam), (short)HIWORD(wParam));
         return FALSE;
     }
     return FALSE;

@@ -15,6 +15,18 @@ typedef std::vector<HWND> PetWindowList;
 #define PET_CMD_EXIT 105
 #define PET_NAME_BUFFER 64
 #define PET_PATH_BUFFER 260
+#define PET_REGISTRY_KEY "Software\\Quorel\\KELO"
+#define PET_PATH_VALUE "Path"
+
+/* Bounds of CloseAllPets for one pet, in milliseconds: the exit command's
+   send, the wait for the process after it, the wait after ending it, a window's
+   grace after its process has gone, and the poll step while a window is
+   watched. */
+#define PET_EXIT_SEND_MS 5000
+#define PET_EXIT_WAIT_MS 5000
+#define PET_END_WAIT_MS 5000
+#define PET_GONE_GRACE_MS 500
+#define PET_POLL_MS 50
 
 HWND FindPetWindow(void);
 bool IsPetRunning(void);
@@ -22,10 +34,14 @@ bool IsPetRunning(void);
 void CollectPetWindows(PetWindowList* list);
 /* The pet executable's path from the registry, computed once. */
 const char* PetExecutablePath(void);
+/* Forgets the computed path, as a fresh start of the program would. Only the
+   tests need it: the program itself computes the path once. */
+void ForgetPetExecutablePath(void);
 /* Starts max(count, 1) instances unless a pet window exists. */
 void LaunchPets(int count);
-/* Makes every pet exit, one after another; on return no pet window is left
-   wherever that can be done. */
+/* Makes every pet exit, one after another, ending those that don't; on return
+   no pet window is left wherever that can be done. A pet whose window stays
+   after every step is left alone rather than tried for ever. */
 void CloseAllPets(void);
 
 #endif

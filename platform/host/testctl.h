@@ -95,6 +95,17 @@ std::vector<DWORD> LiveProcesses(); /* simulated pet processes still alive */
 void KillProcess(DWORD pid);         /* as a task manager would */
 int ProcessesStarted();              /* CreateProcessA successes since Reset */
 
+/* ---- registry (HKEY_CURRENT_USER; paths like "Software\\Quorel\\KELO") --- */
+
+bool RegistryKeyExists(const std::string& path);
+int RegistryValueCount(const std::string& path); /* -1 when the key is missing */
+int OpenRegistryKeys();                           /* key handles not yet closed */
+/* Each creates the key as needed. A string is stored with its terminating zero;
+   SetRegistryValue stores exactly the bytes given. */
+void SetRegistryString(const std::string& path, const char* name, const std::string& text);
+void SetRegistryValue(const std::string& path, const char* name, DWORD type, const std::string& bytes);
+void SetRegistryDword(const std::string& path, const char* name, DWORD value);
+
 /* ---- recording of platform calls --------------------------------------- */
 
 /* While on, the layer appends one line per call of interest: profile reads and

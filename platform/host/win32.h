@@ -1,6 +1,6 @@
 /* The Win32 surface of the host layer: the types, constants and calls that the
    product and the stand-in pet use, with the values and semantics of Windows.
-   Everything here is implemented in platform/host/*.cpp. Test controls live in
+   Everything here is implemented in the .cpp files beside it. Test controls live in
    testctl.h, not here. */
 #ifndef PLATFORM_HOST_WIN32_H
 #define PLATFORM_HOST_WIN32_H
@@ -442,6 +442,7 @@ BOOL GetMessageA(LPMSG msg, HWND window, UINT first, UINT last);
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
+BOOL InSendMessage(void);
 LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 ATOM RegisterClassA(const WNDCLASSA* wc);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
@@ -465,6 +466,7 @@ HWND GetDesktopWindow(void);
 int GetSystemMetrics(int index);
 HWND FindWindowA(LPCSTR className, LPCSTR title);
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param);
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param);
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);

@@ -1,0 +1,77 @@
+/* Closing every pet: one at a time, each asked to exit, waited for, and ended
+   if it does not go. Every wait is bounded, so a hung or deaf pet, or one whose
+   process can't be opened or ended, can't hold the caller for ever. */
+#include <vector>
+
+#include "pet/pet.h"
+
+/* Pets that stay after every step are remembered and not tried again. */
+typedef std::vector<HWND> GivenUpList;
+
+static bool Contains(const GivenUpList& list, HWND window)
+{
+    for (HWND entry : list)
+        if (entry == window) return true;
+    return false;
+}
+
+/* The window FindPetWindow gives, unless it is one already given up; then the
+   first other pet window in enumeration order, or null. */
+static HWND NextPetToClose(const GivenUpList& givenUp)
+{
+    HWND window = FindPetWindow();
+    if (!window || !Contains(givenUp, window)) return window;
+    PetWindowList all;
+    CollectPetWindows(&all);
+    for (HWND candidate : all)
+        if (!Contains(givenUp, candidate)) return candidate;
+    return NULL;
+}
+
+/* Without a process handle the only sign of an exit is the window going. */
+static void WaitForWindowGone(HWND window, DWORD timeoutMs)
+{
+    for (DWORD waited = 0; IsWindow(window) && waited < timeoutMs; waited += PET_POLL_MS)
+        Sleep(PET_POLL_MS);
+}
+
+/* Asks one pet to exit and sees its process end. The process is opened before
+   the command goes out, so the handle is held when the process ends, and only
+   with the access the wait and the ending need. A window of our own process is
+   never ended with it. */
+static void ClosePet(HWND window)
+{
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = NULL;
+    if (processId != GetCurrentProcessId()) process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
+
+    /* The send is bounded: a pet hung in its handling would hold us otherwise.
+       A send that did not complete means the command was not handled, so
+       there is no exit to wait for. */
+    DWORD_PTR result = 0;
+    bool handled = SendMessageTimeoutA(window, WM_COMMAND, PET_CMD_EXIT, 0, SMTO_NORMAL, PET_EXIT_SEND_MS, &result) != 0;
+
+    if (!process) {
+        WaitForWindowGone(window, handled ? PET_EXIT_WAIT_MS : 0);
+        return;
+    }
+    if (WaitForSingleObject(process, handled ? PET_EXIT_WAIT_MS : 0) != WAIT_OBJECT_0) {
+        TerminateProcess(process, 0);
+        WaitForSingleObject(process, PET_END_WAIT_MS);
+    }
+    CloseHandle(process);
+}
+
+void CloseAllPets(void)
+{
+    GivenUpList givenUp;
+    for (;;) {
+        HWND window = NextPetToClose(givenUp);
+        if (!window) return;
+        ClosePet(window);
+        /* A window can outlive its process's end by a moment. */
+        WaitForWindowGone(window, PET_GONE_GRACE_MS);
+        if (IsWindow(window)) givenUp.push_back(window);
+    }
+}

@@ -1,0 +1,67 @@
+/* Locating the pet executable through the registry and starting instances. */
+#include <string.h>
+
+#include "pet/pet.h"
+
+static char PetPath[PET_PATH_BUFFER];
+static bool PetPathComputed = false;
+
+/* The longest directory that still leaves room for the executable's name and
+   the terminating zero. */
+#define PET_DIR_MAX (PET_PATH_BUFFER - (int)sizeof(PET_EXECUTABLE_NAME))
+
+/* Reads "Path" into dir, or leaves dir empty. The call's bytes are not trusted
+   to be terminated or to fit: they go to a scratch buffer one byte larger than
+   the read may fill, get a zero after the last byte, and are refused when the
+   resulting string leaves no room for the executable's name. Only the string
+   types are taken, as they are, with nothing expanded. */
+static void ReadPetDirectory(HKEY key, char* dir)
+{
+    char value[PET_PATH_BUFFER + 1];
+    DWORD type = REG_NONE;
+    DWORD size = PET_PATH_BUFFER;
+    if (RegQueryValueExA(key, PET_PATH_VALUE, NULL, &type, (LPBYTE)value, &size) != ERROR_SUCCESS) return;
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return;
+    if (size > PET_PATH_BUFFER) return;
+    value[size] = '\0';
+    if (lstrlenA(value) > PET_DIR_MAX) return;
+    lstrcpynA(dir, value, PET_PATH_BUFFER);
+}
+
+const char* PetExecutablePath(void)
+{
+    if (PetPathComputed) return PetPath;
+    HKEY key = NULL;
+    DWORD disposition = 0;
+    /* Creating the key and querying one value need no more than KEY_QUERY_VALUE. */
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, PET_REGISTRY_KEY, 0, (LPSTR) "", REG_OPTION_NON_VOLATILE,
+                        KEY_QUERY_VALUE, NULL, &key, &disposition) == ERROR_SUCCESS) {
+        ReadPetDirectory(key, PetPath);
+        RegCloseKey(key);
+    }
+    PetPathComputed = true;
+    lstrcatA(PetPath, PET_EXECUTABLE_NAME);
+    return PetPath;
+}
+
+void ForgetPetExecutablePath(void)
+{
+    PetPath[0] = '\0';
+    PetPathComputed = false;
+}
+
+void LaunchPets(int count)
+{
+    int n = count < 1 ? 1 : count;
+    if (IsPetRunning()) return;
+    for (int i = 0; i < n; ++i) {
+        STARTUPINFOA startup;
+        PROCESS_INFORMATION info;
+        memset(&startup, 0, sizeof startup);
+        startup.cb = sizeof startup;
+        memset(&info, 0, sizeof info);
+        if (!CreateProcessA(PetExecutablePath(), NULL, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) continue;
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+}

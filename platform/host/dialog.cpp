@@ -1,0 +1,264 @@
+/* The dialog manager: builds a modal dialog from the compiled DIALOGEX
+   template, hidden, creates its controls in template order, sends
+   WM_INITDIALOG, shows the dialog only then, and runs the modal loop on the
+   calling thread until EndDialog.
+
+   Dialog units become pixels with fixed base units for the template font,
+   DLG_BASE_X x DLG_BASE_Y = 6 x 12 (about what a 9-point Japanese UI font
+   gives at 96 dpi): x px = x * 6 / 4, y px = y * 12 / 8. A captioned dialog
+   gets FRAME_BORDER pixels of frame on every side and CAPTION_HEIGHT more on
+   top; its template position is the outer top-left corner. */
+#include "host/internal.h"
+#include "host/testctl.h"
+
+namespace host {
+
+namespace {
+
+struct Reader {
+    const unsigned char* p;
+    size_t n, off;
+    bool ok = true;
+    uint16_t U16()
+    {
+        if (off + 2 > n) {
+            ok = false;
+            return 0;
+        }
+        uint16_t v = (uint16_t)(p[off] | (p[off + 1] << 8));
+        off += 2;
+        return v;
+    }
+    uint32_t U32()
+    {
+        uint32_t lo = U16();
+        return lo | ((uint32_t)U16() << 16);
+    }
+    void Align4() { off = (off + 3) & ~(size_t)3; }
+    /* An ordinal or a UTF-16 string; strings come back in code page 932. */
+    std::string Id(int* ordinal)
+    {
+        *ordinal = -1;
+        uint16_t first = U16();
+        if (first == 0xFFFF) {
+            *ordinal = U16();
+            return std::string();
+        }
+        std::vector<uint16_t> s;
+        for (uint16_t c = first; c && ok; c = U16()) s.push_back(c);
+        return FromUtf16(s.data(), s.size());
+    }
+};
+
+const char* OrdinalClass(int ordinal)
+{
+    switch (ordinal) {
+    case 0x80: return "Button";
+    case 0x81: return "Edit";
+    case 0x82: return "Static";
+    case 0x83: return "ListBox";
+    case 0x84: return "ScrollBar";
+    case 0x85: return "ComboBox";
+    }
+    return "";
+}
+
+int DluX(int v)
+{
+    return v * hostctl::DLG_BASE_X / 4;
+}
+
+int DluY(int v)
+{
+    return v * hostctl::DLG_BASE_Y / 8;
+}
+
+struct Item {
+    DWORD style, exStyle;
+    int x, y, cx, cy, id;
+    std::string cls, text;
+};
+
+/* Builds the dialog and its controls; null when the template is bad or a
+   control's class isn't registered, as CreateDialog fails on Windows. */
+HWND BuildDialog(const unsigned char* data, size_t size, HINSTANCE instance, HWND owner, DLGPROC proc)
+{
+    Reader r{data, size, 0};
+    uint16_t version = r.U16(), signature = r.U16();
+    if (version != 1 || signature != 0xFFFF) return NULL; /* only DIALOGEX */
+    r.U32();                                              /* help id */
+    DWORD exStyle = r.U32(), style = r.U32();
+    int count = r.U16();
+    int x = (int16_t)r.U16(), y = (int16_t)r.U16(), cx = (int16_t)r.U16(), cy = (int16_t)r.U16();
+    int ord;
+    r.Id(&ord); /* menu */
+    r.Id(&ord); /* class */
+    std::string caption = r.Id(&ord);
+    if (style & DS_SETFONT) {
+        r.U16(); /* point size */
+        r.U16(); /* weight */
+        r.U16(); /* italic, charset */
+        r.Id(&ord);
+    }
+    std::vector<Item> items;
+    for (int i = 0; i < count && r.ok; i++) {
+        r.Align4();
+        Item it;
+        r.U32(); /* help id */
+        it.exStyle = r.U32();
+        it.style = r.U32();
+        it.x = (int16_t)r.U16();
+        it.y = (int16_t)r.U16();
+        it.cx = (int16_t)r.U16();
+        it.cy = (int16_t)r.U16();
+        it.id = (int)r.U32();
+        it.cls = r.Id(&ord);
+        if (ord >= 0) it.cls = OrdinalClass(ord);
+        it.text = r.Id(&ord);
+        uint16_t extra = r.U16();
+        r.off += extra;
+        items.push_back(it);
+    }
+    if (!r.ok) return NULL;
+
+    int outerW = DluX(cx), outerH = DluY(cy);
+    if (style & WS_CAPTION) {
+        outerW += 2 * hostctl::FRAME_BORDER;
+        outerH += 2 * hostctl::FRAME_BORDER + hostctl::CAPTION_HEIGHT;
+    }
+    int px = DluX(x), py = DluY(y);
+    Lock lk(g_lock);
+    WNDPROC wp;
+    /* Created hidden whatever the template says; shown after WM_INITDIALOG. */
+    HWND dlg = CreateWindowLocked(lk, exStyle, "#32770", caption, style & ~(DWORD)WS_VISIBLE,
+                                  RECT{px, py, px + outerW, py + outerH}, NULL, 0, instance, &wp);
+    (void)owner;
+    if (!dlg) return NULL;
+    Window* d = FindWindowRec(dlg);
+    d->isDialog = true;
+    d->dlgProc = proc;
+    for (const Item& it : items) {
+        RECT rc = {DluX(it.x), DluY(it.y), DluX(it.x + it.cx), DluY(it.y + it.cy)};
+        HWND c = CreateWindowLocked(lk, it.exStyle, it.cls, it.text, it.style | WS_CHILD, rc, dlg,
+                                    (int)(int16_t)it.id, instance, &wp);
+        if (!c) {
+            RemoveWindow(dlg);
+            return NULL;
+        }
+    }
+    return dlg;
+}
+
+HWND FirstTabStop(HWND dlg)
+{
+    Lock lk(g_lock);
+    HWND best = NULL;
+    uintptr_t bestKey = ~(uintptr_t)0;
+    for (auto& kv : g_windows) {
+        Window* w = kv.second.get();
+        if (w->parent == dlg && (w->style & WS_TABSTOP) && !(w->style & WS_DISABLED) && kv.first < bestKey) {
+            best = w->hwnd;
+            bestKey = kv.first;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+/* The dialog class's window procedure: the dialog procedure first, then the
+   defaults of DefDlgProc for what it leaves (returns FALSE for). */
+LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM w, LPARAM l)
+{
+    DLGPROC proc;
+    {
+        Lock lk(g_lock);
+        Window* d = FindWindowRec(h);
+        if (!d) return 0;
+        proc = d->dlgProc;
+    }
+    if (msg == HOSTMSG_SYSPICK) {
+        /* A pick from the system menu: grayed or disabled entries can't be chosen. */
+        HMENU menu = GetSystemMenu(h, FALSE);
+        bool found = false;
+        bool enabled = MenuCommandEnabled(menu, (UINT)w, &found);
+        if (found && enabled) SendInternal(h, WM_SYSCOMMAND, w, 0);
+        return 0;
+    }
+    INT_PTR handled = proc ? proc(h, msg, w, l) : FALSE;
+    if (handled) return msg == WM_INITDIALOG ? handled : TRUE;
+    switch (msg) {
+    case WM_CLOSE: {
+        /* DefDlgProc turns a close into the Cancel command. */
+        bool ended;
+        {
+            Lock lk(g_lock);
+            Window* d = FindWindowRec(h);
+            ended = !d || d->dialogEnded;
+        }
+        if (!ended) PostInternal(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    }
+    case WM_INITDIALOG:
+        return 0;
+    }
+    return DefWindowProcA(h, msg, w, l);
+}
+
+} // namespace host
+
+using namespace host;
+
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param)
+{
+    const unsigned char* data;
+    size_t size;
+    if (instance != g_toolInstance || !IS_INTRESOURCE(templateName) ||
+        !FindResource(5 /* RT_DIALOG */, (int)(uintptr_t)templateName, &data, &size)) {
+        SetLastError(1813); /* ERROR_RESOURCE_TYPE_NOT_FOUND */
+        return -1;
+    }
+    HWND dlg = BuildDialog(data, size, instance, owner, proc);
+    if (!dlg) return -1;
+    SendInternal(dlg, WM_INITDIALOG, (WPARAM)FirstTabStop(dlg), param);
+    {
+        Lock lk(g_lock);
+        Window* d = FindWindowRec(dlg);
+        if (d && !d->dialogEnded) d->style |= WS_VISIBLE;
+    }
+    INT_PTR result = 0;
+    for (;;) {
+        MSG msg;
+        {
+            Lock lk(g_lock);
+            ThreadRec* self = Self(lk);
+            Window* d = FindWindowRec(dlg);
+            if (!d) break;
+            if (d->dialogEnded) {
+                result = d->dialogResult;
+                break;
+            }
+            NextMessage(lk, self, &msg, true, true);
+            if (msg.message == WM_QUIT) {
+                self->quit = true; /* left for the caller's own loop */
+                break;
+            }
+        }
+        DispatchMessageA(&msg);
+    }
+    DestroyWindow(dlg);
+    return result;
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result)
+{
+    Lock lk(g_lock);
+    if (hostctl::Recording()) hostctl::Record("EndDialog " + std::to_string((long)result));
+    Window* d = FindWindowRec(dialog);
+    if (!d || !d->isDialog) return FALSE;
+    d->dialogEnded = true;
+    d->dialogResult = result;
+    d->style &= ~(DWORD)WS_VISIBLE;
+    d->thread->cv.notify_all();
+    return TRUE;
+}

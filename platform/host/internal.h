@@ -1,0 +1,195 @@
+/* Shared state of the host layer. One world lock guards every table below;
+   window procedures, dialog procedures and thread routines always run with it
+   released. */
+#ifndef PLATFORM_HOST_INTERNAL_H
+#define PLATFORM_HOST_INTERNAL_H
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/win32.h"
+
+namespace host {
+
+typedef std::unique_lock<std::mutex> Lock;
+extern std::mutex g_lock;
+/* Woken whenever a kernel object (thread, process) becomes signalled. */
+extern std::condition_variable g_kernelCv;
+
+struct Process;
+struct ThreadRec;
+
+/* A message sent to another thread's window, waiting to be handled there. */
+struct SendRec {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result = 0;
+    bool started = false;
+    bool done = false;
+    ThreadRec* sender = nullptr;
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT periodMs;
+    TIMERPROC proc;
+    double nextDueMs;
+};
+
+struct ThreadRec {
+    DWORD tid = 0;
+    Process* proc = nullptr;
+    uint64_t generation = 0;
+    std::condition_variable cv;
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SendRec>> incoming;
+    std::vector<std::shared_ptr<SendRec>> handling; /* sends being handled, innermost last */
+    std::vector<Timer> timers;
+    bool quit = false;
+    int quitCode = 0;
+    bool ended = false;
+    DWORD exitCode = STILL_ACTIVE;
+    std::thread thread;     /* threads the layer started; empty for foreign ones */
+    pthread_t native = 0;   /* for CPU-time queries */
+    bool joined = false;
+    bool killed = false;
+    /* For SMTO_ABORTIFHUNG: when the thread last looked at its queue, and whether it waits there now. */
+    double lastPumpMs = 0;
+    bool waitingForMessages = false; /* ended by hostctl::Reset at its next blocking call */
+};
+
+struct Process {
+    DWORD pid = 0;
+    std::string exePath;
+    bool terminated = false;
+    DWORD exitCode = STILL_ACTIVE;
+    std::vector<ThreadRec*> threads;
+    bool isTool = false; /* started by hostctl::StartProgram, or the test process */
+};
+
+struct Window {
+    HWND hwnd = nullptr;
+    std::string className; /* as registered */
+    std::string text;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect = {0, 0, 0, 0}; /* outer rectangle; relative to the parent's client area for children */
+    int id = 0;
+    HWND parent = nullptr;
+    ThreadRec* thread = nullptr;
+    WNDPROC proc = nullptr;
+    DLGPROC dlgProc = nullptr;
+    LONG userData = 0;
+    HINSTANCE instance = nullptr;
+    bool needsPaint = false;
+    HMENU sysMenu = nullptr;
+    HICON bigIcon = nullptr;
+    HICON smallIcon = nullptr;
+    /* controls */
+    int check = 0;
+    int rangeMin = 0, rangeMax = 100, pos = 0;
+    /* dialogs */
+    bool isDialog = false;
+    bool dialogEnded = false;
+    INT_PTR dialogResult = 0;
+};
+
+/* Messages the layer posts to itself for test input; above the registered-message range. */
+enum : UINT {
+    HOSTMSG_CLICK = 0xFF00,
+    HOSTMSG_SCROLL, /* wParam code, lParam position */
+    HOSTMSG_SYSPICK,
+    HOSTMSG_RUN,    /* wParam function, lParam argument */
+};
+
+/* ---- threads and processes (threads.cpp) ---- */
+ThreadRec* Self(Lock& lk);
+Process* TestProcess(Lock& lk);
+/* Ends the calling thread if its process has been terminated. */
+void CheckTerminated(Lock& lk, ThreadRec* self);
+[[noreturn]] void ExitCurrentThread(Lock& lk, ThreadRec* self, DWORD code);
+void TerminateProcessLocked(Lock& lk, Process* p, DWORD code);
+ThreadRec* StartThread(Lock& lk, Process* p, void (*body)(void*), void* arg);
+DWORD NextId();
+extern std::vector<std::unique_ptr<ThreadRec>> g_threads;
+extern std::map<DWORD, std::unique_ptr<Process>> g_processes;
+extern uint64_t g_generation;
+HANDLE NewKernelHandle(Lock& lk, ThreadRec* thread, Process* process, DWORD access);
+int KernelHandleCount(Lock& lk, DWORD ownerPid);
+void CloseProcessHandles(Lock& lk, DWORD ownerPid);
+void ResetThreads(Lock& lk);
+void JoinAllThreads();
+
+/* ---- clock (clock.cpp) ---- */
+double SimNowMs();
+/* The real time point by which simMs more simulated milliseconds will have passed (capped). */
+std::chrono::steady_clock::time_point RealDeadline(double simMs);
+void ResetClock();
+void ResetTimerPeriods();
+
+/* ---- windows (windows.cpp) ---- */
+Window* FindWindowRec(HWND h);
+HWND NewHandleValue();
+void DestroyWindowsOf(Lock& lk, ThreadRec* t);
+/* Drops a window and its children from the tables, with no messages. */
+void RemoveWindow(HWND h);
+void ResetWindows(Lock& lk);
+std::string Describe(HWND h);
+extern HINSTANCE g_toolInstance;
+RECT ScreenRect(const Window* w);
+int DesktopWidth();
+int DesktopHeight();
+void SetDesktop(int w, int h);
+HWND CreateWindowLocked(Lock& lk, DWORD exStyle, const std::string& cls, const std::string& title, DWORD style,
+                        RECT rect, HWND parent, int id, HINSTANCE instance, WNDPROC* procOut);
+
+/* ---- messages (messages.cpp) ---- */
+/* Sends without recording; timeoutMs INFINITE waits for the answer. */
+LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs = INFINITE, bool* timedOut = nullptr,
+                     bool abortIfHung = false);
+bool PostInternal(HWND h, UINT msg, WPARAM w, LPARAM l);
+/* Handles one pending send, one posted or generated message; false when the
+   thread would have to wait. With wait, blocks until there is something.
+   Returns WM_QUIT in msg when a quit was asked for. */
+bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove);
+bool HandleOneSent(Lock& lk, ThreadRec* self);
+LRESULT CallProc(HWND h, WNDPROC proc, UINT msg, WPARAM w, LPARAM l);
+void CompleteSends(Lock& lk, ThreadRec* t);
+
+/* ---- controls and dialogs (controls.cpp, dialog.cpp) ---- */
+bool LookupSystemClass(const std::string& name, std::string* canonical, WNDPROC* proc);
+LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM w, LPARAM l);
+bool CommonControlsReady();
+void ResetControls();
+
+/* ---- menus (menus.cpp) ---- */
+HMENU StandardSystemMenu(Lock& lk);
+void DestroyMenuLocked(HMENU m);
+bool MenuCommandEnabled(HMENU m, UINT id, bool* found);
+void ResetMenus();
+
+/* ---- resources (resources.cpp) ---- */
+/* Finds a resource of the embedded .res by numeric type and name. */
+bool FindResource(int type, int name, const unsigned char** data, size_t* size);
+std::string FromUtf16(const uint16_t* s, size_t n); /* to code page 932 */
+
+/* ---- iteration helpers ---- */
+extern std::map<uintptr_t, std::unique_ptr<Window>> g_windows;
+extern std::vector<HWND> g_topLevel; /* creation order */
+
+/* ---- registry (registry.cpp), optional until it lands ---- */
+void ResetRegistry() __attribute__((weak));
+
+} // namespace host
+
+#endif

@@ -1,0 +1,335 @@
+/* Menus: popup menus and a window's system menu. The system menu of a
+   captioned window with a system menu holds the entries Windows gives it:
+   Restore, Move, Size, Minimize, Maximize, a separator and Close (Wine adds an
+   "About Wine" entry after Close; the host doesn't). */
+#include <algorithm>
+
+#include "host/internal.h"
+#include "host/testctl.h"
+
+namespace host {
+
+namespace {
+
+struct MenuItem {
+    UINT type = MFT_STRING;
+    UINT state = 0;
+    UINT id = 0;
+    HMENU sub = nullptr;
+    std::string text;
+    ULONG_PTR data = 0;
+};
+struct Menu {
+    std::vector<MenuItem> items;
+};
+std::map<uintptr_t, std::unique_ptr<Menu>> g_menus;
+uintptr_t g_nextMenu = 0x20000;
+
+Menu* FindMenu(HMENU m)
+{
+    auto it = g_menus.find((uintptr_t)m);
+    return it == g_menus.end() ? nullptr : it->second.get();
+}
+
+HMENU NewMenu()
+{
+    g_nextMenu += 4;
+    g_menus[g_nextMenu] = std::make_unique<Menu>();
+    return (HMENU)g_nextMenu;
+}
+
+/* By command: the first item with that id, looked for in submenus too. */
+MenuItem* FindByCommand(Menu* m, UINT id)
+{
+    for (MenuItem& it : m->items) {
+        if (it.sub) {
+            Menu* s = FindMenu(it.sub);
+            if (s) {
+                MenuItem* r = FindByCommand(s, id);
+                if (r) return r;
+            }
+        }
+        if (!it.sub && it.id == id) return &it;
+    }
+    return nullptr;
+}
+
+MenuItem* FindItem(Menu* m, UINT item, bool byPosition)
+{
+    if (byPosition) return item < m->items.size() ? &m->items[item] : nullptr;
+    return FindByCommand(m, item);
+}
+
+void RecordMenu(const std::string& line)
+{
+    if (hostctl::Recording()) hostctl::Record(line);
+}
+
+/* Offsets of MENUITEMINFOA's members in the 32-bit layout: a member is read
+   only when the record's cbSize reaches past it. */
+enum { OFF_STATE = 12, OFF_ID = 16, OFF_SUBMENU = 20, OFF_CHECKED = 24, OFF_DATA = 32, OFF_TYPEDATA = 36,
+       OFF_CCH = 40, OFF_BMPITEM = 44, SIZE_OLD = 44, SIZE_NEW = 48 };
+
+} // namespace
+
+HMENU StandardSystemMenu(Lock& lk)
+{
+    (void)lk;
+    HMENU h = NewMenu();
+    Menu* m = FindMenu(h);
+    auto add = [m](UINT id, const char* text, UINT state) {
+        MenuItem it;
+        it.id = id;
+        it.text = text;
+        it.state = state;
+        m->items.push_back(it);
+    };
+    add(SC_RESTORE, "&Restore", MF_GRAYED);
+    add(SC_MOVE, "&Move", 0);
+    add(SC_SIZE, "&Size", MF_GRAYED);
+    add(SC_MINIMIZE, "Mi&nimize", 0);
+    add(SC_MAXIMIZE, "Ma&ximize", MF_GRAYED);
+    MenuItem sep;
+    sep.type = MFT_SEPARATOR;
+    m->items.push_back(sep);
+    add(SC_CLOSE, "&Close\tAlt+F4", 0x1000 /* MFS_DEFAULT */);
+    return h;
+}
+
+void DestroyMenuLocked(HMENU h)
+{
+    Menu* m = FindMenu(h);
+    if (!m) return;
+    std::vector<HMENU> subs;
+    for (MenuItem& it : m->items)
+        if (it.sub) subs.push_back(it.sub);
+    g_menus.erase((uintptr_t)h);
+    for (HMENU s : subs) DestroyMenuLocked(s);
+}
+
+bool MenuCommandEnabled(HMENU h, UINT id, bool* found)
+{
+    Lock lk(g_lock);
+    Menu* m = FindMenu(h);
+    MenuItem* it = m ? FindByCommand(m, id) : nullptr;
+    *found = it != nullptr && !(it->type & MFT_SEPARATOR);
+    return it && !(it->state & (MF_GRAYED | MF_DISABLED));
+}
+
+void ResetMenus()
+{
+    g_menus.clear();
+}
+
+} // namespace host
+
+using namespace host;
+
+HMENU GetSystemMenu(HWND window, BOOL revert)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(window);
+    if (!w || w->parent || !(w->style & WS_SYSMENU)) return NULL;
+    if (revert) {
+        if (w->sysMenu) DestroyMenuLocked(w->sysMenu);
+        w->sysMenu = nullptr;
+        return NULL;
+    }
+    if (!w->sysMenu) w->sysMenu = StandardSystemMenu(lk);
+    return w->sysMenu;
+}
+
+HMENU CreatePopupMenu(void)
+{
+    Lock lk(g_lock);
+    return NewMenu();
+}
+
+BOOL DestroyMenu(HMENU menu)
+{
+    Lock lk(g_lock);
+    if (!FindMenu(menu)) return FALSE;
+    DestroyMenuLocked(menu);
+    return TRUE;
+}
+
+UINT GetMenuItemID(HMENU menu, int position)
+{
+    Lock lk(g_lock);
+    Menu* m = FindMenu(menu);
+    if (!m || position < 0 || (size_t)position >= m->items.size()) return (UINT)-1;
+    const MenuItem& it = m->items[(size_t)position];
+    return it.sub ? (UINT)-1 : it.id;
+}
+
+int GetMenuItemCount(HMENU menu)
+{
+    Lock lk(g_lock);
+    Menu* m = FindMenu(menu);
+    return m ? (int)m->items.size() : -1;
+}
+
+HMENU GetSubMenu(HMENU menu, int position)
+{
+    Lock lk(g_lock);
+    Menu* m = FindMenu(menu);
+    if (!m || position < 0 || (size_t)position >= m->items.size()) return NULL;
+    return m->items[(size_t)position].sub;
+}
+
+UINT GetMenuState(HMENU menu, UINT item, UINT flags)
+{
+    Lock lk(g_lock);
+    Menu* m = FindMenu(menu);
+    MenuItem* it = m ? FindItem(m, item, (flags & MF_BYPOSITION) != 0) : nullptr;
+    if (!it) return (UINT)-1;
+    UINT state = (it->state & 0x10FF) | (it->type & MFT_SEPARATOR);
+    if (it->sub) {
+        Menu* s = FindMenu(it->sub);
+        state |= MF_POPUP | ((s ? (UINT)s->items.size() : 0) << 8);
+    }
+    return state;
+}
+
+int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags)
+{
+    Lock lk(g_lock);
+    Menu* m = FindMenu(menu);
+    MenuItem* it = m ? FindItem(m, item, (flags & MF_BYPOSITION) != 0) : nullptr;
+    if (!it) return 0;
+    if (!buffer || size <= 0) return (int)it->text.size();
+    int n = std::min((int)it->text.size(), size - 1);
+    std::memcpy(buffer, it->text.data(), (size_t)n);
+    buffer[n] = 0;
+    return n;
+}
+
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags)
+{
+    Lock lk(g_lock);
+    RecordMenu("DeleteMenu " + std::to_string(position) + ((flags & MF_BYPOSITION) ? " bypos" : " bycmd"));
+    Menu* m = FindMenu(menu);
+    if (!m) return FALSE;
+    size_t index;
+    if (flags & MF_BYPOSITION) {
+        if (position >= m->items.size()) return FALSE;
+        index = position;
+    } else {
+        auto it = std::find_if(m->items.begin(), m->items.end(),
+                               [position](const MenuItem& i) { return !i.sub && i.id == position; });
+        if (it == m->items.end()) return FALSE;
+        index = (size_t)(it - m->items.begin());
+    }
+    HMENU sub = m->items[index].sub;
+    m->items.erase(m->items.begin() + (long)index);
+    /* Deleting an item destroys the submenu it opens. */
+    if (sub) DestroyMenuLocked(sub);
+    return TRUE;
+}
+
+BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info)
+{
+    Lock lk(g_lock);
+    Menu* m = FindMenu(menu);
+    if (!m || !info || (info->cbSize != SIZE_OLD && info->cbSize != SIZE_NEW)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    UINT size = info->cbSize;
+    MenuItem it;
+    UINT mask = info->fMask;
+    if (mask & (MIIM_TYPE | MIIM_FTYPE)) it.type = info->fType;
+    if ((mask & MIIM_STATE) && size > OFF_STATE) it.state = info->fState;
+    if ((mask & MIIM_ID) && size > OFF_ID) it.id = info->wID;
+    if ((mask & MIIM_SUBMENU) && size > OFF_SUBMENU) it.sub = info->hSubMenu;
+    if ((mask & MIIM_DATA) && size > OFF_DATA) it.data = info->dwItemData;
+    bool stringType = !(it.type & (MFT_SEPARATOR | 0x4 /* MFT_BITMAP */ | 0x100 /* MFT_OWNERDRAW */));
+    if (((mask & MIIM_TYPE) && stringType) || (mask & MIIM_STRING)) {
+        if (size > OFF_TYPEDATA && info->dwTypeData) it.text = info->dwTypeData;
+    }
+    (void)OFF_CHECKED;
+    (void)OFF_CCH;
+    (void)OFF_BMPITEM;
+    if (it.sub && !FindMenu(it.sub)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    size_t index = m->items.size();
+    if (byPosition) {
+        index = std::min<size_t>(item, m->items.size());
+    } else {
+        for (size_t i = 0; i < m->items.size(); i++)
+            if (!m->items[i].sub && m->items[i].id == item) index = i;
+    }
+    if (hostctl::Recording()) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "InsertMenuItemA %u size=%u type=0x%X id=%u sub=%d text=", (unsigned)index,
+                      size, it.type, it.id, it.sub ? 1 : 0);
+        hostctl::Record(buf + hostctl::Hex(it.text.c_str()));
+    }
+    m->items.insert(m->items.begin() + (long)index, it);
+    return TRUE;
+}
+
+BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info)
+{
+    Lock lk(g_lock);
+    Menu* m = FindMenu(menu);
+    MenuItem* it = m ? FindItem(m, item, byPosition != 0) : nullptr;
+    if (!it || !info) return FALSE;
+    UINT mask = info->fMask;
+    if (mask & (MIIM_TYPE | MIIM_FTYPE)) info->fType = it->type;
+    if (mask & MIIM_STATE) info->fState = it->state;
+    if (mask & MIIM_ID) info->wID = it->id;
+    if (mask & MIIM_SUBMENU) info->hSubMenu = it->sub;
+    if (mask & MIIM_DATA) info->dwItemData = it->data;
+    if (mask & (MIIM_TYPE | MIIM_STRING)) {
+        if (info->dwTypeData && info->cch > 0) {
+            size_t n = std::min<size_t>(it->text.size(), info->cch - 1);
+            std::memcpy(info->dwTypeData, it->text.data(), n);
+            info->dwTypeData[n] = 0;
+        }
+        info->cch = (UINT)it->text.size();
+    }
+    return TRUE;
+}
+
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text)
+{
+    Lock lk(g_lock);
+    Menu* m = FindMenu(menu);
+    if (!m) return FALSE;
+    MenuItem it;
+    it.type = flags & MF_SEPARATOR;
+    it.state = flags & (MF_GRAYED | MF_DISABLED);
+    if (flags & MF_POPUP)
+        it.sub = (HMENU)id;
+    else
+        it.id = (UINT)id;
+    if (text && !(flags & MF_SEPARATOR)) it.text = text;
+    m->items.push_back(it);
+    return TRUE;
+}
+
+BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags)
+{
+    Lock lk(g_lock);
+    if (hostctl::Recording()) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "EnableMenuItem %u 0x%X", id, flags);
+        hostctl::Record(buf);
+    }
+    Menu* m = FindMenu(menu);
+    MenuItem* it = m ? FindItem(m, id, (flags & MF_BYPOSITION) != 0) : nullptr;
+    if (!it) return (BOOL)-1;
+    UINT old = it->state & (MF_GRAYED | MF_DISABLED);
+    it->state = (it->state & ~(UINT)(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    return (BOOL)old;
+}
+
+BOOL DrawMenuBar(HWND window)
+{
+    Lock lk(g_lock);
+    RecordMenu("DrawMenuBar " + Describe(window));
+    return FindWindowRec(window) != nullptr;
+}

@@ -1,0 +1,419 @@
+/* Message queues with Windows' rules: a send to another thread's window waits
+   until that thread handles it; a thread handles sends made to it only while it
+   sends itself or waits for messages (never while in Sleep or a wait); posted
+   messages keep their order; WM_PAINT and WM_TIMER come only when the queue is
+   otherwise empty. */
+#include "host/internal.h"
+#include "host/testctl.h"
+
+namespace host {
+
+namespace {
+
+std::string MessageName(UINT msg)
+{
+    switch (msg) {
+    case WM_PAINT: return "WM_PAINT";
+    case WM_COMMAND: return "WM_COMMAND";
+    case WM_SYSCOMMAND: return "WM_SYSCOMMAND";
+    case WM_SETICON: return "WM_SETICON";
+    case WM_CLOSE: return "WM_CLOSE";
+    case BM_GETCHECK: return "BM_GETCHECK";
+    case BM_SETCHECK: return "BM_SETCHECK";
+    case TBM_SETPOS: return "TBM_SETPOS";
+    case TBM_SETRANGEMIN: return "TBM_SETRANGEMIN";
+    case TBM_SETRANGEMAX: return "TBM_SETRANGEMAX";
+    case WM_HSCROLL: return "WM_HSCROLL";
+    case WM_VSCROLL: return "WM_VSCROLL";
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%04X", msg);
+    return buf;
+}
+
+void RecordMessage(const char* call, HWND h, UINT msg, WPARAM w, LPARAM l)
+{
+    if (!hostctl::Recording()) return;
+    std::string line;
+    {
+        Lock lk(g_lock);
+        line = std::string(call) + " " + Describe(h) + " " + MessageName(msg);
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %lu %ld", (unsigned long)w, (long)l);
+    hostctl::Record(line + buf);
+}
+
+} // namespace
+
+LRESULT CallProc(HWND h, WNDPROC proc, UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == HOSTMSG_RUN) {
+        ((void (*)(void*))w)((void*)l);
+        return 0;
+    }
+    if (!proc) return 0;
+    return proc(h, msg, w, l);
+}
+
+bool HandleOneSent(Lock& lk, ThreadRec* self)
+{
+    if (self->incoming.empty()) return false;
+    std::shared_ptr<SendRec> r = self->incoming.front();
+    self->incoming.pop_front();
+    r->started = true;
+    Window* w = FindWindowRec(r->hwnd);
+    LRESULT result = 0;
+    if (w) {
+        WNDPROC proc = w->proc;
+        self->handling.push_back(r);
+        lk.unlock();
+        result = CallProc(r->hwnd, proc, r->msg, r->wParam, r->lParam);
+        lk.lock();
+        if (!self->handling.empty()) self->handling.pop_back();
+    }
+    r->result = result;
+    r->done = true;
+    if (r->sender) r->sender->cv.notify_all();
+    return true;
+}
+
+/* Answers every send still queued for a thread that can no longer handle it. */
+void CompleteSends(Lock& lk, ThreadRec* t)
+{
+    (void)lk;
+    for (auto& r : t->incoming) {
+        r->started = true;
+        r->done = true;
+        if (r->sender) r->sender->cv.notify_all();
+    }
+    t->incoming.clear();
+}
+
+/* Windows takes a thread for hung when it hasn't looked at its queue for 5 s
+   and isn't waiting there now. */
+static bool Hung(ThreadRec* t)
+{
+    return !t->waitingForMessages && SimNowMs() - t->lastPumpMs > 5000;
+}
+
+LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs, bool* timedOut, bool abortIfHung)
+{
+    if (timedOut) *timedOut = false;
+    Lock lk(g_lock);
+    ThreadRec* self = Self(lk);
+    CheckTerminated(lk, self);
+    Window* win = FindWindowRec(h);
+    if (!win) {
+        SetLastError(1400);
+        return 0;
+    }
+    ThreadRec* target = win->thread;
+    if (target == self) {
+        WNDPROC proc = win->proc;
+        lk.unlock();
+        return CallProc(h, proc, msg, w, l);
+    }
+    if (target->ended || target->proc->terminated) return 0;
+    if (abortIfHung && Hung(target)) {
+        if (timedOut) *timedOut = true;
+        SetLastError(ERROR_TIMEOUT);
+        return 0;
+    }
+    auto r = std::make_shared<SendRec>();
+    r->hwnd = h;
+    r->msg = msg;
+    r->wParam = w;
+    r->lParam = l;
+    r->sender = self;
+    target->incoming.push_back(r);
+    target->cv.notify_all();
+    double end = timeoutMs == INFINITE ? 1e300 : SimNowMs() + timeoutMs;
+    while (!r->done) {
+        /* While it waits for the answer, the sender handles sends made to it. */
+        self->lastPumpMs = SimNowMs();
+        if (HandleOneSent(lk, self)) continue;
+        double left = end - SimNowMs();
+        if (left <= 0) {
+            if (!r->started) {
+                for (auto it = target->incoming.begin(); it != target->incoming.end(); ++it) {
+                    if (*it == r) {
+                        target->incoming.erase(it);
+                        break;
+                    }
+                }
+            }
+            r->sender = nullptr; /* an answer that comes later goes nowhere */
+            if (timedOut) *timedOut = true;
+            SetLastError(ERROR_TIMEOUT);
+            return 0;
+        }
+        self->cv.wait_until(lk, RealDeadline(left));
+        CheckTerminated(lk, self);
+    }
+    return r->result;
+}
+
+bool PostInternal(HWND h, UINT msg, WPARAM w, LPARAM l)
+{
+    Lock lk(g_lock);
+    Self(lk);
+    Window* win = FindWindowRec(h);
+    if (!win || win->thread->ended) {
+        SetLastError(1400);
+        return false;
+    }
+    MSG m = {h, msg, w, l, (DWORD)(uint64_t)SimNowMs(), {0, 0}};
+    win->thread->posted.push_back(m);
+    win->thread->cv.notify_all();
+    return true;
+}
+
+bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove)
+{
+    for (;;) {
+        CheckTerminated(lk, self);
+        self->lastPumpMs = SimNowMs();
+        if (HandleOneSent(lk, self)) continue;
+        if (!self->posted.empty()) {
+            *msg = self->posted.front();
+            if (remove) self->posted.pop_front();
+            return true;
+        }
+        if (self->quit) {
+            *msg = MSG{NULL, WM_QUIT, (WPARAM)self->quitCode, 0, 0, {0, 0}};
+            if (remove) self->quit = false;
+            return true;
+        }
+        double now = SimNowMs();
+        double nextDue = 1e300;
+        for (Timer& t : self->timers) {
+            if (t.nextDueMs <= now) {
+                *msg = MSG{t.hwnd, WM_TIMER, t.id, (LPARAM)t.proc, (DWORD)(uint64_t)now, {0, 0}};
+                if (remove) t.nextDueMs = now + t.periodMs;
+                return true;
+            }
+            if (t.nextDueMs < nextDue) nextDue = t.nextDueMs;
+        }
+        for (auto& kv : g_windows) {
+            Window* w = kv.second.get();
+            if (w->thread == self && w->needsPaint && !w->parent) {
+                *msg = MSG{w->hwnd, WM_PAINT, 0, 0, (DWORD)(uint64_t)now, {0, 0}};
+                return true;
+            }
+        }
+        if (!wait) return false;
+        self->waitingForMessages = true;
+        self->cv.wait_until(lk, RealDeadline(nextDue - now));
+        self->waitingForMessages = false;
+    }
+}
+
+} // namespace host
+
+using namespace host;
+
+LRESULT SendMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    RecordMessage("SendMessageA", window, msg, wParam, lParam);
+    return SendInternal(window, msg, wParam, lParam);
+}
+
+LRESULT SendMessageTimeoutA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                            DWORD_PTR* result)
+{
+    RecordMessage("SendMessageTimeoutA", window, msg, wParam, lParam);
+    {
+        Lock lk(g_lock);
+        if (!FindWindowRec(window)) {
+            SetLastError(1400);
+            return 0;
+        }
+    }
+    bool timedOut = false;
+    LRESULT r = SendInternal(window, msg, wParam, lParam, timeoutMs, &timedOut, (flags & SMTO_ABORTIFHUNG) != 0);
+    if (timedOut) return 0;
+    if (result) *result = (DWORD_PTR)r;
+    return 1;
+}
+
+BOOL PostMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    RecordMessage("PostMessageA", window, msg, wParam, lParam);
+    return PostInternal(window, msg, wParam, lParam) ? TRUE : FALSE;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    Lock lk(g_lock);
+    ThreadRec* self = Self(lk);
+    self->quit = true;
+    self->quitCode = exitCode;
+}
+
+BOOL GetMessageA(LPMSG msg, HWND window, UINT first, UINT last)
+{
+    (void)window;
+    (void)first;
+    (void)last;
+    Lock lk(g_lock);
+    ThreadRec* self = Self(lk);
+    NextMessage(lk, self, msg, true, true);
+    return msg->message != WM_QUIT;
+}
+
+BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove)
+{
+    (void)window;
+    (void)first;
+    (void)last;
+    Lock lk(g_lock);
+    ThreadRec* self = Self(lk);
+    return NextMessage(lk, self, msg, false, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL TranslateMessage(const MSG* msg)
+{
+    (void)msg;
+    return FALSE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg)
+{
+    if (msg->message == WM_TIMER && msg->lParam) {
+        ((TIMERPROC)msg->lParam)(msg->hwnd, WM_TIMER, (UINT_PTR)msg->wParam, (DWORD)msg->time);
+        return 0;
+    }
+    WNDPROC proc;
+    {
+        Lock lk(g_lock);
+        Window* w = FindWindowRec(msg->hwnd);
+        if (!w) return 0;
+        proc = w->proc;
+    }
+    LRESULT r = CallProc(msg->hwnd, proc, msg->message, msg->wParam, msg->lParam);
+    if (msg->message == WM_PAINT) {
+        /* A window that doesn't validate itself would be asked again at once. */
+        Lock lk(g_lock);
+        Window* w = FindWindowRec(msg->hwnd);
+        if (w) w->needsPaint = false;
+    }
+    return r;
+}
+
+BOOL InSendMessage(void)
+{
+    Lock lk(g_lock);
+    ThreadRec* self = Self(lk);
+    for (auto& r : self->handling)
+        if (r->sender != self) return TRUE;
+    return FALSE;
+}
+
+LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_GETTEXT: {
+        Lock lk(g_lock);
+        Window* w = FindWindowRec(window);
+        if (!w || wParam == 0) return 0;
+        LPSTR buf = (LPSTR)lParam;
+        size_t n = std::min(w->text.size(), (size_t)wParam - 1);
+        std::memcpy(buf, w->text.data(), n);
+        buf[n] = 0;
+        return (LRESULT)n;
+    }
+    case WM_GETTEXTLENGTH: {
+        Lock lk(g_lock);
+        Window* w = FindWindowRec(window);
+        return w ? (LRESULT)w->text.size() : 0;
+    }
+    case WM_SETTEXT: {
+        Lock lk(g_lock);
+        Window* w = FindWindowRec(window);
+        if (!w) return FALSE;
+        w->text = lParam ? (LPCSTR)lParam : "";
+        return TRUE;
+    }
+    case WM_PAINT: {
+        Lock lk(g_lock);
+        Window* w = FindWindowRec(window);
+        if (w) w->needsPaint = false;
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETICON: {
+        Lock lk(g_lock);
+        Window* w = FindWindowRec(window);
+        if (!w) return 0;
+        HICON& slot = wParam == ICON_BIG ? w->bigIcon : w->smallIcon;
+        HICON old = slot;
+        slot = (HICON)lParam;
+        return (LRESULT)old;
+    }
+    case WM_GETICON: {
+        Lock lk(g_lock);
+        Window* w = FindWindowRec(window);
+        if (!w) return 0;
+        return (LRESULT)(wParam == ICON_BIG ? w->bigIcon : w->smallIcon);
+    }
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) SendInternal(window, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    }
+    return 0;
+}
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc)
+{
+    Lock lk(g_lock);
+    ThreadRec* self = Self(lk);
+    if (elapseMs < 10) elapseMs = 10; /* USER_TIMER_MINIMUM */
+    for (Timer& t : self->timers) {
+        if (t.hwnd == window && t.id == id) {
+            t.periodMs = elapseMs;
+            t.proc = proc;
+            t.nextDueMs = SimNowMs() + elapseMs;
+            return id;
+        }
+    }
+    self->timers.push_back(Timer{window, id, elapseMs, proc, SimNowMs() + elapseMs});
+    return id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id)
+{
+    Lock lk(g_lock);
+    ThreadRec* self = Self(lk);
+    for (auto it = self->timers.begin(); it != self->timers.end(); ++it) {
+        if (it->hwnd == window && it->id == id) {
+            self->timers.erase(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+namespace hostctl {
+
+int PendingSends(HWND window)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(window);
+    if (!w) return 0;
+    int n = 0;
+    for (auto& r : w->thread->incoming)
+        if (r->hwnd == window) n++;
+    return n;
+}
+
+void RunOnWindowThread(HWND window, void (*fn)(void*), void* arg)
+{
+    SendInternal(window, HOSTMSG_RUN, (WPARAM)fn, (LPARAM)arg);
+}
+
+} // namespace hostctl

@@ -1,0 +1,250 @@
+/* The host registry: one in-memory tree under HKEY_CURRENT_USER. Key and value
+   names compare case-insensitively, as on Windows; value data are kept as the
+   exact bytes that were set, so a string is terminated only if its writer
+   included the zero. */
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/registry_internal.h"
+#include "host/testctl.h"
+#include "host/win32.h"
+
+namespace {
+
+struct NoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const
+    {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower((unsigned char)x) < std::tolower((unsigned char)y);
+        });
+    }
+};
+
+struct RegValue {
+    DWORD type;
+    std::string bytes;
+};
+
+struct RegKey {
+    std::map<std::string, RegKey, NoCaseLess> children;
+    std::map<std::string, RegValue, NoCaseLess> values;
+};
+
+struct OpenKey {
+    RegKey* key;
+    REGSAM access;
+};
+
+/* Handles count up from here, clear of the range the rest of the layer uses,
+   and are never reused, so a stale handle stays invalid after Reset. */
+const uintptr_t FIRST_KEY_HANDLE = 0x70000000u;
+
+std::mutex g_lock;
+RegKey g_currentUser;
+std::map<uintptr_t, OpenKey> g_handles;
+uintptr_t g_nextHandle = FIRST_KEY_HANDLE;
+bool g_failCreate = false;
+
+std::vector<std::string> SplitPath(const char* path)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char* p = path ? path : ""; *p; ++p) {
+        if (*p == '\\') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += *p;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+/* The key a handle names, or null. HKEY_CURRENT_USER is always open with full access. */
+RegKey* Resolve(HKEY handle, REGSAM* access)
+{
+    if (handle == HKEY_CURRENT_USER) {
+        if (access) *access = KEY_ALL_ACCESS;
+        return &g_currentUser;
+    }
+    auto it = g_handles.find((uintptr_t)handle);
+    if (it == g_handles.end()) return nullptr;
+    if (access) *access = it->second.access;
+    return it->second.key;
+}
+
+RegKey* Walk(RegKey* from, const char* path, bool create, bool* created)
+{
+    RegKey* key = from;
+    for (const std::string& name : SplitPath(path)) {
+        auto it = key->children.find(name);
+        if (it == key->children.end()) {
+            if (!create) return nullptr;
+            it = key->children.emplace(name, RegKey()).first;
+            if (created) *created = true;
+        }
+        key = &it->second;
+    }
+    return key;
+}
+
+HKEY NewHandle(RegKey* key, REGSAM access)
+{
+    uintptr_t value = g_nextHandle++;
+    g_handles[value] = OpenKey{key, access};
+    return (HKEY)value;
+}
+
+RegKey* FindFromRoot(const std::string& path)
+{
+    return Walk(&g_currentUser, path.c_str(), false, nullptr);
+}
+
+void SetValue(const std::string& path, const char* name, DWORD type, const std::string& bytes)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    RegKey* key = Walk(&g_currentUser, path.c_str(), true, nullptr);
+    key->values[name ? name : ""] = RegValue{type, bytes};
+}
+
+} // namespace
+
+void host::ResetRegistry()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_currentUser = RegKey();
+    g_handles.clear();
+    g_failCreate = false;
+}
+
+LSTATUS RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD reserved, LPSTR className, DWORD options, REGSAM access,
+                        LPSECURITY_ATTRIBUTES attributes, PHKEY result, LPDWORD disposition)
+{
+    (void)reserved;
+    (void)className;
+    (void)options;
+    (void)attributes;
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (!result) return ERROR_INVALID_PARAMETER;
+    RegKey* from = Resolve(parent, nullptr);
+    if (!from) return ERROR_INVALID_HANDLE;
+    if (g_failCreate) return ERROR_ACCESS_DENIED;
+    bool created = false;
+    RegKey* key = Walk(from, subKey, true, &created);
+    *result = NewHandle(key, access);
+    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result)
+{
+    (void)options;
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (!result) return ERROR_INVALID_PARAMETER;
+    RegKey* from = Resolve(parent, nullptr);
+    if (!from) return ERROR_INVALID_HANDLE;
+    RegKey* key = Walk(from, subKey, false, nullptr);
+    if (!key) return ERROR_FILE_NOT_FOUND;
+    *result = NewHandle(key, access);
+    return ERROR_SUCCESS;
+}
+
+/* As on Windows: the type is reported even when the data don't fit; a buffer
+   too small gets ERROR_MORE_DATA with the needed size, and its contents are
+   then undefined (here: the first bytes that fit, unterminated). */
+LSTATUS RegQueryValueExA(HKEY handle, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (reserved) return ERROR_INVALID_PARAMETER;
+    if (data && !size) return ERROR_INVALID_PARAMETER;
+    REGSAM access = 0;
+    RegKey* key = Resolve(handle, &access);
+    if (!key) return ERROR_INVALID_HANDLE;
+    if (!(access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    auto it = key->values.find(name ? name : "");
+    if (it == key->values.end()) return ERROR_FILE_NOT_FOUND;
+    const RegValue& value = it->second;
+    DWORD needed = (DWORD)value.bytes.size();
+    if (type) *type = value.type;
+    if (!data) {
+        if (size) *size = needed;
+        return ERROR_SUCCESS;
+    }
+    if (*size < needed) {
+        memcpy(data, value.bytes.data(), *size);
+        *size = needed;
+        return ERROR_MORE_DATA;
+    }
+    memcpy(data, value.bytes.data(), needed);
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegSetValueExA(HKEY handle, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+{
+    (void)reserved;
+    std::lock_guard<std::mutex> hold(g_lock);
+    REGSAM access = 0;
+    RegKey* key = Resolve(handle, &access);
+    if (!key) return ERROR_INVALID_HANDLE;
+    if (!(access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    if (!data && size) return ERROR_INVALID_PARAMETER;
+    key->values[name ? name : ""] = RegValue{type, std::string((const char*)data, data ? size : 0)};
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegCloseKey(HKEY handle)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (handle == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+    return g_handles.erase((uintptr_t)handle) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+namespace hostctl {
+
+void FailRegCreateKey(bool on)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_failCreate = on;
+}
+
+bool RegistryKeyExists(const std::string& path)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    return FindFromRoot(path) != nullptr;
+}
+
+int RegistryValueCount(const std::string& path)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    RegKey* key = FindFromRoot(path);
+    return key ? (int)key->values.size() : -1;
+}
+
+int OpenRegistryKeys()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    return (int)g_handles.size();
+}
+
+void SetRegistryString(const std::string& path, const char* name, const std::string& text)
+{
+    SetValue(path, name, REG_SZ, std::string(text.c_str(), text.size() + 1));
+}
+
+void SetRegistryValue(const std::string& path, const char* name, DWORD type, const std::string& bytes)
+{
+    SetValue(path, name, type, bytes);
+}
+
+void SetRegistryDword(const std::string& path, const char* name, DWORD value)
+{
+    SetValue(path, name, REG_DWORD, std::string((const char*)&value, sizeof value));
+}
+
+} // namespace hostctl

@@ -1,0 +1,126 @@
+/* KERNEL32 and USER32 string calls of the host layer. */
+#include <string>
+
+#include "host/win32.h"
+
+/* Windows compares by the user's locale here. The program only ever asks
+   whether two strings are equal, so an exact byte compare (bytes taken as
+   unsigned) gives it the same answers. A null string sorts before any other. */
+int lstrcmpA(LPCSTR a, LPCSTR b)
+{
+    if (!a || !b) return (a ? 1 : 0) - (b ? 1 : 0);
+    const unsigned char* p = (const unsigned char*)a;
+    const unsigned char* q = (const unsigned char*)b;
+    while (*p && *p == *q) {
+        ++p;
+        ++q;
+    }
+    return (*p > *q) - (*p < *q);
+}
+
+int lstrlenA(LPCSTR s)
+{
+    return s ? (int)strlen(s) : 0;
+}
+
+LPSTR lstrcatA(LPSTR dest, LPCSTR src)
+{
+    if (!dest || !src) return NULL;
+    return strcat(dest, src);
+}
+
+/* At most size - 1 bytes of src, always terminated; nothing written when size <= 0. */
+LPSTR lstrcpynA(LPSTR dest, LPCSTR src, int size)
+{
+    if (!dest || !src) return NULL;
+    if (size <= 0) return dest;
+    int i = 0;
+    for (; i < size - 1 && src[i]; ++i) dest[i] = src[i];
+    dest[i] = '\0';
+    return dest;
+}
+
+/* wsprintfA as Windows has it: %d %i %u %x %X %c %s %p and %%, with the flags
+   '-', '0' and '#', a width, a precision and the size prefixes h, l and I64.
+   No floating point. The output stops at 1024 characters plus the terminator. */
+enum { WSPRINTF_LIMIT = 1024 };
+
+int wsprintfA(LPSTR buffer, LPCSTR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string out;
+    for (const char* p = format; *p;) {
+        if (*p != '%') {
+            out += *p++;
+            continue;
+        }
+        const char* start = p++;
+        std::string spec = "%";
+        while (*p == '-' || *p == '0' || *p == '#') spec += *p++;
+        while (*p >= '0' && *p <= '9') spec += *p++;
+        if (*p == '.') {
+            spec += *p++;
+            while (*p >= '0' && *p <= '9') spec += *p++;
+        }
+        bool wide = false;
+        if (*p == 'h') {
+            ++p;
+        } else if (*p == 'l') {
+            ++p;
+        } else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
+            wide = true;
+            p += 3;
+        }
+        char piece[WSPRINTF_LIMIT + 64];
+        piece[0] = '\0';
+        switch (*p) {
+        case 'd':
+        case 'i':
+            if (wide) snprintf(piece, sizeof(piece), (spec + "lld").c_str(), (long long)va_arg(args, int64_t));
+            else snprintf(piece, sizeof(piece), (spec + "d").c_str(), va_arg(args, int));
+            break;
+        case 'u':
+        case 'x':
+        case 'X':
+            if (wide) snprintf(piece, sizeof(piece), (spec + "ll" + *p).c_str(), (unsigned long long)va_arg(args, uint64_t));
+            else snprintf(piece, sizeof(piece), (spec + *p).c_str(), va_arg(args, unsigned int));
+            break;
+        case 'p':
+            snprintf(piece, sizeof(piece), "%0*llX", (int)(2 * sizeof(void*)),
+                     (unsigned long long)(uintptr_t)va_arg(args, void*));
+            break;
+        case 'c': {
+            char c = (char)va_arg(args, int);
+            std::string s(1, c);
+            snprintf(piece, sizeof(piece), (spec + "s").c_str(), s.c_str());
+            break;
+        }
+        case 's': {
+            const char* s = va_arg(args, const char*);
+            snprintf(piece, sizeof(piece), (spec + "s").c_str(), s ? s : "(null)");
+            break;
+        }
+        case '%':
+            piece[0] = '%';
+            piece[1] = '\0';
+            break;
+        case '\0':
+            /* A lone '%' at the end: copied as it stands. */
+            out.append(start, p);
+            continue;
+        default:
+            /* Unknown conversion: the character itself, as Windows prints it. */
+            piece[0] = *p;
+            piece[1] = '\0';
+            break;
+        }
+        out += piece;
+        ++p;
+    }
+    va_end(args);
+    if (out.size() > WSPRINTF_LIMIT) out.resize(WSPRINTF_LIMIT);
+    memcpy(buffer, out.data(), out.size());
+    buffer[out.size()] = '\0';
+    return (int)out.size();
+}

@@ -1,0 +1,191 @@
+/* Test controls: resetting the simulated world, running the program, and the
+   recording of platform calls. */
+#include "host/testctl.h"
+
+#include "host/internal.h"
+
+namespace host {
+void ResetProcesses();
+}
+
+using namespace host;
+
+namespace {
+
+std::mutex g_recLock;
+bool g_recording = false;
+std::vector<std::string> g_record;
+
+DWORD g_toolPid = 0;
+bool g_programDone = false;
+int g_programResult = -1;
+
+void RunWinMain(void*)
+{
+    char empty[1] = {0};
+    int code = WinMain(g_toolInstance, NULL, empty, SW_SHOWNORMAL);
+    Lock lk(g_lock);
+    g_programResult = code;
+    g_programDone = true;
+    /* Returning from WinMain ends the process and with it a worker that is still running. */
+    ThreadRec* self = Self(lk);
+    TerminateProcessLocked(lk, self->proc, (DWORD)code);
+}
+
+Process* ToolProcess(Lock& lk)
+{
+    auto it = g_processes.find(g_toolPid);
+    return it != g_processes.end() ? it->second.get() : TestProcess(lk);
+}
+
+} // namespace
+
+namespace hostctl {
+
+void Reset()
+{
+    {
+        Lock lk(g_lock);
+        for (auto& kv : g_processes)
+            if (kv.second->pid != TestProcess(lk)->pid) TerminateProcessLocked(lk, kv.second.get(), 1);
+        /* Threads the test process started through the layer end at their next blocking call. */
+        for (auto& t : g_threads) {
+            if (t->thread.joinable()) t->killed = true;
+            t->cv.notify_all();
+            CompleteSends(lk, t.get());
+            DestroyWindowsOf(lk, t.get());
+        }
+        g_kernelCv.notify_all();
+    }
+    JoinAllThreads();
+    {
+        Lock lk(g_lock);
+        ResetWindows(lk);
+        ResetMenus();
+        ResetControls();
+        ResetThreads(lk);
+        ResetProcesses();
+        g_toolPid = 0;
+        g_programDone = false;
+        g_programResult = -1;
+    }
+    ResetClock();
+    ResetTimerPeriods();
+    if (ResetRegistry) ResetRegistry();
+    std::lock_guard<std::mutex> g(g_recLock);
+    g_recording = false;
+    g_record.clear();
+}
+
+void StartProgram()
+{
+    Lock lk(g_lock);
+    auto p = std::make_unique<Process>();
+    p->pid = NextId();
+    p->isTool = true;
+    p->exePath = "KeloFastForward.exe";
+    Process* raw = p.get();
+    g_processes[raw->pid] = std::move(p);
+    g_toolPid = raw->pid;
+    g_programDone = false;
+    StartThread(lk, raw, RunWinMain, nullptr);
+}
+
+HWND WaitForDialog(uint64_t timeoutSimMs)
+{
+    HWND found = NULL;
+    WaitUntil(
+        [&] {
+            Lock lk(g_lock);
+            for (HWND h : g_topLevel) {
+                Window* w = FindWindowRec(h);
+                if (w && w->isDialog && (w->style & WS_VISIBLE) && w->thread->proc->pid == g_toolPid) {
+                    found = h;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutSimMs);
+    return found;
+}
+
+int WaitForProgramExit(uint64_t timeoutSimMs)
+{
+    bool done = WaitUntil(
+        [] {
+            Lock lk(g_lock);
+            return g_programDone;
+        },
+        timeoutSimMs);
+    Lock lk(g_lock);
+    return done ? g_programResult : -1;
+}
+
+bool ProgramRunning()
+{
+    Lock lk(g_lock);
+    return g_toolPid != 0 && !g_programDone;
+}
+
+DWORD ToolProcessId()
+{
+    Lock lk(g_lock);
+    return ToolProcess(lk)->pid;
+}
+
+int ToolThreadCount()
+{
+    Lock lk(g_lock);
+    int n = 0;
+    for (ThreadRec* t : ToolProcess(lk)->threads)
+        if (!t->ended) n++;
+    return n;
+}
+
+int ToolHandleCount()
+{
+    Lock lk(g_lock);
+    return KernelHandleCount(lk, ToolProcess(lk)->pid);
+}
+
+void StartRecording()
+{
+    std::lock_guard<std::mutex> g(g_recLock);
+    g_record.clear();
+    g_recording = true;
+}
+
+std::vector<std::string> StopRecording()
+{
+    std::lock_guard<std::mutex> g(g_recLock);
+    g_recording = false;
+    std::vector<std::string> out;
+    out.swap(g_record);
+    return out;
+}
+
+void Record(const std::string& line)
+{
+    std::lock_guard<std::mutex> g(g_recLock);
+    if (g_recording) g_record.push_back(line);
+}
+
+bool Recording()
+{
+    std::lock_guard<std::mutex> g(g_recLock);
+    return g_recording;
+}
+
+std::string Hex(const char* bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char* p = (const unsigned char*)bytes; *p; p++) {
+        out += digits[*p >> 4];
+        out += digits[*p & 15];
+    }
+    return out;
+}
+
+} // namespace hostctl

@@ -1,0 +1,590 @@
+/* Window objects: classes, creation and destruction, styles, texts, geometry,
+   and the top-level queries. Top-level windows enumerate in creation order. */
+#include <algorithm>
+#include <cctype>
+
+#include "host/internal.h"
+#include "host/testctl.h"
+
+namespace host {
+
+std::map<uintptr_t, std::unique_ptr<Window>> g_windows;
+std::vector<HWND> g_topLevel;
+HINSTANCE g_toolInstance = (HINSTANCE)(uintptr_t)0x400000;
+
+namespace {
+
+uintptr_t g_nextWindow = 0x10000;
+int g_desktopW = 1024, g_desktopH = 768;
+const HWND kDesktop = (HWND)(uintptr_t)0x10010;
+
+struct ClassRec {
+    std::string name;
+    WNDPROC proc;
+};
+/* Window classes belong to the process that registered them. */
+std::map<std::pair<DWORD, std::string>, ClassRec> g_classes;
+
+std::string Lower(const std::string& s)
+{
+    std::string r = s;
+    for (char& c : r) c = (char)std::tolower((unsigned char)c);
+    return r;
+}
+
+bool SameProcess(Lock& lk, Window* w)
+{
+    return w->thread->proc == Self(lk)->proc;
+}
+
+int CopyText(const std::string& text, LPSTR buffer, int size)
+{
+    if (!buffer || size <= 0) return 0;
+    int n = std::min((int)text.size(), size - 1);
+    std::memcpy(buffer, text.data(), (size_t)n);
+    buffer[n] = 0;
+    return n;
+}
+
+} // namespace
+
+HWND NewHandleValue()
+{
+    g_nextWindow += 4;
+    if (g_nextWindow == (uintptr_t)kDesktop) g_nextWindow += 4;
+    return (HWND)g_nextWindow;
+}
+
+Window* FindWindowRec(HWND h)
+{
+    auto it = g_windows.find((uintptr_t)h);
+    return it == g_windows.end() ? nullptr : it->second.get();
+}
+
+int DesktopWidth()
+{
+    return g_desktopW;
+}
+
+int DesktopHeight()
+{
+    return g_desktopH;
+}
+
+void SetDesktop(int w, int h)
+{
+    g_desktopW = w;
+    g_desktopH = h;
+}
+
+RECT ScreenRect(const Window* w)
+{
+    RECT r = w->rect;
+    const Window* p = w->parent ? FindWindowRec(w->parent) : nullptr;
+    if (p) {
+        RECT pr = ScreenRect(p);
+        LONG ox = pr.left, oy = pr.top;
+        if (p->style & WS_CAPTION) {
+            ox += hostctl::FRAME_BORDER;
+            oy += hostctl::FRAME_BORDER + hostctl::CAPTION_HEIGHT;
+        }
+        r.left += ox;
+        r.right += ox;
+        r.top += oy;
+        r.bottom += oy;
+    }
+    return r;
+}
+
+std::string Describe(HWND h)
+{
+    if (h == kDesktop) return "desktop";
+    Window* w = FindWindowRec(h);
+    if (!w) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "dead:%lx", (unsigned long)(uintptr_t)h);
+        return buf;
+    }
+    if (w->isDialog) return "dialog";
+    if (w->parent) return "ctl" + std::to_string(w->id);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "#%lx", (unsigned long)(uintptr_t)h);
+    return w->className + buf;
+}
+
+HWND CreateWindowLocked(Lock& lk, DWORD exStyle, const std::string& cls, const std::string& title, DWORD style,
+                        RECT rect, HWND parent, int id, HINSTANCE instance, WNDPROC* procOut)
+{
+    ThreadRec* self = Self(lk);
+    std::string canonical;
+    WNDPROC proc = nullptr;
+    auto it = g_classes.find({self->proc->pid, Lower(cls)});
+    if (it != g_classes.end()) {
+        canonical = it->second.name;
+        proc = it->second.proc;
+    } else if (!LookupSystemClass(cls, &canonical, &proc)) {
+        SetLastError(1407); /* ERROR_CANNOT_FIND_WND_CLASS */
+        return NULL;
+    }
+    auto w = std::make_unique<Window>();
+    HWND h = NewHandleValue();
+    w->hwnd = h;
+    w->className = canonical;
+    w->text = title;
+    w->style = style;
+    w->exStyle = exStyle;
+    w->rect = rect;
+    w->parent = parent;
+    w->id = id;
+    w->thread = self;
+    w->proc = proc;
+    w->instance = instance;
+    w->needsPaint = true;
+    g_windows[(uintptr_t)h] = std::move(w);
+    if (!parent) g_topLevel.push_back(h);
+    *procOut = proc;
+    return h;
+}
+
+/* Removes a window and its children from the tables. No messages: used when a
+   thread ends or its process is terminated. Sends still queued for them are
+   answered with 0 when their turn comes. */
+void RemoveWindow(HWND h)
+{
+    std::vector<HWND> children;
+    for (auto& kv : g_windows)
+        if (kv.second->parent == h) children.push_back(kv.second->hwnd);
+    for (HWND c : children) RemoveWindow(c);
+    Window* w = FindWindowRec(h);
+    if (!w) return;
+    if (w->sysMenu) DestroyMenuLocked(w->sysMenu);
+    g_windows.erase((uintptr_t)h);
+    g_topLevel.erase(std::remove(g_topLevel.begin(), g_topLevel.end(), h), g_topLevel.end());
+}
+
+void DestroyWindowsOf(Lock& lk, ThreadRec* t)
+{
+    (void)lk;
+    std::vector<HWND> mine;
+    for (auto& kv : g_windows)
+        if (kv.second->thread == t) mine.push_back(kv.second->hwnd);
+    for (HWND h : mine) RemoveWindow(h);
+}
+
+void ResetWindows(Lock& lk)
+{
+    (void)lk;
+    g_windows.clear();
+    g_topLevel.clear();
+    g_classes.clear();
+    g_desktopW = 1024;
+    g_desktopH = 768;
+}
+
+} // namespace host
+
+using namespace host;
+
+ATOM RegisterClassA(const WNDCLASSA* wc)
+{
+    Lock lk(g_lock);
+    ThreadRec* self = Self(lk);
+    if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
+    auto key = std::make_pair(self->proc->pid, Lower(wc->lpszClassName));
+    if (g_classes.count(key)) {
+        SetLastError(1410); /* ERROR_CLASS_ALREADY_EXISTS */
+        return 0;
+    }
+    g_classes[key] = ClassRec{wc->lpszClassName, wc->lpfnWndProc};
+    return (ATOM)(0xC000 + g_classes.size());
+}
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
+                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+{
+    (void)param;
+    if (x == CW_USEDEFAULT) x = y = 100;
+    if (width == CW_USEDEFAULT) width = height = 200;
+    RECT r = {x, y, x + width, y + height};
+    int id = (style & WS_CHILD) ? (int)(intptr_t)menu : 0;
+    WNDPROC proc;
+    HWND h;
+    {
+        Lock lk(g_lock);
+        h = CreateWindowLocked(lk, exStyle, className ? className : "", title ? title : "", (DWORD)style, r, parent,
+                               id, instance, &proc);
+    }
+    if (!h) return NULL;
+    if (CallProc(h, proc, WM_CREATE, 0, 0) == -1) {
+        DestroyWindow(h);
+        return NULL;
+    }
+    return h;
+}
+
+BOOL DestroyWindow(HWND window)
+{
+    WNDPROC proc;
+    std::vector<HWND> children;
+    {
+        Lock lk(g_lock);
+        Window* w = FindWindowRec(window);
+        if (!w || w->thread != Self(lk)) return FALSE;
+        proc = w->proc;
+        for (auto& kv : g_windows)
+            if (kv.second->parent == window) children.push_back(kv.second->hwnd);
+    }
+    CallProc(window, proc, WM_DESTROY, 0, 0);
+    for (HWND c : children) DestroyWindow(c);
+    CallProc(window, proc, WM_NCDESTROY, 0, 0);
+    Lock lk(g_lock);
+    RemoveWindow(window);
+    return TRUE;
+}
+
+BOOL ShowWindow(HWND window, int show)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(window);
+    if (!w) return FALSE;
+    BOOL was = (w->style & WS_VISIBLE) != 0;
+    if (show == SW_HIDE)
+        w->style &= ~(DWORD)WS_VISIBLE;
+    else
+        w->style |= WS_VISIBLE;
+    return was;
+}
+
+BOOL UpdateWindow(HWND window)
+{
+    WNDPROC proc;
+    {
+        Lock lk(g_lock);
+        Window* w = FindWindowRec(window);
+        if (!w) return FALSE;
+        if (!w->needsPaint || w->thread != Self(lk)) return TRUE;
+        proc = w->proc;
+    }
+    CallProc(window, proc, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window)
+{
+    Lock lk(g_lock);
+    return window == kDesktop || FindWindowRec(window) != nullptr;
+}
+
+BOOL IsWindowVisible(HWND window)
+{
+    Lock lk(g_lock);
+    for (Window* w = FindWindowRec(window); w; w = w->parent ? FindWindowRec(w->parent) : nullptr) {
+        if (!(w->style & WS_VISIBLE)) return FALSE;
+        if (!w->parent) return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL IsWindowEnabled(HWND window)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(window);
+    return w && !(w->style & WS_DISABLED);
+}
+
+HWND GetParent(HWND window)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(window);
+    return w ? w->parent : NULL;
+}
+
+HWND GetDlgItem(HWND dialog, int id)
+{
+    Lock lk(g_lock);
+    for (auto& kv : g_windows)
+        if (kv.second->parent == dialog && kv.second->parent && kv.second->id == id) return kv.second->hwnd;
+    SetLastError(1421); /* ERROR_CONTROL_ID_NOT_FOUND */
+    return NULL;
+}
+
+int GetDlgCtrlID(HWND window)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(window);
+    return w ? w->id : 0;
+}
+
+LONG GetWindowLongA(HWND window, int index)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(window);
+    if (!w) {
+        SetLastError(1400); /* ERROR_INVALID_WINDOW_HANDLE */
+        return 0;
+    }
+    switch (index) {
+    case GWL_STYLE: return (LONG)w->style;
+    case GWL_EXSTYLE: return (LONG)w->exStyle;
+    case GWL_ID: return w->id;
+    case GWL_HINSTANCE: return (LONG)(uintptr_t)w->instance;
+    case GWL_USERDATA: return w->userData;
+    }
+    SetLastError(1413); /* ERROR_INVALID_INDEX */
+    return 0;
+}
+
+LONG SetWindowLongA(HWND window, int index, LONG value)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(window);
+    if (!w) {
+        SetLastError(1400);
+        return 0;
+    }
+    if (hostctl::Recording()) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "SetWindowLongA %s %d 0x%08X", Describe(window).c_str(), index, (unsigned)value);
+        hostctl::Record(buf);
+    }
+    LONG old = 0;
+    switch (index) {
+    case GWL_STYLE: old = (LONG)w->style; w->style = (DWORD)value; break;
+    case GWL_EXSTYLE: old = (LONG)w->exStyle; w->exStyle = (DWORD)value; break;
+    case GWL_ID: old = w->id; w->id = value; break;
+    case GWL_USERDATA: old = w->userData; w->userData = value; break;
+    default: SetLastError(1413); return 0;
+    }
+    return old;
+}
+
+/* Within the tool's own process the text is asked of the window's thread
+   (WM_GETTEXT, a send that waits for that thread); for another process's
+   window the stored text is read directly, as Windows does. */
+int GetWindowTextA(HWND window, LPSTR buffer, int size)
+{
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = 0;
+    {
+        Lock lk(g_lock);
+        Window* w = FindWindowRec(window);
+        if (!w) return 0;
+        if (!SameProcess(lk, w)) return CopyText(w->text, buffer, size);
+    }
+    return (int)SendInternal(window, WM_GETTEXT, (WPARAM)size, (LPARAM)buffer);
+}
+
+int GetWindowTextLengthA(HWND window)
+{
+    {
+        Lock lk(g_lock);
+        Window* w = FindWindowRec(window);
+        if (!w) return 0;
+        if (!SameProcess(lk, w)) return (int)w->text.size();
+    }
+    return (int)SendInternal(window, WM_GETTEXTLENGTH, 0, 0);
+}
+
+BOOL SetWindowTextA(HWND window, LPCSTR text)
+{
+    {
+        Lock lk(g_lock);
+        if (!FindWindowRec(window)) return FALSE;
+        if (hostctl::Recording())
+            hostctl::Record("SetWindowTextA " + Describe(window) + " " + hostctl::Hex(text ? text : ""));
+    }
+    return (BOOL)SendInternal(window, WM_SETTEXT, 0, (LPARAM)(text ? text : ""));
+}
+
+int GetClassNameA(HWND window, LPSTR buffer, int size)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(window);
+    if (window == kDesktop) return CopyText("#32769", buffer, size);
+    if (!w) return 0;
+    return CopyText(w->className, buffer, size);
+}
+
+BOOL GetWindowRect(HWND window, LPRECT rect)
+{
+    Lock lk(g_lock);
+    if (window == kDesktop) {
+        *rect = RECT{0, 0, g_desktopW, g_desktopH};
+        return TRUE;
+    }
+    Window* w = FindWindowRec(window);
+    if (!w) {
+        SetLastError(1400);
+        return FALSE;
+    }
+    *rect = ScreenRect(w);
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, LPRECT rect)
+{
+    Lock lk(g_lock);
+    if (window == kDesktop) {
+        *rect = RECT{0, 0, g_desktopW, g_desktopH};
+        return TRUE;
+    }
+    Window* w = FindWindowRec(window);
+    if (!w) {
+        SetLastError(1400);
+        return FALSE;
+    }
+    LONG cw = w->rect.right - w->rect.left, ch = w->rect.bottom - w->rect.top;
+    if (w->style & WS_CAPTION) {
+        cw -= 2 * hostctl::FRAME_BORDER;
+        ch -= 2 * hostctl::FRAME_BORDER + hostctl::CAPTION_HEIGHT;
+    }
+    *rect = RECT{0, 0, std::max<LONG>(cw, 0), std::max<LONG>(ch, 0)};
+    return TRUE;
+}
+
+/* Moves at once, also for another thread's window; Windows would have that
+   window's thread handle the position messages. */
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
+{
+    Lock lk(g_lock);
+    if (hostctl::Recording()) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "MoveWindow %s %d %d %d %d %d", Describe(window).c_str(), x, y, width, height,
+                      repaint ? 1 : 0);
+        hostctl::Record(buf);
+    }
+    Window* w = FindWindowRec(window);
+    if (!w) {
+        SetLastError(1400);
+        return FALSE;
+    }
+    w->rect = RECT{x, y, x + width, y + height};
+    if (repaint) w->needsPaint = true;
+    return TRUE;
+}
+
+HWND GetDesktopWindow(void)
+{
+    return kDesktop;
+}
+
+int GetSystemMetrics(int index)
+{
+    Lock lk(g_lock);
+    if (index == SM_CXSCREEN) return g_desktopW;
+    if (index == SM_CYSCREEN) return g_desktopH;
+    return 0;
+}
+
+HWND FindWindowA(LPCSTR className, LPCSTR title)
+{
+    Lock lk(g_lock);
+    for (HWND h : g_topLevel) {
+        Window* w = FindWindowRec(h);
+        if (!w) continue;
+        if (className && Lower(className) != Lower(w->className)) continue;
+        if (title && w->text != title) continue;
+        return h;
+    }
+    return NULL;
+}
+
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM param)
+{
+    std::vector<HWND> snapshot;
+    {
+        Lock lk(g_lock);
+        snapshot = g_topLevel;
+    }
+    for (HWND h : snapshot) {
+        {
+            Lock lk(g_lock);
+            if (!FindWindowRec(h)) continue;
+        }
+        if (!proc(h, param)) return FALSE;
+    }
+    return TRUE;
+}
+
+/* Children in creation order (handles grow with each window made). */
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param)
+{
+    std::vector<HWND> snapshot;
+    {
+        Lock lk(g_lock);
+        for (auto& kv : g_windows)
+            if (kv.second->parent == parent) snapshot.push_back(kv.second->hwnd);
+    }
+    for (HWND h : snapshot)
+        if (!proc(h, param)) return FALSE;
+    return TRUE;
+}
+
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(window);
+    if (!w) {
+        SetLastError(1400);
+        return 0;
+    }
+    if (processId) *processId = w->thread->proc->pid;
+    return w->thread->tid;
+}
+
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
+{
+    (void)rect;
+    Lock lk(g_lock);
+    if (hostctl::Recording()) hostctl::Record("InvalidateRect " + Describe(window) + (erase ? " 1" : " 0"));
+    Window* w = FindWindowRec(window);
+    if (!w) return FALSE;
+    w->needsPaint = true;
+    w->thread->cv.notify_all();
+    return TRUE;
+}
+
+HICON LoadIconA(HINSTANCE instance, LPCSTR name)
+{
+    const unsigned char* data;
+    size_t size;
+    if (instance != g_toolInstance || !IS_INTRESOURCE(name)) return NULL;
+    if (!FindResource(14 /* RT_GROUP_ICON */, (int)(uintptr_t)name, &data, &size)) return NULL;
+    return (HICON)(uintptr_t)(0x30000 + (uintptr_t)name);
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
+{
+    (void)instance;
+    (void)name;
+    return (HCURSOR)(uintptr_t)0x30001;
+}
+
+namespace hostctl {
+
+void SetDesktopSize(int width, int height)
+{
+    Lock lk(g_lock);
+    SetDesktop(width, height);
+}
+
+HINSTANCE ToolInstance()
+{
+    return g_toolInstance;
+}
+
+std::string Text(HWND window)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(window);
+    return w ? w->text : std::string();
+}
+
+bool Enabled(HWND window)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(window);
+    return w && !(w->style & WS_DISABLED);
+}
+
+} // namespace hostctl

@@ -1,0 +1,167 @@
+/* The main dialog: the start-up and close sequences seen through the
+   recording of settings reads, writes and messages, and the routings. */
+#include "tests/settings_fixture.h"
+
+#include "app/app.h"
+
+namespace {
+
+const std::vector<std::string> kSequenceCalls = {"GetPrivateProfileStructA", "WritePrivateProfileStructA",
+                                                 "SendMessageA dialog",      "SendMessageA ctl",
+                                                 "SetWindowTextA",           "EndDialog"};
+
+class MainDialogTest : public ToolTest {};
+
+TEST_F(MainDialogTest, StartUpSequenceRunsInOrderBeforeTheDialogShows)
+{
+    hostctl::StartRecording();
+    Start();
+    std::vector<std::string> lines = Only(hostctl::StopRecording(), kSequenceCalls);
+    ASSERT_FALSE(lines.empty());
+    /* The large icon only, a real one. */
+    EXPECT_EQ(lines[0].rfind("SendMessageA dialog WM_SETICON 1 ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0], "SendMessageA dialog WM_SETICON 1 0");
+    lines.erase(lines.begin());
+    const std::vector<std::string> expected = {
+        "GetPrivateProfileStructA Pellimora 88CA927558 4",       /* 位置X */
+        "GetPrivateProfileStructA Pellimora 88CA927559 4",       /* 位置Y */
+        "GetPrivateProfileStructA Pellimora 8B4E93AE8E9E8AD4 4", /* 起動時間 */
+        "GetPrivateProfileStructA Pellimora 8DC48B4E93AE 4",     /* 再起動 */
+        "SetWindowTextA ctl1015 33302095AA",                     /* "30 分" */
+        "SendMessageA ctl1011 BM_SETCHECK 1 0",
+        "SendMessageA ctl1001 TBM_SETRANGEMIN 0 0",
+        "SendMessageA ctl1001 TBM_SETRANGEMAX 1 1000",
+        "GetPrivateProfileStructA Pellimora 8D58905691AC9378 4", /* 更新速度 */
+        "SendMessageA ctl1001 TBM_SETPOS 1 333",
+        "SetWindowTextA ctl1003 3130206D73202F2089F1",           /* "10 ms / 回" */
+        "GetPrivateProfileStructA Pellimora 8B4E93AE8CC29094 4", /* 起動個数 */
+        "SetWindowTextA ctl1008 35208CC2",                       /* "5 個" */
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(GetMainDialog(), dialog);
+}
+
+TEST_F(MainDialogTest, CloseSequenceStopsSavesInOrderAndEnds)
+{
+    Start();
+    RECT rect;
+    GetWindowRect(dialog, &rect);
+    hostctl::StartRecording();
+    Close();
+    std::vector<std::string> lines = Only(hostctl::StopRecording(), kSequenceCalls);
+    const std::vector<std::string> expected = {
+        "SendMessageA dialog WM_COMMAND 1004 0", /* the Stop command, sent */
+        "WritePrivateProfileStructA Pellimora 88CA927558 4",
+        "WritePrivateProfileStructA Pellimora 88CA927559 4",
+        "WritePrivateProfileStructA Pellimora 8B4E93AE8E9E8AD4 4",
+        "SendMessageA ctl1011 BM_GETCHECK 0 0",
+        "WritePrivateProfileStructA Pellimora 8DC48B4E93AE 4",
+        "WritePrivateProfileStructA Pellimora 8D58905691AC9378 4",
+        "WritePrivateProfileStructA Pellimora 8B4E93AE8CC29094 4",
+        "EndDialog 0",
+    };
+    EXPECT_EQ(lines, expected);
+    /* The outer rectangle's top-left corner and the loaded defaults. */
+    EXPECT_EQ(Stored(KEY_POSITION_X), rect.left);
+    EXPECT_EQ(Stored(KEY_POSITION_Y), rect.top);
+    EXPECT_EQ(Stored(KEY_RESTART_MINUTES), 30);
+    EXPECT_EQ(Stored(KEY_RESTART_ENABLED), 1);
+    EXPECT_EQ(Stored(KEY_UPDATE_SPEED), 333);
+    EXPECT_EQ(Stored(KEY_LAUNCH_COUNT), 5);
+}
+
+/* Commands that aren't the dialog's own do nothing, and nothing but WM_CLOSE
+   ends it: Escape, IDOK and the check box leave it open and unsaved. */
+TEST_F(MainDialogTest, OnlyCloseEndsTheDialog)
+{
+    Start();
+    hostctl::PressEscape(dialog);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_RESTART_CHECK, BN_CLICKED), (LPARAM)Item(IDC_RESTART_CHECK));
+    Settle();
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_TRUE(hostctl::ProgramRunning());
+    EXPECT_EQ(access(file.c_str(), F_OK), -1) << "nothing saved";
+
+    /* The system command reaches the platform's default handling, low bits
+       and all, which turns it into WM_CLOSE. */
+    PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE | 3, 0);
+    EXPECT_EQ(hostctl::WaitForProgramExit(), 0);
+    EXPECT_EQ(Stored(KEY_LAUNCH_COUNT), 5);
+}
+
+struct ProcCall {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    INT_PTR result;
+};
+
+void CallProc(void* arg)
+{
+    ProcCall* call = (ProcCall*)arg;
+    call->result = MainDialogProc(GetMainDialog(), call->msg, call->wParam, call->lParam);
+}
+
+/* FALSE for everything after WM_INITDIALOG, the two system commands the
+   dialog acts on included, so the default handling still sees them. */
+TEST_F(MainDialogTest, ProcedureReturnsFalseForEveryOtherMessage)
+{
+    Start();
+    const struct {
+        const char* name;
+        ProcCall call;
+    } rows[] = {
+        {"Start button", {WM_COMMAND, MAKEWPARAM(IDC_START, BN_CLICKED), 0, -1}},
+        {"Stop, other notification code", {WM_COMMAND, MAKEWPARAM(IDC_STOP, 7), 0, -1}},
+        {"Restart", {WM_COMMAND, IDM_RESTART, 0, -1}},
+        {"layout", {WM_COMMAND, IDC_LAYOUT, 0, -1}},
+        {"IDCANCEL", {WM_COMMAND, IDCANCEL, 0, -1}},
+        {"system Start", {WM_SYSCOMMAND, IDC_START, 0, -1}},
+        {"system Stop", {WM_SYSCOMMAND, IDC_STOP, 0, -1}},
+        {"system Move", {WM_SYSCOMMAND, SC_MOVE, 0, -1}},
+        {"scroll from nothing", {WM_HSCROLL, TB_LINEDOWN, 0, -1}},
+        {"other message", {WM_USER + 5, 0, 0, -1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProcCall call = row.call;
+        hostctl::RunOnWindowThread(dialog, CallProc, &call);
+        EXPECT_EQ(call.result, FALSE);
+    }
+}
+
+/* Each scroll message reaches the handler of the control it names, and only
+   that one. Rows run in order; each gives the state after it. */
+TEST_F(MainDialogTest, ScrollsRouteByTheSendingControl)
+{
+    Start();
+    HWND slider = Item(IDC_SPEED_SLIDER), count = Item(IDC_COUNT_SPIN), minutes = Item(IDC_MINUTES_SPIN);
+    const struct {
+        const char* name;
+        UINT msg;
+        WPARAM wParam;
+        HWND control;
+        int speed, launchCount, restartMinutes;
+    } rows[] = {
+        {"slider", WM_HSCROLL, TB_PAGEDOWN, slider, 433, 5, 30},
+        {"horizontal from the count bar", WM_HSCROLL, TB_PAGEDOWN, count, 433, 5, 30},
+        {"horizontal from nothing", WM_HSCROLL, TB_PAGEDOWN, NULL, 433, 5, 30},
+        {"count bar", WM_VSCROLL, SB_LINEUP, count, 433, 6, 30},
+        {"minutes bar", WM_VSCROLL, SB_LINEUP, minutes, 433, 6, 31},
+        {"vertical from the slider", WM_VSCROLL, SB_LINEUP, slider, 433, 6, 31},
+        {"vertical from nothing", WM_VSCROLL, SB_LINEUP, NULL, 433, 6, 31},
+        {"vertical from the dialog", WM_VSCROLL, SB_LINEUP, dialog, 433, 6, 31},
+        {"position's high word is signed", WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 0xFFFF), slider, 0, 6, 31},
+        {"thumb position", WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 777), slider, 777, 6, 31},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SendMessageA(dialog, row.msg, row.wParam, (LPARAM)row.control);
+        EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), row.speed);
+        EXPECT_EQ(Label(IDC_COUNT_LABEL), std::to_string(row.launchCount) + " \x8C\xC2");
+        EXPECT_EQ(Label(IDC_MINUTES_LABEL), std::to_string(row.restartMinutes) + " \x95\xAA");
+    }
+}
+
+} // namespace

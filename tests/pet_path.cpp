@@ -1,0 +1,83 @@
+/* Where the pet executable is looked for: the registry value "Path", joined
+   with "kelopet.exe", read once. */
+#include <string>
+
+#include "tests/pet_fixture.h"
+
+namespace {
+
+enum Setup { NO_KEY, EMPTY_KEY, VALUE, KEY_REFUSED };
+
+struct PathCase {
+    const char* row;
+    Setup setup;
+    DWORD type;
+    std::string bytes; /* stored exactly; a string's zero is part of it where given */
+    std::string expected;
+};
+
+const std::string DIR_248 = "C:\\" + std::string(244, 'd') + "\\"; /* the longest that still fits */
+const std::string DIR_249 = "C:\\" + std::string(245, 'd') + "\\";
+
+const PathCase PATH_CASES[] = {
+    {"trailing backslash", VALUE, REG_SZ, std::string("D:\\Pets\\", 9), "D:\\Pets\\kelopet.exe"},
+    {"no trailing backslash: joined as it stands", VALUE, REG_SZ, std::string("D:\\Pets", 8), "D:\\Petskelopet.exe"},
+    {"no key", NO_KEY, 0, "", "kelopet.exe"},
+    {"key without the value", EMPTY_KEY, 0, "", "kelopet.exe"},
+    {"key can't be opened or created", KEY_REFUSED, 0, "", "kelopet.exe"},
+    {"empty string", VALUE, REG_SZ, std::string(1, '\0'), "kelopet.exe"},
+    {"no bytes at all", VALUE, REG_SZ, "", "kelopet.exe"},
+    {"not expanded", VALUE, REG_EXPAND_SZ, std::string("%ProgramFiles%\\Kelo\\", 21), "%ProgramFiles%\\Kelo\\kelopet.exe"},
+    /* Stored without its zero: terminated after the last byte read, never beyond. */
+    {"unterminated", VALUE, REG_SZ, "D:\\Pets\\", "D:\\Pets\\kelopet.exe"},
+    {"bytes after the zero are ignored", VALUE, REG_SZ, std::string("D:\\A\\\0junk", 10), "D:\\A\\kelopet.exe"},
+    {"248 bytes: the joined path is 259", VALUE, REG_SZ, DIR_248 + '\0', DIR_248 + "kelopet.exe"},
+    /* Too long to join within 260 bytes, or for the read at all: treated as missing. */
+    {"249 bytes", VALUE, REG_SZ, DIR_249 + '\0', "kelopet.exe"},
+    {"260 bytes unterminated", VALUE, REG_SZ, std::string(260, 'x'), "kelopet.exe"},
+    {"300 bytes", VALUE, REG_SZ, std::string(299, 'x') + '\0', "kelopet.exe"},
+    /* Not a string: treated as missing. */
+    {"a number", VALUE, REG_DWORD, std::string("\x41\0\0\0", 4), "kelopet.exe"},
+    {"binary", VALUE, REG_BINARY, std::string("D:\\Pets\\", 9), "kelopet.exe"},
+};
+
+TEST_F(PetTest, ExecutablePathFollowsTheRegistryValue)
+{
+    for (const PathCase& c : PATH_CASES) {
+        hostctl::Reset();
+        ForgetPetExecutablePath();
+        if (c.setup == EMPTY_KEY) hostctl::SetRegistryDword("Software\\Quorel\\KELO\\Sub", "x", 0);
+        if (c.setup == VALUE) hostctl::SetRegistryValue(PET_REGISTRY_KEY, "Path", c.type, c.bytes);
+        if (c.setup == KEY_REFUSED) hostctl::FailRegCreateKey(true);
+        EXPECT_EQ(c.expected, std::string(PetExecutablePath())) << c.row;
+        EXPECT_EQ(0, hostctl::OpenRegistryKeys()) << c.row << ": the key is closed";
+    }
+}
+
+TEST_F(PetTest, MissingKeyIsCreatedEmpty)
+{
+    PetExecutablePath();
+    EXPECT_TRUE(hostctl::RegistryKeyExists(PET_REGISTRY_KEY));
+    EXPECT_EQ(0, hostctl::RegistryValueCount(PET_REGISTRY_KEY));
+}
+
+TEST_F(PetTest, ExecutablePathIsComputedOnce)
+{
+    hostctl::SetRegistryString(PET_REGISTRY_KEY, "Path", "D:\\Pets\\");
+    const char* first = PetExecutablePath();
+    EXPECT_STREQ("D:\\Pets\\kelopet.exe", first);
+    hostctl::SetRegistryString(PET_REGISTRY_KEY, "Path", "E:\\Other\\");
+    EXPECT_EQ(first, PetExecutablePath());
+    EXPECT_STREQ("D:\\Pets\\kelopet.exe", PetExecutablePath());
+
+    /* Also when the first reading found nothing. */
+    ForgetPetExecutablePath();
+    hostctl::Reset();
+    hostctl::FailRegCreateKey(true);
+    EXPECT_STREQ("kelopet.exe", PetExecutablePath());
+    hostctl::FailRegCreateKey(false);
+    hostctl::SetRegistryString(PET_REGISTRY_KEY, "Path", "D:\\Pets\\");
+    EXPECT_STREQ("kelopet.exe", PetExecutablePath());
+}
+
+} // namespace

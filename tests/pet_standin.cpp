@@ -1,0 +1,89 @@
+/* The stand-in pet itself: its window, its counters and its test options. */
+#include "tests/pet_fixture.h"
+
+namespace {
+
+HWND StartOnePet()
+{
+    InstallPets();
+    if (!StartPet() || !WaitForPetWindows(1)) return NULL;
+    return FindPetWindow();
+}
+
+TEST_F(PetTest, StandInCountsOnlyThePaintsSentToIt)
+{
+    HWND pet = StartOnePet();
+    ASSERT_TRUE(pet != NULL);
+    char name[PET_NAME_BUFFER];
+    GetClassNameA(pet, name, sizeof name);
+    EXPECT_STREQ("clasdesktop", name);
+    GetWindowTextA(pet, name, sizeof name);
+    EXPECT_STREQ("kelopet", name);
+
+    /* Its own pace: steps, but no counted paints. */
+    hostctl::SleepSim(10 * KELOPET_STEP_MS);
+    EXPECT_EQ(0, SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0));
+    LRESULT ownSteps = SendMessageA(pet, KELOPET_MSG_STEP_COUNT, 0, 0);
+    EXPECT_GE(ownSteps, 5);
+
+    for (int i = 0; i < 25; ++i) SendMessageA(pet, WM_PAINT, 0, 0);
+    EXPECT_EQ(25, SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0));
+    EXPECT_GE(SendMessageA(pet, KELOPET_MSG_STEP_COUNT, 0, 0), ownSteps + 25);
+}
+
+TEST_F(PetTest, StandInEndsOnTheExitCommandUnlessDeaf)
+{
+    HWND pet = StartOnePet();
+    ASSERT_TRUE(pet != NULL);
+    SendMessageA(pet, WM_COMMAND, 104, 0);
+    EXPECT_TRUE(IsWindow(pet)) << "another command";
+    SendMessageA(pet, WM_COMMAND, PET_CMD_EXIT, 0);
+    EXPECT_TRUE(hostctl::WaitUntil([] { return hostctl::LiveProcesses().empty(); }, 2000));
+    EXPECT_FALSE(IsWindow(pet));
+
+    SetStandInOption(KELOPET_IGNORE_EXIT, 1);
+    pet = StartOnePet();
+    ASSERT_TRUE(pet != NULL);
+    SendMessageA(pet, WM_COMMAND, PET_CMD_EXIT, 0);
+    hostctl::SleepSim(1000);
+    EXPECT_TRUE(IsWindow(pet));
+    EXPECT_EQ(1u, hostctl::LiveProcesses().size());
+}
+
+TEST_F(PetTest, StandInShowsLateWhenAsked)
+{
+    SetStandInOption(KELOPET_SHOW_DELAY_MS, 3000);
+    InstallPets();
+    ASSERT_TRUE(StartPet());
+    hostctl::SleepSim(2000);
+    EXPECT_FALSE(IsPetRunning());
+    EXPECT_TRUE(hostctl::WaitUntil([] { return IsPetRunning(); }, 3000));
+}
+
+TEST_F(PetTest, StandInPaintsSlowlyOrHangsWhenAsked)
+{
+    SetStandInOption(KELOPET_PAINT_DELAY_MS, 400);
+    HWND pet = StartOnePet();
+    ASSERT_TRUE(pet != NULL);
+    uint64_t start = hostctl::NowMs();
+    SendMessageA(pet, WM_PAINT, 0, 0);
+    EXPECT_GE(hostctl::NowMs() - start, 400u);
+    EXPECT_EQ(1, SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0));
+
+    hostctl::Reset();
+    hostctl::RegisterProgram(PET_TEST_EXE, KeloPetMain);
+    hostctl::SetClockSpeed(50);
+    SetStandInOption(KELOPET_HANG_IN_PAINT, 1);
+    pet = StartOnePet();
+    ASSERT_TRUE(pet != NULL);
+    DWORD_PTR count = 0;
+    EXPECT_TRUE(hostctl::WaitUntil(
+        [pet, &count] { return !SendMessageTimeoutA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0, SMTO_NORMAL, 200, &count); },
+        5000));
+    std::vector<DWORD> live = hostctl::LiveProcesses();
+    ASSERT_EQ(1u, live.size());
+    hostctl::KillProcess(live[0]);
+    EXPECT_TRUE(hostctl::WaitUntil([] { return !IsPetRunning(); }, 2000)) << "the hang can be ended";
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+/* The settings file: its path next to the program, and ReadSetting and
+   WriteSetting over the profile calls. */
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/testctl.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+/* The path is computed once per process, so each case runs in a child
+   process of its own, started afresh ("threadsafe" death tests re-run the
+   binary). The child exits 0 when the path is the expected one and prints it
+   otherwise. */
+void ExpectPathIn(const char* program, const char* expected)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            hostctl::SetModuleFileName(program);
+            const char* path = SettingsFilePath();
+            fprintf(stderr, "path: %s", path);
+            exit(strcmp(path, expected) == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SettingsFilePathTest, ReplacesTheLastExtension)
+{
+    const std::string long259(259 - 4, 'a');
+    const std::string long259NoDot(259, 'a');
+    const std::string long300(300, 'a');
+    struct Row {
+        const char* name;
+        std::string program; /* "(null)": GetModuleFileNameA fails */
+        std::string expected;
+    } rows[] = {
+        {"plain", "C:\\Kelo\\KeloFastForward.exe", "C:\\Kelo\\KeloFastForward.dat"},
+        {"two dots", "/opt/kff/a.b.exe", "/opt/kff/a.b.dat"},
+        {"no dot", "/opt/kff/tool", "/opt/kff/tool.dat"},
+        {"a dot in a folder name only", "C:\\old.files\\tool", "C:\\old.dat"},
+        {"a dot at the start is never looked at", ".exe", ".exe.dat"},
+        {"no path", "(null)", ".dat"},
+        {"259 characters fill the buffer", "/" + long259.substr(1) + ".exe", "/" + long259.substr(1) + ".dat"},
+        {"259 characters and no dot", long259NoDot, long259NoDot + ".dat"},
+        /* A path cut short to fit names another file: no path at all. */
+        {"too long for the buffer", "/" + long300 + ".exe", ".dat"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExpectPathIn(row.program == "(null)" ? nullptr : row.program.c_str(), row.expected.c_str());
+    }
+}
+
+TEST(SettingsFilePathTest, IsComputedOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            hostctl::SetModuleFileName("/opt/kff/first.exe");
+            const char* first = SettingsFilePath();
+            hostctl::SetModuleFileName("/opt/kff/second.exe");
+            const char* second = SettingsFilePath();
+            exit(first == second && strcmp(second, "/opt/kff/first.dat") == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    /* Not even recomputed after a failure. */
+    EXPECT_EXIT(
+        {
+            hostctl::SetModuleFileName(nullptr);
+            SettingsFilePath();
+            hostctl::SetModuleFileName("/opt/kff/second.exe");
+            exit(strcmp(SettingsFilePath(), ".dat") == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+/* GetModuleFileNameA of the host, as Windows answers a buffer that's too small. */
+TEST(SettingsFilePathTest, ModuleFileNameCutsToTheBuffer)
+{
+    hostctl::SetModuleFileName("/opt/kff/tool.exe"); /* 17 characters */
+    char buffer[32];
+    memset(buffer, 'x', sizeof(buffer));
+    EXPECT_EQ(GetModuleFileNameA(NULL, buffer, 32), 17u);
+    EXPECT_STREQ(buffer, "/opt/kff/tool.exe");
+    memset(buffer, 'x', sizeof(buffer));
+    EXPECT_EQ(GetModuleFileNameA(NULL, buffer, 17), 17u);
+    EXPECT_STREQ(buffer, "/opt/kff/tool.ex");
+    EXPECT_EQ(buffer[17], 'x');
+    hostctl::SetModuleFileName(nullptr);
+    EXPECT_EQ(GetModuleFileNameA(NULL, buffer, 32), 0u);
+}
+
+/* ReadSetting and WriteSetting on the one settings file of this process. */
+class SettingsFileTest : public ::testing::Test {
+protected:
+    static std::string Dir()
+    {
+        static std::string dir = [] {
+            char pattern[] = "/tmp/kff-settings-XXXXXX";
+            return std::string(mkdtemp(pattern) ? pattern : "/tmp");
+        }();
+        return dir;
+    }
+    void SetUp() override
+    {
+        mkdir(Dir().c_str(), 0700); /* the last test's TearDown removed it */
+        hostctl::SetModuleFileName((Dir() + "/KeloFastForward.exe").c_str());
+        ASSERT_EQ(std::string(SettingsFilePath()), Dir() + "/KeloFastForward.dat")
+            << "the settings path was computed earlier in this process";
+        remove(SettingsFilePath());
+    }
+    void TearDown() override
+    {
+        remove(SettingsFilePath());
+        rmdir(Dir().c_str());
+    }
+    void Put(const std::string& text)
+    {
+        std::ofstream(SettingsFilePath(), std::ios::binary) << text;
+    }
+};
+
+TEST_F(SettingsFileTest, ValuesRoundTrip)
+{
+    const int values[] = {0, 1, -1, 30, 333, 0x12345678, INT_MIN, INT_MAX};
+    for (int value : values) {
+        SCOPED_TRACE(value);
+        EXPECT_TRUE(WriteSetting(KEY_POSITION_X, value));
+        EXPECT_EQ(ReadSetting(KEY_POSITION_X, 77), value);
+    }
+    std::ifstream in(SettingsFilePath(), std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "[Pellimora]\r");
+    std::getline(in, line);
+    EXPECT_EQ(line, "\x88\xCA\x92\x75X=FFFFFF7F7C\r");
+}
+
+/* Whatever can't be read gives the caller's default. The bad checksum row
+   matters most: the platform fills the buffer before it finds the mismatch. */
+TEST_F(SettingsFileTest, UnreadableValuesGiveTheDefault)
+{
+    const std::string key = KEY_LAUNCH_COUNT;
+    struct Row {
+        const char* name;
+        const char* text; /* null: no file */
+    } rows[] = {
+        {"no file", nullptr},
+        {"empty file", ""},
+        {"other section", "[Other]\r\n"},
+        {"truncated value", "=0500000"},
+        {"2-byte block", "=050005"},
+        {"8-byte block", "=050000000000000005"},
+        {"bad checksum", "=0900000008"},
+        {"random bytes", "=\x9C\xFF\x00\x13\x37"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        remove(SettingsFilePath());
+        if (row.text && row.text[0] == '=') Put("[Pellimora]\r\n" + key + row.text + "\r\n");
+        else if (row.text) Put(row.text);
+        EXPECT_EQ(ReadSetting(KEY_LAUNCH_COUNT, 77), 77);
+        EXPECT_EQ(ReadSetting(KEY_LAUNCH_COUNT, -1), -1);
+    }
+}
+
+TEST_F(SettingsFileTest, KeysAreKeptApart)
+{
+    const char* keys[] = {KEY_POSITION_X,  KEY_POSITION_Y,   KEY_RESTART_MINUTES,
+                          KEY_RESTART_ENABLED, KEY_UPDATE_SPEED, KEY_LAUNCH_COUNT};
+    for (int i = 0; i < 6; ++i) WriteSetting(keys[i], 100 + i);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(ReadSetting(keys[i], -5), 100 + i) << i;
+}
+
+} // namespace
