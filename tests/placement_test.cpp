@@ -1,9 +1,13 @@
 /* Dialog placement: centring on the desktop and pulling a stored corner back inside. */
 #include <climits>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
+#include "app/app.h"
+#include "app/placement.h"
 #include "app/placement_math.h"
+#include "tests/settings_fixture.h"
 
 namespace {
 
@@ -60,6 +64,113 @@ TEST(PlacementTest, CentringAndClampingTable)
         EXPECT_EQ(c.expectedX, corner.x);
         EXPECT_EQ(c.expectedY, corner.y);
     }
+}
+
+} // namespace
+
+/* ---- through the running tool ---------------------------------------------- */
+
+namespace {
+
+class PlacementDialogTest : public ToolTest {
+protected:
+    RECT DialogRect()
+    {
+        RECT r = {0, 0, 0, 0};
+        GetWindowRect(dialog, &r);
+        return r;
+    }
+    static std::string MoveLine(int x, int y, const RECT& size, int repaint)
+    {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "MoveWindow dialog %d %d %d %d %d", x, y, (int)(size.right - size.left),
+                      (int)(size.bottom - size.top), repaint);
+        return buf;
+    }
+};
+
+struct PlacementCall {
+    bool centre;
+    int x, y;
+    BYTE repaint;
+    bool result;
+};
+
+void CallPlacement(void* arg)
+{
+    PlacementCall* call = (PlacementCall*)arg;
+    call->result = call->centre ? CenterOnDesktop(GetMainDialog())
+                                : PlaceInsideDesktop(GetMainDialog(), call->x, call->y, call->repaint);
+}
+
+/* The size read from the dialog goes back unchanged, the repaint byte becomes
+   TRUE or FALSE, and the result is the move's. */
+TEST_F(PlacementDialogTest, MovesKeepTheSizeAndReportTheResult)
+{
+    Start();
+    RECT size = DialogRect();
+    int w = size.right - size.left, h = size.bottom - size.top;
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    const struct {
+        const char* name;
+        PlacementCall call;
+        std::string expected;
+    } rows[] = {
+        {"centre", {true, 0, 0, 0, false}, MoveLine((1024 - w) / 2, (768 - h) / 2, size, 1)},
+        {"inside, repaint 0", {false, 900, 700, 0, false}, MoveLine(1024 - w, 768 - h, size, 0)},
+        {"inside, repaint 2 means repaint", {false, -1, 50, 2, false}, MoveLine(0, 50, size, 1)},
+        {"inside, repaint 0x80 means repaint", {false, 50, -1, 0x80, false}, MoveLine(50, 0, size, 1)},
+    };
+    for (auto row : rows) {
+        SCOPED_TRACE(row.name);
+        hostctl::StartRecording();
+        hostctl::RunOnWindowThread(dialog, CallPlacement, &row.call);
+        EXPECT_EQ(Only(hostctl::StopRecording(), {"MoveWindow"}), std::vector<std::string>{row.expected});
+        EXPECT_TRUE(row.call.result);
+        RECT after = DialogRect();
+        EXPECT_EQ(after.right - after.left, w);
+        EXPECT_EQ(after.bottom - after.top, h);
+    }
+    /* A window that doesn't exist: the move fails, and so does the call. */
+    EXPECT_FALSE(CenterOnDesktop((HWND)0x7777));
+    EXPECT_FALSE(PlaceInsideDesktop((HWND)0x7777, 10, 10, TRUE));
+}
+
+TEST_F(PlacementDialogTest, FirstStartCentresOnTheDesktop)
+{
+    hostctl::SetDesktopSize(1023, 767);
+    Start();
+    RECT r = DialogRect();
+    EXPECT_EQ(r.left, (1023 - (r.right - r.left)) / 2);
+    EXPECT_EQ(r.top, (767 - (r.bottom - r.top)) / 2);
+}
+
+/* The pair that means "nothing stored" centres, even though a dialog could
+   have been closed at exactly that corner. */
+TEST_F(PlacementDialogTest, StoredMinusOnePairCentres)
+{
+    Store(KEY_POSITION_X, -1);
+    Store(KEY_POSITION_Y, -1);
+    Start();
+    RECT r = DialogRect();
+    EXPECT_EQ(r.left, (1024 - (r.right - r.left)) / 2);
+    EXPECT_EQ(r.top, (768 - (r.bottom - r.top)) / 2);
+}
+
+TEST_F(PlacementDialogTest, StoredCornerIsPulledInsideAndTheMovedCornerStoredAtClose)
+{
+    Store(KEY_POSITION_X, 900);
+    Store(KEY_POSITION_Y, -1);
+    Start();
+    RECT r = DialogRect();
+    EXPECT_EQ(r.left, 1024 - (r.right - r.left));
+    EXPECT_EQ(r.top, 0);
+    /* The user moves the dialog; the close stores where it is now. */
+    MoveWindow(dialog, 33, 44, r.right - r.left, r.bottom - r.top, TRUE);
+    Close();
+    EXPECT_EQ(Stored(KEY_POSITION_X), 33);
+    EXPECT_EQ(Stored(KEY_POSITION_Y), 44);
 }
 
 } // namespace
