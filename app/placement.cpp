@@ -1,17 +1,33 @@
-/* Placeholder until the placement lands. */
+/* Placing the dialog on the desktop. Only the position changes: the size read
+   from the dialog's own rectangle is handed back to MoveWindow as it is. */
 #include "app/placement.h"
+
+#include "app/placement_math.h"
+
+/* The desktop area and the dialog's outer rectangle. A failed read leaves the
+   zeroed rectangle rather than stack garbage. */
+static void ReadGeometry(HWND dialog, RECT* desktop, RECT* window)
+{
+    RECT empty = {0, 0, 0, 0};
+    *desktop = empty;
+    *window = empty;
+    GetClientRect(GetDesktopWindow(), desktop);
+    GetWindowRect(dialog, window);
+}
 
 bool CenterOnDesktop(HWND dialog)
 {
-    (void)dialog;
-    return false;
+    RECT desktop, window;
+    ReadGeometry(dialog, &desktop, &window);
+    POINT corner = ComputeCentredPosition(&desktop, &window);
+    return MoveWindow(dialog, corner.x, corner.y, window.right - window.left, window.bottom - window.top, TRUE) != 0;
 }
 
 bool PlaceInsideDesktop(HWND dialog, int x, int y, BYTE repaint)
 {
-    (void)dialog;
-    (void)x;
-    (void)y;
-    (void)repaint;
-    return false;
+    RECT desktop, window;
+    ReadGeometry(dialog, &desktop, &window);
+    POINT corner = ComputeInsidePosition(&desktop, &window, x, y);
+    return MoveWindow(dialog, corner.x, corner.y, window.right - window.left, window.bottom - window.top,
+                      repaint ? TRUE : FALSE) != 0;
 }

@@ -1,0 +1,210 @@
+/* Pet window layout: where an arrange puts the windows. */
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pet/layout.h"
+#include "pet/layout_plan.h"
+#include "pet/pet.h"
+#include "tests/settings_fixture.h"
+#include "tools/kelopet/kelopet.h"
+
+namespace {
+
+struct Spot {
+    int index, x, y;
+};
+
+struct ArrangementCase {
+    const char* name;
+    int count, screenHeight;
+    RECT dialog;
+    int expectedPlaced;
+    std::vector<Spot> spots; /* corners checked by list index */
+};
+
+const RECT DIALOG = {100, 200, 400, 350};
+const RECT DIALOG_AT_TOP = {100, 0, 400, 150};
+const RECT DIALOG_NEAR_BOTTOM = {100, 700, 400, 850};
+
+const ArrangementCase ARRANGEMENT_CASES[] = {
+    {"no window", 0, 768, DIALOG, 0, {}},
+    {"one window at the dialog's top-right corner", 1, 768, DIALOG, 1, {{0, 400, 200}}},
+    {"a column fills downwards, then the next starts at the start row", 5, 768, DIALOG, 5,
+     {{0, 400, 200}, {1, 400, 360}, {2, 400, 520}, {3, 590, 200}, {4, 590, 360}}},
+    /* Start row pulled up to 768 - 160 = 608: one window per column, one row going right. */
+    {"dialog near the screen bottom", 3, 768, DIALOG_NEAR_BOTTOM, 3, {{0, 400, 608}, {1, 590, 608}, {2, 780, 608}}},
+    {"dialog below the screen", 2, 768, {100, 900, 400, 1050}, 2, {{0, 400, 608}, {1, 590, 608}}},
+    {"start row exactly one pitch above the bottom is kept", 2, 768, {100, 608, 400, 758}, 2,
+     {{0, 400, 608}, {1, 590, 608}}},
+    /* Every second pass is a column change, so the bound moves 500 windows. */
+    {"near the bottom, more windows than the bound allows", 600, 768, DIALOG_NEAR_BOTTOM, 500,
+     {{0, 400, 608}, {499, 400 + 499 * 190, 608}}},
+    /* Columns of 4 take 5 passes each: 200 columns, 800 windows. */
+    {"768 high, dialog at the top, more than 800 windows", 900, 768, DIALOG_AT_TOP, 800,
+     {{0, 400, 0},
+      {1, 400, 160},
+      {2, 400, 320},
+      {3, 400, 480},
+      {4, 590, 0},
+      {799, 400 + 199 * 190, 480}}},
+    {"768 high, dialog at the top, exactly 800 windows", 800, 768, DIALOG_AT_TOP, 800, {{799, 400 + 199 * 190, 480}}},
+    /* A top edge above the screen is used as it is; (768 + 50) / 160 gives 5 rows. */
+    {"dialog partly above the screen", 6, 768, {100, -50, 400, 100}, 6,
+     {{0, 400, -50}, {4, 400, 590}, {5, 590, -50}}},
+    {"dialog past the right edge is not clamped", 2, 768, {1900, 0, 2200, 150}, 2, {{0, 2200, 0}, {1, 2200, 160}}},
+    /* Below one pitch of screen the start row goes negative and each column holds one. */
+    {"screen lower than one row", 2, 100, DIALOG_AT_TOP, 2, {{0, 400, -60}, {1, 590, -60}}},
+};
+
+TEST(LayoutTest, ArrangementTable)
+{
+    for (const ArrangementCase& c : ARRANGEMENT_CASES) {
+        SCOPED_TRACE(c.name);
+        std::vector<POINT> corners(LAYOUT_MAX_PASSES + 1, POINT{-12345, -12345});
+        int placed = PlanArrangement(c.count, c.screenHeight, &c.dialog, corners.data(), LAYOUT_MAX_PASSES);
+        ASSERT_EQ(c.expectedPlaced, placed);
+        for (const Spot& s : c.spots) {
+            SCOPED_TRACE(testing::Message() << "window " << s.index);
+            EXPECT_EQ(s.x, corners[s.index].x);
+            EXPECT_EQ(s.y, corners[s.index].y);
+        }
+        /* Nothing is written past the windows placed. */
+        EXPECT_EQ(-12345, corners[placed].x);
+    }
+}
+
+TEST(LayoutTest, ArrangementWritesNoMoreThanItsCapacity)
+{
+    POINT corners[3] = {{-1, -1}, {-1, -1}, {-1, -1}};
+    EXPECT_EQ(2, PlanArrangement(5, 768, &DIALOG, corners, 2));
+    EXPECT_EQ(-1, corners[2].x);
+}
+
+} // namespace
+
+/* ---- through the running tool and stand-in pets ---------------------------- */
+
+namespace {
+
+#define LAYOUT_PET_EXE "D:\\Pets\\kelopet.exe"
+
+const std::string CAPTION_ARRANGE = "\x83\x89\x83\x93\x83\x60\x83\x83\x81\x5B\x90\xAE\x97\xF1";
+const std::string CAPTION_STACK = "\xD7\xDD\xC1\xAC\xB0\x82\xF0\x8F\x64\x82\xCB\x82\xE9";
+
+class LayoutDialogTest : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        ToolTest::SetUp();
+        hostctl::RegisterProgram(LAYOUT_PET_EXE, KeloPetMain);
+    }
+
+    /* Starts n stand-ins and returns their windows in enumeration order. */
+    PetWindowList StartPets(size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            STARTUPINFOA startup = {};
+            startup.cb = sizeof startup;
+            PROCESS_INFORMATION info = {};
+            EXPECT_TRUE(CreateProcessA(LAYOUT_PET_EXE, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info));
+            CloseHandle(info.hThread);
+            CloseHandle(info.hProcess);
+        }
+        PetWindowList list;
+        EXPECT_TRUE(hostctl::WaitUntil(
+            [&] {
+                list.clear();
+                CollectPetWindows(&list);
+                return list.size() == n;
+            },
+            5000));
+        return list;
+    }
+
+    /* Clicks the layout button and waits until its caption turns to captionAfter. */
+    std::vector<std::string> Press(const std::string& captionAfter)
+    {
+        hostctl::StartRecording();
+        hostctl::Click(Item(IDC_LAYOUT));
+        EXPECT_TRUE(hostctl::WaitUntil([&] { return Label(IDC_LAYOUT) == captionAfter; }, 5000));
+        return Only(hostctl::StopRecording(), {"MoveWindow"});
+    }
+
+    static std::string MoveLine(HWND window, int x, int y, int w, int h)
+    {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "MoveWindow clasdesktop#%lx %d %d %d %d 1", (unsigned long)(uintptr_t)window,
+                      x, y, w, h);
+        return buf;
+    }
+};
+
+TEST_F(LayoutDialogTest, WithoutPetsThePressesStillAlternateTheCaption)
+{
+    Start();
+    EXPECT_EQ(Label(IDC_LAYOUT), CAPTION_ARRANGE);
+    EXPECT_EQ(Press(CAPTION_STACK), std::vector<std::string>{});
+    EXPECT_EQ(Press(CAPTION_ARRANGE), std::vector<std::string>{});
+}
+
+/* Arrange, stack, arrange; every moved window takes the first one's size. */
+TEST_F(LayoutDialogTest, ThreePressesArrangeStackArrange)
+{
+    Start();
+    PetWindowList pets = StartPets(3);
+    ASSERT_EQ(pets.size(), 3u);
+    MoveWindow(pets[0], 5, 5, 100, 90, TRUE);
+    MoveWindow(pets[1], 5, 5, 150, 40, TRUE);
+    MoveWindow(pets[2], 5, 5, 60, 200, TRUE);
+    MoveWindow(dialog, 200, 100, 300, 150, TRUE);
+
+    const std::vector<std::string> arranged = {
+        MoveLine(pets[0], 500, 100, 100, 90),
+        MoveLine(pets[1], 500, 260, 100, 90),
+        MoveLine(pets[2], 500, 420, 100, 90),
+    };
+    EXPECT_EQ(Press(CAPTION_STACK), arranged);
+    RECT r;
+    GetWindowRect(pets[1], &r);
+    EXPECT_EQ(r.left, 500);
+    EXPECT_EQ(r.top, 260);
+    EXPECT_EQ(r.right - r.left, 100);
+    EXPECT_EQ(r.bottom - r.top, 90);
+
+    MoveWindow(pets[0], 5, 5, 70, 80, TRUE);
+    const std::vector<std::string> stacked = {
+        MoveLine(pets[0], 500, 100, 70, 80),
+        MoveLine(pets[1], 500, 100, 70, 80),
+        MoveLine(pets[2], 500, 100, 70, 80),
+    };
+    EXPECT_EQ(Press(CAPTION_ARRANGE), stacked);
+
+    const std::vector<std::string> arrangedAgain = {
+        MoveLine(pets[0], 500, 100, 70, 80),
+        MoveLine(pets[1], 500, 260, 70, 80),
+        MoveLine(pets[2], 500, 420, 70, 80),
+    };
+    EXPECT_EQ(Press(CAPTION_STACK), arrangedAgain);
+}
+
+/* Near the bottom an arrange pulls its start row up; a stack does not. */
+TEST_F(LayoutDialogTest, DialogNearTheScreenBottom)
+{
+    Start();
+    PetWindowList pets = StartPets(2);
+    ASSERT_EQ(pets.size(), 2u);
+    RECT pet;
+    GetWindowRect(pets[0], &pet);
+    int w = pet.right - pet.left, h = pet.bottom - pet.top;
+    MoveWindow(dialog, 200, 700, 300, 150, TRUE);
+
+    EXPECT_EQ(Press(CAPTION_STACK),
+              (std::vector<std::string>{MoveLine(pets[0], 500, 608, w, h), MoveLine(pets[1], 690, 608, w, h)}));
+    EXPECT_EQ(Press(CAPTION_ARRANGE),
+              (std::vector<std::string>{MoveLine(pets[0], 500, 700, w, h), MoveLine(pets[1], 500, 700, w, h)}));
+}
+
+} // namespace
