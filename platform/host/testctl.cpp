@@ -165,6 +165,14 @@ std::vector<std::string> StopRecording()
     return out;
 }
 
+std::vector<std::string> TakeRecording()
+{
+    std::lock_guard<std::mutex> g(g_recLock);
+    std::vector<std::string> out;
+    out.swap(g_record);
+    return out;
+}
+
 void Record(const std::string& line)
 {
     std::lock_guard<std::mutex> g(g_recLock);

@@ -112,6 +112,8 @@ void SetRegistryDword(const std::string& path, const char* name, DWORD value);
    writes, messages sent and posted by the program, windows moved, menus changed. */
 void StartRecording();
 std::vector<std::string> StopRecording();
+/* The lines so far, leaving the recording on (nothing is lost in between). */
+std::vector<std::string> TakeRecording();
 void Record(const std::string& line);
 bool Recording();
 std::string Hex(const char* bytes); /* "88CA927558" */
