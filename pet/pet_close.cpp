@@ -1,14 +1,9 @@
 /* Closing every pet: one at a time, each asked to exit, waited for, and ended
    if it does not go. Every wait is bounded, so a hung or deaf pet, or one whose
    process can't be opened or ended, can't hold the caller for ever. */
-#include <vector>
-
 #include "pet/pet.h"
 
-/* Pets that stay after every step are remembered and not tried again. */
-typedef std::vector<HWND> GivenUpList;
-
-static bool Contains(const GivenUpList& list, HWND window)
+static bool Contains(const PetWindowList& list, HWND window)
 {
     for (HWND entry : list)
         if (entry == window) return true;
@@ -17,7 +12,7 @@ static bool Contains(const GivenUpList& list, HWND window)
 
 /* The window FindPetWindow gives, unless it is one already given up; then the
    first other pet window in enumeration order, or null. */
-static HWND NextPetToClose(const GivenUpList& givenUp)
+static HWND NextPetToClose(const PetWindowList& givenUp)
 {
     HWND window = FindPetWindow();
     if (!window || !Contains(givenUp, window)) return window;
@@ -65,7 +60,8 @@ static void ClosePet(HWND window)
 
 void CloseAllPets(void)
 {
-    GivenUpList givenUp;
+    /* Pets that stay after every step are remembered and not tried again. */
+    PetWindowList givenUp;
     for (;;) {
         HWND window = NextPetToClose(givenUp);
         if (!window) return;

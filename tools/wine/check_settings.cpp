@@ -40,15 +40,26 @@ static void Put(const char* path, const char* text)
     fclose(f);
 }
 
+/* The golden file of the host suite, found from this driver's place in
+   build/win32/drivers/ when the runner doesn't name it. */
+static std::string GoldenPath(int argc, char** argv)
+{
+    if (argc == 2) return argv[1];
+    char self[MAX_PATH];
+    DWORD n = GetModuleFileNameA(NULL, self, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return std::string();
+    char* slash = strrchr(self, '\\');
+    if (slash) *slash = '\0';
+    return std::string(self) + "\\..\\..\\..\\tests\\data\\settings_golden.dat";
+}
+
+/* check_settings [GOLDEN] or, from the runner, check_settings APP_EXE PET_EXE. */
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        printf("usage: check_settings <golden file>\n");
-        return 100;
-    }
+    std::string goldenPath = GoldenPath(argc, argv);
     std::string golden;
-    if (!ReadAll(argv[1], &golden)) {
-        printf("FAIL cannot read %s\n", argv[1]);
+    if (!ReadAll(goldenPath.c_str(), &golden)) {
+        printf("FAIL cannot read the golden file %s\n", goldenPath.c_str());
         return 100;
     }
 
