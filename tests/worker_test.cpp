@@ -7,13 +7,11 @@
 #include "pet/pet.h"
 #include "pet/worker.h"
 #include "settings/run_params.h"
+#include "pet_fixture.h"
 #include "settings_fixture.h"
 #include "tools/kelopet/kelopet.h"
 
 namespace {
-
-#define PETS_DIR "D:\\Pets\\"
-#define PETS_EXE PETS_DIR "kelopet.exe"
 
 const char* const kPostStop = "PostMessageA dialog WM_COMMAND 1004 0";
 const char* const kPostRestart = "PostMessageA dialog WM_COMMAND 40001 0";
@@ -23,8 +21,8 @@ protected:
     void SetUp() override
     {
         ToolTest::SetUp();
-        hostctl::RegisterProgram(PETS_EXE, KeloPetMain);
-        hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, PETS_DIR);
+        hostctl::RegisterProgram(PET_TEST_EXE, KeloPetMain);
+        InstallPets();
     }
 
     static std::vector<HWND> Pets()
@@ -50,7 +48,18 @@ protected:
                                  20000);
     }
     static LRESULT Paints(HWND pet) { return SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0); }
-    static void Option(const char* name, DWORD value) { hostctl::SetRegistryDword(KELOPET_OPTIONS_KEY, name, value); }
+    static void Option(const char* name, DWORD value) { SetStandInOption(name, value); }
+    /* Waits for the worker's first paint of a tick. */
+    static bool TickBegins()
+    {
+        hostctl::TakeRecording();
+        return hostctl::WaitUntil(
+            [] {
+                std::vector<std::string> lines = hostctl::TakeRecording();
+                return !lines.empty() && lines.back().find("SendMessageTimeoutA") == 0;
+            },
+            60000);
+    }
 
     bool Running() { return !hostctl::Enabled(Item(IDC_START)); }
     void StartRun()
@@ -147,7 +156,7 @@ int ThreeWindowsOnly(HINSTANCE i, HINSTANCE p, LPSTR c, int s)
 
 TEST_F(WorkerTest, FewerWindowsThanLaunchCountEndTheLaunchPhaseAfterTwelveRecollections)
 {
-    hostctl::RegisterProgram(PETS_EXE, ThreeWindowsOnly);
+    hostctl::RegisterProgram(PET_TEST_EXE, ThreeWindowsOnly);
     Store(KEY_LAUNCH_COUNT, 5);
     Store(KEY_UPDATE_SPEED, 500); // 31 ms
     Start();
@@ -305,18 +314,11 @@ TEST_F(WorkerTest, HungPetDoesNotHoldTheOthersOrTheStop)
 {
     Store(KEY_UPDATE_SPEED, 333);
     Option(KELOPET_HANG_IN_PAINT, 1);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    ASSERT_TRUE(CreateProcessA(PETS_EXE, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    ASSERT_TRUE(StartPet());
     ASSERT_TRUE(PetsAre(1));
     HWND hung = Pets()[0];
     Option(KELOPET_HANG_IN_PAINT, 0);
-    ASSERT_TRUE(CreateProcessA(PETS_EXE, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    ASSERT_TRUE(StartPet());
     ASSERT_TRUE(PetsAre(2));
     HWND healthy = Pets()[1] == hung ? Pets()[0] : Pets()[1];
 
@@ -345,12 +347,7 @@ TEST_F(WorkerTest, CloseWhileTheWorkerOutlivesTheStopWaitSavesAndExitsZero)
     hostctl::SleepSim(4000); // gathered by the first re-collection
     hostctl::StartRecording();
     // Close just as a tick begins: ten bounded paints take about 10 s.
-    ASSERT_TRUE(hostctl::WaitUntil(
-        [] {
-            std::vector<std::string> lines = hostctl::TakeRecording();
-            return !lines.empty() && lines.back().find("SendMessageTimeoutA") == 0;
-        },
-        60000));
+    ASSERT_TRUE(TickBegins());
     hostctl::CloseByUser(dialog);
     EXPECT_EQ(hostctl::WaitForProgramExit(), 0);
     dialog = nullptr;
@@ -383,12 +380,7 @@ TEST_F(WorkerTest, ParameterLocksOutliveTheSaveWhileAWorkerRuns)
     ASSERT_TRUE(PetsAre(10));
     hostctl::SleepSim(4000); // gathered by the first re-collection
     hostctl::StartRecording();
-    ASSERT_TRUE(hostctl::WaitUntil(
-        [] {
-            std::vector<std::string> lines = hostctl::TakeRecording();
-            return !lines.empty() && lines.back().find("SendMessageTimeoutA") == 0;
-        },
-        60000));
+    ASSERT_TRUE(TickBegins());
     bool held = false;
     hostctl::RunOnWindowThread(dialog, SaveThenRead, &held);
     EXPECT_TRUE(held) << "the worker outlived the stop's wait";
