@@ -236,6 +236,68 @@ static void PickBySysCommand(UINT id, const char* name)
     PostMessageA(Dialog, WM_SYSCOMMAND, id, 0);
 }
 
+/* ---- the real menu UI: the opened system menu driven by keys ------------- */
+
+static void Key(UINT vk)
+{
+    PostMessageA(Dialog, WM_KEYDOWN, vk, 1);
+    PostMessageA(Dialog, WM_KEYUP, vk, 0xC0000001);
+}
+
+/* The highlighted top-level item of the opened menu, -1 for none. */
+static int Highlighted(void)
+{
+    if (!Refresh()) return -1;
+    for (int i = 0; i < Report->systemMenu.count && i < PROBE_MAX_ITEMS; i++)
+        if (Report->systemMenu.items[i].fState & MFS_HILITE) return i;
+    return -1;
+}
+
+/* Whether the dialog's thread is in a menu's loop. */
+static BOOL InMenu(void)
+{
+    GUITHREADINFO gui;
+    ZeroMemory(&gui, sizeof(gui));
+    gui.cbSize = sizeof(gui);
+    GetGUIThreadInfo(GetWindowThreadProcessId(Dialog, NULL), &gui);
+    return (gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0;
+}
+
+/* Opens the system menu as Alt+Space does, moves the highlight to the item at
+   position and presses Enter on it: a greyed item must send no command, an
+   enabled one exactly one. */
+static void PickThroughMenu(int position, const char* name, BOOL greyed)
+{
+    Refresh();
+    LONG commands = Report->runCommands;
+    PostMessageA(Dialog, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    int at = Highlighted();
+    Note("system menu opened by keyboard (in menu mode %d), item %d highlighted", InMenu(), at);
+    for (int i = 0; i < 12 && at != position; i++) {
+        Key(at < position ? VK_DOWN : VK_UP);
+        at = Highlighted();
+    }
+    if (at != position) {
+        Fail("could not highlight item %d (%s) of the opened menu; item %d is", position, name, at);
+        Key(VK_ESCAPE);
+        Key(VK_ESCAPE);
+        return;
+    }
+    Note("Enter on item %d (%s)", position, name);
+    Key(VK_RETURN);
+    Refresh();
+    LONG sent = Report->runCommands - commands;
+    Note("%ld run command(s) reached the dialog", sent);
+    if (sent != (greyed ? 0 : 1)) Fail("Enter on %s gave %ld run commands, expected %d", name, sent, greyed ? 0 : 1);
+    if (InMenu()) {
+        Note("the menu stays open after Enter; Escape closes it");
+        Key(VK_ESCAPE);
+        Key(VK_ESCAPE);
+        Refresh();
+        if (InMenu()) Fail("the menu is still open after Escape");
+    }
+}
+
 int main(int argc, char** argv)
 {
     DriverArgs args;
@@ -280,6 +342,15 @@ int main(int argc, char** argv)
             PickBySysCommand(IDC_STOP, "Stop");
             CheckRunState("stopped", FALSE);
             CheckIdsUnchanged(&first);
+
+            PickThroughMenu(1, "Stop, greyed", TRUE);
+            CheckRunState("after Enter on the greyed Stop", FALSE);
+            PickThroughMenu(0, "Start", FALSE);
+            CheckRunState("after Enter on Start", TRUE);
+            PickThroughMenu(0, "Start, greyed", TRUE);
+            CheckRunState("after Enter on the greyed Start", TRUE);
+            PickThroughMenu(1, "Stop", FALSE);
+            CheckRunState("after Enter on Stop", FALSE);
         }
         if (Dialog != NULL) CloseAndWait(Dialog, &pi, 15000);
         ReleaseProgram(&pi);

@@ -46,6 +46,8 @@ typedef struct ProbeMenu {
 typedef struct ProbeReport {
     LONG refreshes;     /* how many PROBE_MSG_REFRESH were answered */
     LONG markerSeen;    /* lParam of the last marker the dialog's loop took */
+    LONG runCommands;   /* WM_SYSCOMMAND IDC_START or IDC_STOP that reached the
+                           dialog, posted (as the menu UI does) or sent */
     DWORD dialog;       /* the main dialog's handle, as a number */
     int running;        /* IsFastForwardRunning() */
     DWORD startStyle;   /* GWL_STYLE of IDC_START */

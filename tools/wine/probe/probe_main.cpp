@@ -59,6 +59,12 @@ static void Refresh(void)
     InterlockedIncrement(&Report->refreshes);
 }
 
+static void CountRunCommand(UINT msg, WPARAM wParam)
+{
+    if (msg == WM_SYSCOMMAND && (LOWORD(wParam) == IDC_START || LOWORD(wParam) == IDC_STOP))
+        InterlockedIncrement(&Report->runCommands);
+}
+
 /* Runs before the dialog procedure sees each sent message: WM_INITDIALOG is
    the last moment at which the menu is still the platform's. */
 static LRESULT CALLBACK BeforeDialogProc(int code, WPARAM wParam, LPARAM lParam)
@@ -66,6 +72,7 @@ static LRESULT CALLBACK BeforeDialogProc(int code, WPARAM wParam, LPARAM lParam)
     const CWPSTRUCT* sent = (const CWPSTRUCT*)lParam;
     if (code == HC_ACTION && sent->message == WM_INITDIALOG && !Report->platformMenu.valid)
         ReadMenu(GetSystemMenu(sent->hwnd, FALSE), &Report->platformMenu);
+    if (code == HC_ACTION) CountRunCommand(sent->message, sent->wParam);
     return CallNextHookEx(NULL, code, wParam, lParam);
 }
 
@@ -73,6 +80,7 @@ static LRESULT CALLBACK BeforeDialogProc(int code, WPARAM wParam, LPARAM lParam)
 static LRESULT CALLBACK OnQueueMessage(int code, WPARAM wParam, LPARAM lParam)
 {
     const MSG* taken = (const MSG*)lParam;
+    if (code == HC_ACTION && wParam == PM_REMOVE) CountRunCommand(taken->message, taken->wParam);
     if (code == HC_ACTION && wParam == PM_REMOVE && taken->message == WM_NULL && taken->wParam == PROBE_MARKER)
         InterlockedExchange(&Report->markerSeen, (LONG)taken->lParam);
     return CallNextHookEx(NULL, code, wParam, lParam);
