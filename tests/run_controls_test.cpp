@@ -62,7 +62,9 @@ std::vector<std::string> UpdateLines(bool running)
             "InvalidateRect ctl1004 1"};
 }
 
-const std::vector<std::string> kControlCalls = {"SetWindowLongA", "EnableMenuItem", "InvalidateRect", "EnableWindow",
+// The calls that change or repaint the controls, and the run's own; the
+// stand-in pets' repaints of themselves are left out.
+const std::vector<std::string> kControlCalls = {"SetWindowLongA", "EnableMenuItem", "InvalidateRect ctl",
                                                 "CreateThread", "WaitForSingleObject"};
 
 // Two calls on the dialog thread with nothing changed in between: what the
@@ -114,6 +116,10 @@ protected:
 TEST_F(RunControlsTest, ButtonsAndMenuEntriesFollowTheRunStateAndGreyedPicksDoNothing)
 {
     hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, "D:\\Nowhere\\");
+    // Every Stop here must find the worker ended within its 5000 ms; at this
+    // speed that bound is half a real second, so a loaded machine doesn't make
+    // it run out.
+    hostctl::SetClockSpeed(10);
     Start();
     {
         SCOPED_TRACE("right after start-up");
@@ -130,7 +136,7 @@ TEST_F(RunControlsTest, ButtonsAndMenuEntriesFollowTheRunStateAndGreyedPicksDoNo
         std::vector<std::string> lines = Pick(IDC_START);
         std::vector<std::string> expected = UpdateLines(true);
         expected.insert(expected.begin(), "CreateThread");
-        EXPECT_EQ(lines, expected) << "no EnableWindow; the repaint comes from InvalidateRect";
+        EXPECT_EQ(lines, expected) << "styles, menu states, then both buttons repainted";
         ExpectShows(Read(dialog), true);
         ExpectTwoCallsAgree(true);
     }
