@@ -42,3 +42,11 @@ foreach(driver ${KFF_WINE_DRIVERS})
   target_link_options(${name} PRIVATE ${KFF_WIN32_LINK})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
 endforeach()
+
+# The probe build of the tool for check_menu: the product's code and resources
+# with an entry of its own that reports the system menu from inside.
+add_executable(KeloFastForwardProbe WIN32 tools/wine/probe/probe_main.cpp res/app.rc)
+target_compile_options(KeloFastForwardProbe PRIVATE ${KFF_WARNINGS})
+target_link_libraries(KeloFastForwardProbe PRIVATE kff_core)
+target_link_options(KeloFastForwardProbe PRIVATE ${KFF_WIN32_LINK})
+set_target_properties(KeloFastForwardProbe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)

@@ -1,0 +1,235 @@
+// The run-state controls: the Start and Stop buttons and their system-menu
+// entries, idle, during a run and while a Stop's wait has run out with the
+// worker still held, read from the running program.
+#include "app/app.h"
+#include "app/sysmenu.h"
+#include "pet/pet.h"
+#include "pet/worker.h"
+#include "settings_fixture.h"
+#include "tools/kelopet/kelopet.h"
+
+namespace {
+
+#define PETS_DIR "D:\\Pets\\"
+#define PETS_EXE PETS_DIR "kelopet.exe"
+
+// The buttons' styles as the dialog template makes them.
+const DWORD kStartStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
+const DWORD kStopStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+
+// The four controls as the program left them.
+struct Controls {
+    DWORD startStyle, stopStyle;
+    UINT startMenu, stopMenu; // GetMenuState of the system-menu entries
+};
+
+Controls Read(HWND dialog)
+{
+    HMENU menu = GetSystemMenu(dialog, FALSE);
+    return Controls{(DWORD)GetWindowLongA(GetDlgItem(dialog, IDC_START), GWL_STYLE),
+                    (DWORD)GetWindowLongA(GetDlgItem(dialog, IDC_STOP), GWL_STYLE),
+                    GetMenuState(menu, IDC_START, MF_BYCOMMAND), GetMenuState(menu, IDC_STOP, MF_BYCOMMAND)};
+}
+
+// What the controls must show for the run state, every other bit untouched.
+void ExpectShows(const Controls& c, bool running)
+{
+    EXPECT_EQ(c.startStyle, kStartStyle | (running ? WS_DISABLED : 0)) << std::hex << c.startStyle;
+    EXPECT_EQ(c.stopStyle, kStopStyle | (running ? 0 : WS_DISABLED)) << std::hex << c.stopStyle;
+    EXPECT_EQ(c.startMenu, running ? (UINT)MF_GRAYED : (UINT)MF_ENABLED) << "MF_GRAYED, not MF_DISABLED";
+    EXPECT_EQ(c.stopMenu, running ? (UINT)MF_ENABLED : (UINT)MF_GRAYED) << "MF_GRAYED, not MF_DISABLED";
+}
+
+bool operator==(const Controls& a, const Controls& b)
+{
+    return a.startStyle == b.startStyle && a.stopStyle == b.stopStyle && a.startMenu == b.startMenu &&
+           a.stopMenu == b.stopMenu;
+}
+
+// The lines one UpdateRunControls call records for the run state.
+std::vector<std::string> UpdateLines(bool running)
+{
+    char start[64], stop[64];
+    std::snprintf(start, sizeof start, "SetWindowLongA ctl1005 %d 0x%08X", GWL_STYLE,
+                  (unsigned)(kStartStyle | (running ? WS_DISABLED : 0)));
+    std::snprintf(stop, sizeof stop, "SetWindowLongA ctl1004 %d 0x%08X", GWL_STYLE,
+                  (unsigned)(kStopStyle | (running ? 0 : WS_DISABLED)));
+    return {start,
+            stop,
+            running ? "EnableMenuItem 1005 0x1" : "EnableMenuItem 1005 0x0",
+            running ? "EnableMenuItem 1004 0x0" : "EnableMenuItem 1004 0x1",
+            "InvalidateRect ctl1005 1",
+            "InvalidateRect ctl1004 1"};
+}
+
+// The calls that change or repaint the controls, and the run's own; the
+// stand-in pets' repaints of themselves are left out.
+const std::vector<std::string> kControlCalls = {"SetWindowLongA", "EnableMenuItem", "InvalidateRect ctl",
+                                                "CreateThread", "WaitForSingleObject"};
+
+// Two calls on the dialog thread with nothing changed in between: what the
+// first left, and what the second.
+struct TwiceProbe {
+    Controls first, second;
+};
+void UpdateTwice(void* p)
+{
+    TwiceProbe* probe = (TwiceProbe*)p;
+    UpdateRunControls();
+    probe->first = Read(GetMainDialog());
+    UpdateRunControls();
+    probe->second = Read(GetMainDialog());
+}
+
+class RunControlsTest : public ToolTest {
+protected:
+    bool Running() { return !hostctl::Enabled(Item(IDC_START)); }
+
+    // Calls UpdateRunControls twice in a row and checks that both show the
+    // run state and record the same calls.
+    void ExpectTwoCallsAgree(bool running)
+    {
+        TwiceProbe probe;
+        hostctl::StartRecording();
+        hostctl::RunOnWindowThread(dialog, UpdateTwice, &probe);
+        std::vector<std::string> lines = Only(hostctl::StopRecording(), kControlCalls);
+        ExpectShows(probe.first, running);
+        EXPECT_TRUE(probe.second == probe.first) << "a second call changes nothing";
+        std::vector<std::string> once = UpdateLines(running), twice = once;
+        twice.insert(twice.end(), once.begin(), once.end());
+        EXPECT_EQ(lines, twice);
+    }
+
+    // Posts a system-menu pick and waits until it has been handled; the
+    // platform refuses a pick of a greyed entry.
+    std::vector<std::string> Pick(UINT id)
+    {
+        hostctl::StartRecording();
+        hostctl::PickSystemMenu(dialog, id);
+        Settle();
+        return Only(hostctl::StopRecording(), kControlCalls);
+    }
+};
+
+// With no pet program installed the run stays active until stopped, so both
+// run states hold still while they are looked at.
+TEST_F(RunControlsTest, ButtonsAndMenuEntriesFollowTheRunStateAndGreyedPicksDoNothing)
+{
+    hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, "D:\\Nowhere\\");
+    // Every Stop here must find the worker ended within its 5000 ms; at this
+    // speed that bound is half a real second, so a loaded machine doesn't make
+    // it run out.
+    hostctl::SetClockSpeed(10);
+    Start();
+    {
+        SCOPED_TRACE("right after start-up");
+        ExpectShows(Read(dialog), false);
+        ExpectTwoCallsAgree(false);
+    }
+    {
+        SCOPED_TRACE("idle: Stop is greyed, its pick is refused");
+        EXPECT_EQ(Pick(IDC_STOP), std::vector<std::string>{});
+        ExpectShows(Read(dialog), false);
+    }
+    {
+        SCOPED_TRACE("Start from the system menu");
+        std::vector<std::string> lines = Pick(IDC_START);
+        std::vector<std::string> expected = UpdateLines(true);
+        expected.insert(expected.begin(), "CreateThread");
+        EXPECT_EQ(lines, expected) << "styles, menu states, then both buttons repainted";
+        ExpectShows(Read(dialog), true);
+        ExpectTwoCallsAgree(true);
+    }
+    {
+        SCOPED_TRACE("running: Start is greyed, its pick is refused");
+        EXPECT_EQ(Pick(IDC_START), std::vector<std::string>{});
+        ExpectShows(Read(dialog), true);
+        EXPECT_EQ(hostctl::ToolThreadCount(), 2) << "the dialog's and one worker";
+    }
+    {
+        SCOPED_TRACE("Stop button");
+        hostctl::StartRecording();
+        hostctl::Click(Item(IDC_STOP));
+        ASSERT_TRUE(hostctl::WaitUntil([&] { return !Running(); }, 2000));
+        Settle();
+        std::vector<std::string> lines = Only(hostctl::StopRecording(), kControlCalls);
+        std::vector<std::string> expected = UpdateLines(false);
+        expected.insert(expected.begin(), "WaitForSingleObject 5000");
+        EXPECT_EQ(lines, expected);
+        ExpectShows(Read(dialog), false);
+    }
+    {
+        SCOPED_TRACE("Start button, then Stop from the system menu");
+        hostctl::Click(Item(IDC_START));
+        ASSERT_TRUE(hostctl::WaitUntil([&] { return Running(); }, 2000));
+        ExpectShows(Read(dialog), true);
+        Pick(IDC_STOP);
+        ExpectShows(Read(dialog), false);
+    }
+    Close();
+}
+
+// The dialog thread waits in Stop while the worker, past its restart period,
+// asks the check box: the wait runs out with the worker's handle held.
+struct HeldProbe {
+    bool held = false;
+    Controls afterStop{};
+};
+void ShiftThenStop(void* p)
+{
+    HeldProbe* probe = (HeldProbe*)p;
+    hostctl::ShiftCalendar(120);
+    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    probe->held = IsFastForwardRunning();
+    probe->afterStop = Read(GetMainDialog());
+}
+
+TEST_F(RunControlsTest, AStopWhoseWaitRunsOutLeavesTheRunShownAndStopChoosable)
+{
+    hostctl::RegisterProgram(PETS_EXE, KeloPetMain);
+    hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, PETS_DIR);
+    Store(KEY_LAUNCH_COUNT, 2);
+    Store(KEY_RESTART_MINUTES, 1);
+    Store(KEY_RESTART_ENABLED, 0);
+    Store(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
+    Start();
+    hostctl::Click(Item(IDC_START));
+    ASSERT_TRUE(hostctl::WaitUntil([&] { return Running(); }, 5000));
+    ASSERT_TRUE(hostctl::WaitUntil(
+        [] {
+            PetWindowList pets;
+            CollectPetWindows(&pets);
+            if (pets.size() != 2) return false;
+            for (HWND pet : pets)
+                if (SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0) == 0) return false;
+            return true;
+        },
+        20000));
+    hostctl::SleepSim(1500); // in the main loop, where the period is checked
+
+    HeldProbe probe;
+    hostctl::RunOnWindowThread(dialog, ShiftThenStop, &probe);
+    ASSERT_TRUE(probe.held) << "the wait ran out";
+    {
+        SCOPED_TRACE("right after the Stop that gave up");
+        ExpectShows(probe.afterStop, true);
+    }
+    hostctl::SleepSim(2000); // the worker has its answer and has ended
+    {
+        SCOPED_TRACE("the worker ended, its handle still held");
+        ExpectShows(Read(dialog), true);
+        ExpectTwoCallsAgree(true);
+        EXPECT_EQ(Pick(IDC_START), std::vector<std::string>{}) << "Start stays greyed";
+    }
+    {
+        SCOPED_TRACE("Stop chosen again from the system menu");
+        std::vector<std::string> lines = Pick(IDC_STOP);
+        std::vector<std::string> expected = UpdateLines(false);
+        expected.insert(expected.begin(), "WaitForSingleObject 5000");
+        EXPECT_EQ(lines, expected);
+        ExpectShows(Read(dialog), false);
+    }
+    Close();
+}
+
+} // namespace
