@@ -341,6 +341,9 @@ TEST_F(WorkerTest, CloseWhileTheWorkerOutlivesTheStopWaitSavesAndExitsZero)
     Store(KEY_LAUNCH_COUNT, 10);
     Store(KEY_UPDATE_SPEED, 0);
     Option(KELOPET_PAINT_DELAY_MS, 3000); // every paint outlasts its 1 s bound
+    // A slower clock: the tick's 10 s must outlast the stop's 5 s in real
+    // scheduling too, however late the test sees the tick begin.
+    hostctl::SetClockSpeed(10);
     Start();
     StartRun();
     ASSERT_TRUE(PetsAre(10));
@@ -361,6 +364,7 @@ void SaveThenRead(void* p)
 {
     SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
     *(bool*)p = IsFastForwardRunning();
+    if (!*(bool*)p) return; // the test fails on this; the getters below need a live worker
     SaveLaunchCount();
     SaveUpdateSpeed();
     SaveRestartSchedule();
@@ -375,6 +379,7 @@ TEST_F(WorkerTest, ParameterLocksOutliveTheSaveWhileAWorkerRuns)
     Store(KEY_LAUNCH_COUNT, 10);
     Store(KEY_UPDATE_SPEED, 0);
     Option(KELOPET_PAINT_DELAY_MS, 3000);
+    hostctl::SetClockSpeed(10);
     Start();
     StartRun();
     ASSERT_TRUE(PetsAre(10));
@@ -383,7 +388,7 @@ TEST_F(WorkerTest, ParameterLocksOutliveTheSaveWhileAWorkerRuns)
     ASSERT_TRUE(TickBegins());
     bool held = false;
     hostctl::RunOnWindowThread(dialog, SaveThenRead, &held);
-    EXPECT_TRUE(held) << "the worker outlived the stop's wait";
+    ASSERT_TRUE(held) << "the worker outlived the stop's wait";
     hostctl::StopRecording();
     hostctl::Reset();
     dialog = nullptr;
