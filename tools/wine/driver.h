@@ -105,8 +105,10 @@ static inline HWND WaitForDialog(const PROCESS_INFORMATION *pi, DWORD timeoutMs)
     }
 }
 
-/* Lets the dialog finish painting: a message answered means the queue ahead
-   of it, the paints included, has been worked through. */
+/* Lets the dialog finish painting. An answered send only shows that the
+   dialog's thread is back in its loop (sends come before posted messages), so
+   the redraw with RDW_UPDATENOW is what makes the paints happen, and the
+   second send waits for them. */
 static inline void WaitForIdle(HWND window)
 {
     DWORD_PTR result;
