@@ -27,10 +27,10 @@ static void ExpectPets(int processes, const char *when)
         Fail("%s: %d processes and %u windows, expected %d of each", when, counted, (unsigned)windows, processes);
 }
 
-static void CheckRates(const PetWindowList &pets, HANDLE tool, double handlingMs, int interval)
+static void CheckRates(const PetWindowList &pets, double handlingMs, int interval)
 {
     TickSample s;
-    if (!MeasureTicks(pets, MEASURED_TICKS, 2000, tool, &s)) {
+    if (!MeasureTicks(pets, MEASURED_TICKS, 2000, 0, &s)) {
         Fail("the first pet's paint counter stopped moving");
         return;
     }
@@ -86,7 +86,7 @@ int main(int argc, char **argv)
         Fail("the %d pets were not all painted within 20 s", PETS);
     ExpectPets(PETS, "after Start");
     PetWindowList pets = PetWindows();
-    CheckRates(pets, pi.hProcess, 0, interval);
+    CheckRates(pets, 0, interval);
 
     /* A second Start during the run is refused. */
     PressButton(dialog, IDC_START);
@@ -129,7 +129,7 @@ int main(int argc, char **argv)
         Fail("with pets running, Start did not paint every one within 2 s");
     Sleep(1000);
     ExpectPets(PETS, "after Start with pets running");
-    CheckRates(pets, pi.hProcess, handling, interval);
+    CheckRates(pets, handling, interval);
 
     /* Every pet closed by hand: the run ends by itself. Two by the pet's own
        exit command, the last one terminated. */

@@ -119,10 +119,14 @@ static inline int SetSliderPosition(HWND dialog, int position)
     int expected = (int)pow(10.0, position / 333.0);
     PostMessageA(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
                  (LPARAM)GetDlgItem(dialog, IDC_SPEED_SLIDER));
-    DWORD_PTR answer;
-    SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
+    /* A sent message would overtake the posted one: watch the label instead.
+       The curve's own rounding may land one below at powers of ten. */
+    double start = NowMs();
     int shown = ShownInterval(dialog);
-    /* The curve's own rounding may land one below at powers of ten. */
+    while (shown != expected && shown != expected - 1 && NowMs() - start < 3000) {
+        Sleep(1);
+        shown = ShownInterval(dialog);
+    }
     if (shown != expected && shown != expected - 1) {
         Fail("slider %d: the label shows %d ms, expected about %d", position, shown, expected);
         return -1;
@@ -200,17 +204,73 @@ typedef struct TickSample {
     double intervalMs;     /* achieved: ms / ticks */
     double minRate;        /* paints per second of the slowest pet */
     double meanRate;       /* and over all pets */
-    double processCpuMs;   /* CPU time of `process` over the stretch, when given */
+    double processCpuMs;   /* the tool's CPU time over the stretch, when asked for */
 } TickSample;
 
-static inline double ProcessCpuMs(HANDLE process)
+/* Wine's GetProcessTimes does not answer for another process (it reports
+   the caller's own times), so a driver under Wine reads the tool's CPU time
+   from Linux, through the Z: drive: the Unix process whose command line names
+   the executable, and the sum of its threads' run time in /proc. */
+static inline BOOL ReadSmallFile(const char *path, char *text, int size)
 {
-    FILETIME created, exited, kernel, user;
-    if (process == NULL || !GetProcessTimes(process, &created, &exited, &kernel, &user))
+    FILE *f = fopen(path, "rb");
+    if (f == NULL)
+        return FALSE;
+    size_t n = fread(text, 1, (size_t)size - 1, f);
+    fclose(f);
+    text[n] = '\0';
+    for (size_t i = 0; i < n; i++)
+        if (text[i] == '\0')
+            text[i] = ' ';
+    return TRUE;
+}
+
+/* The Unix pid of the process running the executable with this file name
+   (e.g. "KeloFastForward.exe"), or 0. */
+static inline int UnixPidOf(const char *fileName)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
+    if (search == INVALID_HANDLE_VALUE)
         return 0;
-    ULONGLONG k = ((ULONGLONG)kernel.dwHighDateTime << 32) | kernel.dwLowDateTime;
-    ULONGLONG u = ((ULONGLONG)user.dwHighDateTime << 32) | user.dwLowDateTime;
-    return (double)(k + u) / 10000.0;
+    int pid = 0;
+    do {
+        int candidate = atoi(found.cFileName);
+        if (candidate <= 0)
+            continue;
+        char path[MAX_PATH], line[2048];
+        wsprintfA(path, "Z:\\proc\\%d\\cmdline", candidate);
+        if (ReadSmallFile(path, line, sizeof line) && strstr(line, fileName) != NULL &&
+            strstr(line, "drivers") == NULL)
+            pid = candidate;
+    } while (pid == 0 && FindNextFileA(search, &found));
+    FindClose(search);
+    return pid;
+}
+
+/* CPU time of every thread of the Unix process so far, in ms, or -1. */
+static inline double UnixProcessCpuMs(int pid)
+{
+    if (pid <= 0)
+        return -1;
+    char pattern[MAX_PATH];
+    wsprintfA(pattern, "Z:\\proc\\%d\\task\\*", pid);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return -1;
+    double ns = 0;
+    do {
+        int tid = atoi(found.cFileName);
+        if (tid <= 0)
+            continue;
+        char path[MAX_PATH], line[256];
+        wsprintfA(path, "Z:\\proc\\%d\\task\\%d\\schedstat", pid, tid);
+        if (ReadSmallFile(path, line, sizeof line))
+            ns += atof(line); /* the first field: time on the CPU in ns */
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return ns / 1e6;
 }
 
 /* Waits for the watched pet's counter to change from `from`; its new value,
@@ -228,7 +288,9 @@ static inline long NextTick(HWND pet, long from, double timeoutMs)
     }
 }
 
-static inline BOOL MeasureTicks(const PetWindowList &pets, int ticks, double timeoutPerTickMs, HANDLE process,
+/* unixPid: the tool's Unix process (UnixPidOf), whose CPU time over the
+   stretch goes into the sample; 0 for none. */
+static inline BOOL MeasureTicks(const PetWindowList &pets, int ticks, double timeoutPerTickMs, int unixPid,
                                 TickSample *sample)
 {
     ZeroMemory(sample, sizeof *sample);
@@ -239,7 +301,7 @@ static inline BOOL MeasureTicks(const PetWindowList &pets, int ticks, double tim
     if (first < 0)
         return FALSE;
     double t0 = NowMs();
-    double cpu0 = ProcessCpuMs(process);
+    double cpu0 = UnixProcessCpuMs(unixPid);
     std::vector<long> before(pets.size());
     for (size_t i = 0; i < pets.size(); i++)
         before[i] = PaintCount(pets[i]);
@@ -250,7 +312,7 @@ static inline BOOL MeasureTicks(const PetWindowList &pets, int ticks, double tim
             return FALSE;
     }
     double t1 = NowMs();
-    double cpu1 = ProcessCpuMs(process);
+    double cpu1 = UnixProcessCpuMs(unixPid);
     sample->ms = t1 - t0;
     sample->ticks = (int)(last - first);
     sample->intervalMs = sample->ms / sample->ticks;
