@@ -8,6 +8,9 @@
 #   tools/run.sh --shot FILE   where the demo puts its screenshot
 #                              (default build/demo/screenshot.png)
 #
+# The demo: 5 stand-in pets run for 3 s at the 10 ms interval (slider 333), or
+# as KFF_DEMO_PETS, KFF_DEMO_SPEED (slider 0-1000) and KFF_DEMO_SECONDS say.
+#
 # The stand-in pet, once built (build/win32/pet/kelopet.exe), is registered as
 # the pet program, so Start launches it. Every Wine process and the Xvfb this
 # script started are ended when it ends.
@@ -47,24 +50,23 @@ if [ $demo -eq 0 ]; then
   exit 0
 fi
 
-# The scripted demo: each step is a function; later steps go into the list.
+# The scripted demo: a run of 5 pets for a few seconds (tools/wine/demo_run.cpp)
+# that prints each pet's paints per second beside the ideal and leaves a
+# screenshot of the dialog with its pets, taken during the run.
 demo_dir=$root/build/demo
 rm -rf "$demo_dir"; mkdir -p "$demo_dir"
 cp "$KFF_WIN32_DIR/KeloFastForward.exe" "$demo_dir/"
 app=$(kff_winpath "$demo_dir/KeloFastForward.exe")
 
-# Opens the dialog, photographs it and closes it.
-demo_dialog() {
-  local t0=${EPOCHREALTIME/./}
-  kff_wine_screenshot "$shot" "$KFF_WIN32_DIR/drivers/check_dialog.exe" "$app" "$(kff_winpath "$pet")" \
-    >"$demo_dir/dialog.log"
-  local rc=$? ms=$(( (${EPOCHREALTIME/./} - t0) / 1000 ))
-  echo "dialog: opened, photographed and closed in $ms ms (exit $rc); screenshot: $shot"
+demo_run() {
+  local t0=${EPOCHREALTIME/./} rc=0
+  kff_wine_screenshot "$shot" "$KFF_WIN32_DIR/drivers/demo_run.exe" "$app" "$(kff_winpath "$pet")" \
+    --pets "${KFF_DEMO_PETS:-5}" --speed "${KFF_DEMO_SPEED:-333}" --seconds "${KFF_DEMO_SECONDS:-3}" \
+    >"$demo_dir/demo.log" || rc=$?
+  local ms=$(( (${EPOCHREALTIME/./} - t0) / 1000 ))
+  tr -d '\r' <"$demo_dir/demo.log"
+  echo "demo: finished in $ms ms (exit $rc); screenshot: $shot; log: $demo_dir/demo.log"
   return $rc
 }
 
-status=0
-for step in demo_dialog; do
-  "$step" || status=1
-done
-exit $status
+demo_run

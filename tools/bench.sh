@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Benchmarks of the fast-forward worker, on the host layer and under Wine, and
+# the plot of the README's Performance section. Not part of tools/test.sh: it
+# takes several minutes (100 pets under Wine are 100 Wine processes).
+#
+#   tools/bench.sh [PETS...]      default: 1 10 100
+#
+# For each pet count: build/host/kff_bench --pets=N (JSON in build/bench/host-N.json)
+# and build/win32/drivers/bench_ticks.exe (lines in build/bench/wine-N.txt);
+# then tools/plot_intervals.py draws docs/intervals.png and prints the tables.
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(1 10 100)
+out=$root/build/bench
+mkdir -p "$out"
+
+bash tools/install-deps.sh
+cmake --preset host >/dev/null && cmake --build --preset host -j8 --target kff_bench >/dev/null || exit 1
+cmake --preset win32 >/dev/null && cmake --build --preset win32 -j8 >/dev/null || exit 1
+
+for n in "${counts[@]}"; do
+  echo "== host, $n pets"
+  build/host/kff_bench --pets="$n" --benchmark_format=json >"$out/host-$n.json" || echo "host run with $n pets failed"
+done
+
+KFF_PRIVATE_DISPLAY=1
+. tools/wine/env.sh
+kff_wine_setup || exit 1
+pet=$KFF_WIN32_DIR/pet/kelopet.exe
+for n in "${counts[@]}"; do
+  echo "== wine, $n pets"
+  dir=$out/wine-$n; rm -rf "$dir"; mkdir -p "$dir"
+  cp "$KFF_WIN32_DIR/KeloFastForward.exe" "$dir/"
+  wine "$KFF_WIN32_DIR/drivers/bench_ticks.exe" "$(kff_winpath "$dir/KeloFastForward.exe")" \
+    "$(kff_winpath "$pet")" --pets "$n" | tr -d '\r' >"$out/wine-$n.txt"
+  grep -v '^BENCH' "$out/wine-$n.txt"
+  wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
+done
+
+# Debian's own python3, which has python3-matplotlib.
+/usr/bin/python3 tools/plot_intervals.py "$out" docs/intervals.png

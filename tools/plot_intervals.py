@@ -1,0 +1,108 @@
+#!/usr/bin/python3
+"""Draws the achieved tick interval against the slider position, under Wine
+and on the host layer, for each pet count that tools/bench.sh measured, beside
+the ideal curve trunc(10^(pos/333)) ms; prints the figures as Markdown tables.
+
+    tools/plot_intervals.py BENCH_DIR OUT.png
+
+BENCH_DIR holds host-N.json (kff_bench --benchmark_format=json) and
+wine-N.txt (the BENCH lines of bench_ticks.exe)."""
+import glob
+import json
+import math
+import os
+import re
+import sys
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+
+
+def wine_rows(path):
+    rows = []
+    for line in open(path, encoding="utf-8", errors="replace"):
+        if line.startswith("BENCH "):
+            rows.append({k: float(v) for k, v in re.findall(r"(\w+)=([-\d.]+)", line)})
+    return rows
+
+
+def host_rows(path):
+    try:
+        data = json.load(open(path))
+    except (OSError, ValueError):
+        return []
+    rows = []
+    for b in data.get("benchmarks", []):
+        row = {k: v for k, v in b.items() if isinstance(v, (int, float))}
+        m = re.search(r"pos:(\d+)", b["name"])
+        if m:
+            row["pos"] = float(m.group(1))
+        rows.append(row)
+    return rows
+
+
+def count_of(path):
+    return int(re.search(r"-(\d+)\.", os.path.basename(path)).group(1))
+
+
+def main():
+    bench, out = sys.argv[1], sys.argv[2]
+    layers = {"Wine": {}, "host layer": {}}
+    for p in glob.glob(os.path.join(bench, "wine-*.txt")):
+        layers["Wine"][count_of(p)] = wine_rows(p)
+    for p in glob.glob(os.path.join(bench, "host-*.json")):
+        layers["host layer"][count_of(p)] = host_rows(p)
+
+    fig, axes = plt.subplots(1, 2, figsize=(11, 4.5), sharey=True)
+    positions = list(range(0, 1001, 5))
+    ideal = [math.trunc(10 ** (p / 333)) for p in positions]
+    for ax, (layer, counts) in zip(axes, layers.items()):
+        ax.plot(positions, ideal, color="black", linewidth=1, label="ideal trunc(10^(pos/333))")
+        for n in sorted(counts):
+            ticks = sorted((r for r in counts[n] if "achieved_ms" in r), key=lambda r: r["pos"])
+            if ticks:
+                ax.plot([r["pos"] for r in ticks], [r["achieved_ms"] for r in ticks], marker="o",
+                        label=f"{n} pet{'s' if n != 1 else ''}")
+        ax.set_yscale("log")
+        ax.set_title(f"KeloFastForward under {layer}" if layer == "Wine" else f"On the {layer}")
+        ax.set_xlabel("slider position (UpdateSpeed)")
+        ax.grid(True, which="both", alpha=0.3)
+        ax.legend(fontsize=8)
+    axes[0].set_ylabel("achieved interval between ticks (ms)")
+    fig.tight_layout()
+    fig.savefig(out, dpi=90)
+    print(f"wrote {out}")
+
+    for layer, counts in layers.items():
+        print(f"\n{layer}: achieved ms per tick (ratio to 1000/(interval + handling))\n")
+        ns = sorted(counts)
+        print("| slider | interval | " + " | ".join(f"{n} pets" for n in ns) + " |")
+        print("|---|---|" + "---|" * len(ns))
+        for pos in sorted({r["pos"] for n in ns for r in counts[n] if "pos" in r}):
+            cells, interval = [], None
+            for n in ns:
+                r = next((r for r in counts[n] if r.get("pos") == pos and "achieved_ms" in r), None)
+                if r:
+                    interval = int(r["interval_ms"])
+                    cells.append(f"{r['achieved_ms']:.2f} ({r['ratio']:.2f})")
+                else:
+                    cells.append("")
+            print(f"| {int(pos)} | {interval} ms | " + " | ".join(cells) + " |")
+        print(f"\n{layer}: per pet count\n")
+        print("| pets | handling ms per tick | CPU µs per tick at slider 0 | CPU µs per tick at slider 333 "
+              "| Start to all fast-forwarded (launching) | (pets running) |")
+        print("|---|---|---|---|---|---|")
+        for n in ns:
+            rows = counts[n]
+            cpu_key = "cpu_us_per_tick" if layer == "Wine" else "worker_cpu_us_per_tick"
+            cpu = {int(r["pos"]): r.get(cpu_key) for r in rows if "pos" in r}
+            start = next((r for r in rows if "start_launch_ms" in r), {})
+            fmt = lambda v: "" if v is None else f"{v:.0f}"  # noqa: E731
+            print(f"| {n} | {start.get('handling_ms', 0):.3f} | {fmt(cpu.get(0))} | {fmt(cpu.get(333))} "
+                  f"| {start.get('start_launch_ms', 0):.0f} ms | {start.get('start_running_ms', 0):.0f} ms |")
+
+
+if __name__ == "__main__":
+    main()
