@@ -98,8 +98,8 @@ int main(int argc, char **argv)
 
     /* The tool's own CPU use while idle, the floor under the per-tick figure. */
     WaitForIdle(dialog);
-    const char *name = strrchr(args.driver.app, '\\');
-    int unixPid = UnixPidOf(name != NULL ? name + 1 : args.driver.app);
+    /* The whole path: other copies of the tool may run in other prefixes. */
+    int unixPid = UnixPidOf(args.driver.app);
     if (unixPid == 0)
         Note("the tool's Unix process was not found: no CPU figures");
     double idleStart = NowMs(), idleCpu = UnixProcessCpuMs(unixPid);

@@ -225,14 +225,15 @@ static inline BOOL ReadSmallFile(const char *path, char *text, int size)
     return TRUE;
 }
 
-/* The Unix pid of the process running the executable with this file name
-   (e.g. "KeloFastForward.exe"), or 0. */
-static inline int UnixPidOf(const char *fileName)
+/* The Unix pid of the Wine process started as this program (its argv[0],
+   e.g. "Z:\\...\\KeloFastForward.exe"), or 0. */
+static inline int UnixPidOf(const char *program)
 {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
     if (search == INVALID_HANDLE_VALUE)
         return 0;
+    size_t length = strlen(program);
     int pid = 0;
     do {
         int candidate = atoi(found.cFileName);
@@ -240,8 +241,10 @@ static inline int UnixPidOf(const char *fileName)
             continue;
         char path[MAX_PATH], line[2048];
         wsprintfA(path, "Z:\\proc\\%d\\cmdline", candidate);
-        if (ReadSmallFile(path, line, sizeof line) && strstr(line, fileName) != NULL &&
-            strstr(line, "drivers") == NULL)
+        /* ReadSmallFile turns the separating NULs into spaces. */
+        if (ReadSmallFile(path, line, sizeof line) &&
+            CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, line, (int)length, program, (int)length) == CSTR_EQUAL &&
+            (line[length] == ' ' || line[length] == '\0'))
             pid = candidate;
     } while (pid == 0 && FindNextFileA(search, &found));
     FindClose(search);
