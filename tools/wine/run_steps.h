@@ -242,7 +242,7 @@ static inline int UnixPidOf(const char *program)
         char path[MAX_PATH], line[2048];
         wsprintfA(path, "Z:\\proc\\%d\\cmdline", candidate);
         /* ReadSmallFile turns the separating NULs into spaces. */
-        if (ReadSmallFile(path, line, sizeof line) &&
+        if (ReadSmallFile(path, line, sizeof line) && strlen(line) >= length &&
             CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, line, (int)length, program, (int)length) == CSTR_EQUAL &&
             (line[length] == ' ' || line[length] == '\0'))
             pid = candidate;
