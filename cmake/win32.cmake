@@ -8,7 +8,7 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 set(KFF_WIN32_DEFS WINVER=0x0501 _WIN32_WINNT=0x0501 _WIN32_IE=0x0501)
-set(KFF_WIN32_LINK -static -static-libgcc -static-libstdc++)
+set(KFF_WIN32_LINK -static -static-libgcc -static-libstdc++ -s)
 
 add_library(kff_core STATIC ${KFF_CORE_SOURCES})
 target_include_directories(kff_core PUBLIC ${CMAKE_SOURCE_DIR})
