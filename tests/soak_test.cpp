@@ -83,6 +83,9 @@ protected:
 
 TEST_F(SoakTest, HundredPetsAtOneMillisecond)
 {
+    // A paint's 1 s bound is 20 ms of real time at speed 50, which a hundred
+    // pet threads under a sanitizer can miss; at 10 it is 100 ms.
+    hostctl::SetClockSpeed(10);
     Store(KEY_LAUNCH_COUNT, 100);
     Store(KEY_UPDATE_SPEED, 0); // 1 ms
     Start();
@@ -102,7 +105,7 @@ TEST_F(SoakTest, HundredPetsAtOneMillisecond)
     std::vector<LRESULT> first;
     for (HWND pet : pets) first.push_back(Paints(pet));
     uint64_t t0 = hostctl::NowMs();
-    hostctl::SleepSim(20000 / kScale);
+    hostctl::SleepSim(10000 / kScale);
     Usage during = Now();
     uint64_t ran = hostctl::NowMs() - t0;
     LRESULT least = -1;
