@@ -137,20 +137,27 @@ public:
             },
             20000);
     }
-    // Waits until the program has sent a message whose recorded line ends so.
-    static bool SentSoFar(const std::string& tail)
+    // Waits until the pet has gone without a paint for a while (stalled) or,
+    // after a stall, gets painted again.
+    static bool PaintsStall(HWND pet)
     {
-        std::vector<std::string> seen;
+        LRESULT seen = Paints(pet);
+        uint64_t since = hostctl::NowMs();
         return hostctl::WaitUntil(
             [&] {
-                for (const std::string& line : hostctl::StopRecording()) seen.push_back(line);
-                hostctl::StartRecording();
-                for (const std::string& line : seen)
-                    if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
-                        return true;
-                return false;
+                LRESULT now = Paints(pet);
+                if (now != seen) {
+                    seen = now;
+                    since = hostctl::NowMs();
+                }
+                return hostctl::NowMs() - since > 1000;
             },
             60000);
+    }
+    static bool PaintsResume(HWND pet)
+    {
+        LRESULT seen = Paints(pet);
+        return hostctl::WaitUntil([&] { return Paints(pet) > seen + 5; }, 60000);
     }
 
     std::vector<std::string> cleanup;
@@ -382,9 +389,10 @@ void RestartAct(FaultTest& t)
 {
     t.StartRun();
     ASSERT_TRUE(FaultTest::Gathered(2));
-    hostctl::StartRecording();
     hostctl::ShiftCalendar(120);
-    ASSERT_TRUE(FaultTest::SentSoFar(" WM_COMMAND 105 0")) << "the restart is closing the pets";
+    // Each deaf pet holds the closing for seconds, with no tick meanwhile.
+    ASSERT_TRUE(FaultTest::PaintsStall(FaultTest::Pets()[0])) << "the restart is closing the pets";
+    EXPECT_EQ(hostctl::ProcessesStarted(), 2) << "still closing";
 }
 
 // The restart meets a deaf pet that can't be ended either: the closing gives
@@ -399,10 +407,10 @@ void UnendableAct(FaultTest& t)
 {
     t.StartRun();
     ASSERT_TRUE(FaultTest::Gathered(1));
-    hostctl::StartRecording();
+    HWND pet = FaultTest::Pets()[0];
     hostctl::ShiftCalendar(120);
-    ASSERT_TRUE(FaultTest::SentSoFar("PostMessageA dialog WM_COMMAND 40001 0"));
-    hostctl::SleepSim(2000);
+    ASSERT_TRUE(FaultTest::PaintsStall(pet)) << "the restart is closing the pet";
+    ASSERT_TRUE(FaultTest::PaintsResume(pet)) << "given up, and gathered by the new run";
     EXPECT_EQ(hostctl::ProcessesStarted(), 1) << "a pet window stayed, so nothing new was launched";
     EXPECT_TRUE(t.Running());
 }

@@ -13,21 +13,6 @@ namespace {
 #define PETS_DIR "D:\\Pets\\"
 #define PETS_EXE PETS_DIR "kelopet.exe"
 
-// ThreadSanitizer runs the layer's threads several times slower; the same
-// soak with fewer rounds still covers every path. The plain and ASan builds
-// run the full counts.
-#if defined(__SANITIZE_THREAD__)
-const int kScale = 4;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-const int kScale = 4;
-#else
-const int kScale = 1;
-#endif
-#else
-const int kScale = 1;
-#endif
-
 class SoakTest : public ToolTest {
 protected:
     void SetUp() override
@@ -105,7 +90,7 @@ TEST_F(SoakTest, HundredPetsAtOneMillisecond)
     std::vector<LRESULT> first;
     for (HWND pet : pets) first.push_back(Paints(pet));
     uint64_t t0 = hostctl::NowMs();
-    hostctl::SleepSim(10000 / kScale);
+    hostctl::SleepSim(10000);
     Usage during = Now();
     uint64_t ran = hostctl::NowMs() - t0;
     LRESULT least = -1;
@@ -137,7 +122,7 @@ TEST_F(SoakTest, TwoHundredStartStopCyclesWithTenPets)
     Store(KEY_UPDATE_SPEED, 200); // 3 ms
     Start();
     Usage before = Now(), during = before;
-    const int cycles = 200 / kScale;
+    const int cycles = 200;
     for (int i = 0; i < cycles; i++) {
         hostctl::Click(Item(IDC_START));
         ASSERT_TRUE(Becomes(true, 5000)) << "cycle " << i;
@@ -177,7 +162,7 @@ TEST_F(SoakTest, TwentyTimedRestarts)
     Usage before = Now();
     hostctl::Click(Item(IDC_START));
     ASSERT_TRUE(Becomes(true, 5000));
-    const int restarts = 20 / kScale;
+    const int restarts = 20;
     uint64_t last = hostctl::NowMs();
     for (int k = 1; k <= restarts; k++) {
         // Each restart closes the three pets and launches three new ones.
