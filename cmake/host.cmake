@@ -55,7 +55,10 @@ target_link_libraries(kff_tests PRIVATE kff_core GTest::gtest GTest::gtest_main)
 if(TARGET kelopet_sim)
   target_link_libraries(kff_tests PRIVATE kelopet_sim)
 endif()
-gtest_discover_tests(kff_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+# The soak runs a hundred pet threads: alone, so that it doesn't starve the
+# timing of the tests beside it.
+gtest_discover_tests(kff_tests TEST_FILTER "-SoakTest.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+gtest_discover_tests(kff_tests TEST_FILTER "SoakTest.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 
 file(GLOB KFF_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/bench/*.cpp)
 if(benchmark_FOUND AND KFF_BENCH_SOURCES AND NOT KFF_SANITIZE)

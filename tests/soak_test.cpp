@@ -1,0 +1,192 @@
+// Soak runs of the whole program on the sped-up clock: many pets at the
+// fastest setting, many Start/Stop cycles, many timed restarts. After each,
+// the tool holds no more threads or kernel handles than before its first run,
+// and every pet it launched has been closed or is still listed.
+#include <cstdio>
+
+#include "pet/pet.h"
+#include "settings_fixture.h"
+#include "tools/kelopet/kelopet.h"
+
+namespace {
+
+#define PETS_DIR "D:\\Pets\\"
+#define PETS_EXE PETS_DIR "kelopet.exe"
+
+class SoakTest : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        ToolTest::SetUp();
+        hostctl::RegisterProgram(PETS_EXE, KeloPetMain);
+        hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, PETS_DIR);
+    }
+
+    static PetWindowList Pets()
+    {
+        PetWindowList list;
+        CollectPetWindows(&list);
+        return list;
+    }
+    static LRESULT Paints(HWND pet) { return SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0); }
+    bool Running() { return !hostctl::Enabled(Item(IDC_START)); }
+    bool Becomes(bool running, uint64_t withinSimMs)
+    {
+        return hostctl::WaitUntil([&] { return Running() == running; }, withinSimMs);
+    }
+
+    // The tool's own threads and handles while it is idle.
+    struct Usage {
+        int threads, handles;
+    };
+    static Usage Now() { return Usage{hostctl::ToolThreadCount(), hostctl::ToolHandleCount()}; }
+    static void Report(const char* what, Usage before, Usage during, Usage after)
+    {
+        std::printf("[soak] %s: tool threads %d / %d running / %d after, handles %d / %d running / %d after, "
+                    "sim %llu ms\n",
+                    what, before.threads, during.threads, after.threads, before.handles, during.handles,
+                    after.handles, (unsigned long long)hostctl::NowMs());
+    }
+    // The counters see the run: its worker and the worker's handle.
+    static void ExpectRunSeen(Usage before, Usage during)
+    {
+        EXPECT_EQ(during.threads, before.threads + 1);
+        EXPECT_GE(during.handles, before.handles + 1);
+    }
+    static void ExpectNoGrowth(Usage before, Usage after)
+    {
+        EXPECT_EQ(after.threads, before.threads) << "no worker is left behind";
+        EXPECT_EQ(after.handles, before.handles) << "no handle is left open";
+    }
+    // Every launched pet is still alive with its window listed, or was closed.
+    static void ExpectEveryPetAccountedFor(size_t alive)
+    {
+        EXPECT_EQ(hostctl::LiveProcesses().size(), alive);
+        EXPECT_EQ(Pets().size(), alive);
+    }
+};
+
+TEST_F(SoakTest, HundredPetsAtOneMillisecond)
+{
+    // A paint's 1 s bound is 20 ms of real time at speed 50, which a hundred
+    // pet threads under a sanitizer can miss; at 10 it is 100 ms.
+    hostctl::SetClockSpeed(10);
+    Store(KEY_LAUNCH_COUNT, 100);
+    Store(KEY_UPDATE_SPEED, 0); // 1 ms
+    Start();
+    Usage before = Now();
+    hostctl::Click(Item(IDC_START));
+    ASSERT_TRUE(Becomes(true, 5000));
+    ASSERT_TRUE(hostctl::WaitUntil([] { return Pets().size() == 100; }, 30000));
+    // Launched pets are gathered at once or by the first re-collection.
+    ASSERT_TRUE(hostctl::WaitUntil(
+        [] {
+            for (HWND pet : Pets())
+                if (Paints(pet) == 0) return false;
+            return true;
+        },
+        20000));
+    PetWindowList pets = Pets();
+    std::vector<LRESULT> first;
+    for (HWND pet : pets) first.push_back(Paints(pet));
+    uint64_t t0 = hostctl::NowMs();
+    hostctl::SleepSim(10000);
+    Usage during = Now();
+    uint64_t ran = hostctl::NowMs() - t0;
+    LRESULT least = -1;
+    for (size_t i = 0; i < pets.size(); i++) {
+        LRESULT got = Paints(pets[i]) - first[i];
+        if (least < 0 || got < least) least = got;
+    }
+    std::printf("[soak] 100 pets, 1 ms: fewest paints of one pet in %llu sim ms: %ld\n", (unsigned long long)ran,
+                (long)least);
+    EXPECT_GT(least, 0) << "every pet keeps being painted";
+    EXPECT_TRUE(Running());
+
+    hostctl::Click(Item(IDC_STOP));
+    ASSERT_TRUE(Becomes(false, 10000));
+    Usage after = Now();
+    Report("100 pets at 1 ms", before, during, after);
+    ExpectRunSeen(before, during);
+    ExpectNoGrowth(before, after);
+    EXPECT_EQ(hostctl::ProcessesStarted(), 100);
+    ExpectEveryPetAccountedFor(100);
+    Close();
+    EXPECT_EQ(Stored(KEY_LAUNCH_COUNT), 100);
+    EXPECT_EQ(Stored(KEY_UPDATE_SPEED), 0);
+}
+
+TEST_F(SoakTest, TwoHundredStartStopCyclesWithTenPets)
+{
+    Store(KEY_LAUNCH_COUNT, 10);
+    Store(KEY_UPDATE_SPEED, 200); // 3 ms
+    Start();
+    Usage before = Now(), during = before;
+    const int cycles = 200;
+    for (int i = 0; i < cycles; i++) {
+        hostctl::Click(Item(IDC_START));
+        ASSERT_TRUE(Becomes(true, 5000)) << "cycle " << i;
+        // The Stop lands at a different point of the run each time: at once,
+        // within a tick, or after some ticks.
+        hostctl::SleepSim((uint64_t)(i % 7) * 3);
+        if (i == 1) during = Now();
+        hostctl::Click(Item(IDC_STOP));
+        ASSERT_TRUE(Becomes(false, 10000)) << "cycle " << i;
+        if (i == 0) {
+            ASSERT_TRUE(hostctl::WaitUntil([] { return Pets().size() == 10; }, 20000));
+        }
+    }
+    Usage after = Now();
+    Report("start/stop cycles with 10 pets", before, during, after);
+    ExpectRunSeen(before, during);
+    ExpectNoGrowth(before, after);
+    EXPECT_EQ(hostctl::ProcessesStarted(), 10) << "later runs gather the running pets";
+    ExpectEveryPetAccountedFor(10);
+    LRESULT least = -1;
+    for (HWND pet : Pets()) {
+        LRESULT got = Paints(pet);
+        if (least < 0 || got < least) least = got;
+    }
+    EXPECT_GT(least, 0) << "every pet was painted by some run";
+    Close();
+}
+
+TEST_F(SoakTest, TwentyTimedRestarts)
+{
+    hostctl::SetClockSpeed(200);
+    Store(KEY_LAUNCH_COUNT, 3);
+    Store(KEY_RESTART_MINUTES, 1);
+    Store(KEY_RESTART_ENABLED, 1);
+    Store(KEY_UPDATE_SPEED, 500); // 31 ms
+    Start();
+    Usage before = Now();
+    hostctl::Click(Item(IDC_START));
+    ASSERT_TRUE(Becomes(true, 5000));
+    const int restarts = 20;
+    uint64_t last = hostctl::NowMs();
+    for (int k = 1; k <= restarts; k++) {
+        // Each restart closes the three pets and launches three new ones.
+        ASSERT_TRUE(hostctl::WaitUntil([k] { return hostctl::ProcessesStarted() >= 3 * (k + 1); }, 120000))
+            << "restart " << k;
+        uint64_t at = hostctl::NowMs();
+        EXPECT_GE(at - last, 60000u) << "restart " << k << " came early";
+        last = at;
+        EXPECT_LE(hostctl::LiveProcesses().size(), 3u) << "the old pets were closed, restart " << k;
+    }
+    ASSERT_TRUE(hostctl::WaitUntil([] { return Pets().size() == 3; }, 20000));
+    EXPECT_TRUE(Running());
+    Usage during = Now();
+    hostctl::Click(Item(IDC_STOP));
+    ASSERT_TRUE(Becomes(false, 10000));
+    Usage after = Now();
+    Report("timed restarts", before, during, after);
+    ExpectRunSeen(before, during);
+    ExpectNoGrowth(before, after);
+    EXPECT_EQ(hostctl::ProcessesStarted(), 3 * (restarts + 1));
+    ExpectEveryPetAccountedFor(3);
+    Close();
+    EXPECT_EQ(Stored(KEY_RESTART_MINUTES), 1);
+    EXPECT_EQ(Stored(KEY_RESTART_ENABLED), 1);
+}
+
+} // namespace
