@@ -21,6 +21,10 @@ protected:
     void SetUp() override
     {
         ToolTest::SetUp();
+        // A paint may take a pet up to 1 s of simulated time; at a faster
+        // clock that is too little real time for a loaded machine, and pets
+        // would miss paints that the tests count.
+        hostctl::SetClockSpeed(10);
         hostctl::RegisterProgram(PET_TEST_EXE, KeloPetMain);
         InstallPets();
     }
@@ -341,9 +345,6 @@ TEST_F(WorkerTest, CloseWhileTheWorkerOutlivesTheStopWaitSavesAndExitsZero)
     Store(KEY_LAUNCH_COUNT, 10);
     Store(KEY_UPDATE_SPEED, 0);
     Option(KELOPET_PAINT_DELAY_MS, 3000); // every paint outlasts its 1 s bound
-    // A slower clock: the tick's 10 s must outlast the stop's 5 s in real
-    // scheduling too, however late the test sees the tick begin.
-    hostctl::SetClockSpeed(10);
     Start();
     StartRun();
     ASSERT_TRUE(PetsAre(10));
@@ -379,7 +380,6 @@ TEST_F(WorkerTest, ParameterLocksOutliveTheSaveWhileAWorkerRuns)
     Store(KEY_LAUNCH_COUNT, 10);
     Store(KEY_UPDATE_SPEED, 0);
     Option(KELOPET_PAINT_DELAY_MS, 3000);
-    hostctl::SetClockSpeed(10);
     Start();
     StartRun();
     ASSERT_TRUE(PetsAre(10));
