@@ -162,6 +162,7 @@ TEST_F(RunControlsTest, ButtonsAndMenuEntriesFollowTheRunStateAndGreyedPicksDoNo
         SCOPED_TRACE("Start button, then Stop from the system menu");
         hostctl::Click(Item(IDC_START));
         ASSERT_TRUE(hostctl::WaitUntil([&] { return Running(); }, 2000));
+        Settle(); // the button's style changes before the menu entries do
         ExpectShows(Read(dialog), true);
         Pick(IDC_STOP);
         ExpectShows(Read(dialog), false);
