@@ -88,6 +88,20 @@ protected:
         static std::vector<std::string> kept;
         return kept;
     }
+    /* A run of ten pets whose every paint outlasts its 1 s bound, caught as a
+       tick begins: that tick takes about 10 s, twice the stop's wait. */
+    void StartLongTick()
+    {
+        Store(KEY_LAUNCH_COUNT, 10);
+        Store(KEY_UPDATE_SPEED, 0);
+        Option(KELOPET_PAINT_DELAY_MS, 3000);
+        Start();
+        StartRun();
+        ASSERT_TRUE(PetsAre(10));
+        hostctl::SleepSim(4000); // gathered by the first re-collection
+        hostctl::StartRecording();
+        ASSERT_TRUE(TickBegins());
+    }
     static int Count(const std::vector<std::string>& lines, const std::string& prefix)
     {
         int n = 0;
@@ -342,16 +356,8 @@ TEST_F(WorkerTest, HungPetDoesNotHoldTheOthersOrTheStop)
 // the restart check, finds its lock alive.
 TEST_F(WorkerTest, CloseWhileTheWorkerOutlivesTheStopWaitSavesAndExitsZero)
 {
-    Store(KEY_LAUNCH_COUNT, 10);
-    Store(KEY_UPDATE_SPEED, 0);
-    Option(KELOPET_PAINT_DELAY_MS, 3000); // every paint outlasts its 1 s bound
-    Start();
-    StartRun();
-    ASSERT_TRUE(PetsAre(10));
-    hostctl::SleepSim(4000); // gathered by the first re-collection
-    hostctl::StartRecording();
-    // Close just as a tick begins: ten bounded paints take about 10 s.
-    ASSERT_TRUE(TickBegins());
+    StartLongTick();
+    ASSERT_FALSE(HasFatalFailure());
     hostctl::CloseByUser(dialog);
     EXPECT_EQ(hostctl::WaitForProgramExit(), 0);
     dialog = nullptr;
@@ -377,15 +383,8 @@ void SaveThenRead(void* p)
 
 TEST_F(WorkerTest, ParameterLocksOutliveTheSaveWhileAWorkerRuns)
 {
-    Store(KEY_LAUNCH_COUNT, 10);
-    Store(KEY_UPDATE_SPEED, 0);
-    Option(KELOPET_PAINT_DELAY_MS, 3000);
-    Start();
-    StartRun();
-    ASSERT_TRUE(PetsAre(10));
-    hostctl::SleepSim(4000); // gathered by the first re-collection
-    hostctl::StartRecording();
-    ASSERT_TRUE(TickBegins());
+    StartLongTick();
+    ASSERT_FALSE(HasFatalFailure());
     bool held = false;
     hostctl::RunOnWindowThread(dialog, SaveThenRead, &held);
     ASSERT_TRUE(held) << "the worker outlived the stop's wait";

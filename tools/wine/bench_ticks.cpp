@@ -80,12 +80,8 @@ int main(int argc, char **argv)
         printf("usage: bench_ticks.exe APP_EXE PET_EXE [--pets 1-100] [--seconds S] [--positions P,P,...]\n");
         return 2;
     }
-    timeBeginPeriod(1);
-    if (!RegisterStandIn(args.driver.pet))
+    if (!PrepareRun(args.driver.app, args.driver.pet, args.pets, args.positions[0]))
         return DriverResult("bench_ticks");
-    EndAllPets();
-    StoreSetting(args.driver.app, KEY_LAUNCH_COUNT, args.pets);
-    StoreSetting(args.driver.app, KEY_UPDATE_SPEED, args.positions[0]);
 
     PROCESS_INFORMATION pi;
     if (!LaunchProgram(args.driver.app, &pi))

@@ -52,12 +52,8 @@ int main(int argc, char **argv)
         printf("usage: check_worker.exe APP_EXE PET_EXE\n");
         return 2;
     }
-    timeBeginPeriod(1);
-    if (!CheckCodePage() || !RegisterStandIn(args.pet))
+    if (!CheckCodePage() || !PrepareRun(args.app, args.pet, PETS, SPEED_10MS))
         return DriverResult("check_worker");
-    EndAllPets();
-    StoreSetting(args.app, KEY_LAUNCH_COUNT, PETS);
-    StoreSetting(args.app, KEY_UPDATE_SPEED, SPEED_10MS);
 
     PROCESS_INFORMATION pi;
     if (!LaunchProgram(args.app, &pi))

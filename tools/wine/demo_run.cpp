@@ -87,12 +87,8 @@ int main(int argc, char **argv)
         printf("usage: demo_run.exe APP_EXE PET_EXE [--hold DIR] [--pets 1-100] [--speed 0-1000] [--seconds S]\n");
         return 2;
     }
-    timeBeginPeriod(1);
-    if (!RegisterStandIn(args.driver.pet))
+    if (!PrepareRun(args.driver.app, args.driver.pet, args.pets, args.speed))
         return DriverResult("demo");
-    EndAllPets();
-    StoreSetting(args.driver.app, KEY_LAUNCH_COUNT, args.pets);
-    StoreSetting(args.driver.app, KEY_UPDATE_SPEED, args.speed);
     /* Near the desktop's top-left corner, so that the columns of pets laid
        out to its right fit on the desktop. */
     StoreSetting(args.driver.app, KEY_POSITION_X, 16);

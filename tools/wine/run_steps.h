@@ -354,4 +354,18 @@ static inline void EndAllPets(void)
     CloseHandle(snapshot);
 }
 
+/* What every run driver does first: a 1 ms timer for its own waits, the
+   stand-in registered as the pet program, no pet left from before, and the
+   launch count and speed stored in the tool's settings file. */
+static inline BOOL PrepareRun(const char *app, const char *pet, int pets, int speed)
+{
+    timeBeginPeriod(1);
+    if (!RegisterStandIn(pet))
+        return FALSE;
+    EndAllPets();
+    StoreSetting(app, KEY_LAUNCH_COUNT, pets);
+    StoreSetting(app, KEY_UPDATE_SPEED, speed);
+    return TRUE;
+}
+
 #endif
