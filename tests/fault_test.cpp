@@ -13,14 +13,10 @@
 #include <fstream>
 #include <random>
 
-#include "pet/pet.h"
-#include "settings_fixture.h"
-#include "tools/kelopet/kelopet.h"
+#include "run_fixture.h"
 
 namespace {
 
-#define PETS_DIR "D:\\Pets\\"
-#define PETS_EXE PETS_DIR "kelopet.exe"
 // Where a bare "kelopet.exe" is looked for: the tool's current directory.
 #define BARE_EXE "C:\\Work\\kelopet.exe"
 
@@ -42,7 +38,7 @@ struct FaultCase {
 
 void PrintTo(const FaultCase& row, std::ostream* out);
 
-class FaultTest : public ToolTest, public ::testing::WithParamInterface<FaultCase> {
+class FaultTest : public RunFixture, public ::testing::WithParamInterface<FaultCase> {
 public:
     // The rows are plain functions: the fixture's parts they use.
     using ToolTest::dialog;
@@ -53,13 +49,13 @@ public:
     using ToolTest::Settle;
     using ToolTest::Store;
     using ToolTest::Ticked;
+    using RunFixture::Gathered;
+    using RunFixture::Option;
+    using RunFixture::Paints;
+    using RunFixture::Pets;
+    using RunFixture::Running;
+    using RunFixture::StartRun;
 
-    void SetUp() override
-    {
-        ToolTest::SetUp();
-        hostctl::RegisterProgram(PETS_EXE, KeloPetMain);
-        hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, PETS_DIR);
-    }
     void TearDown() override
     {
         if (immutable) SetImmutable(immutable_path, false);
@@ -80,7 +76,6 @@ public:
         Store(KEY_UPDATE_SPEED, speed);
         Store(KEY_LAUNCH_COUNT, count);
     }
-    void Option(const char* name, DWORD value) { hostctl::SetRegistryDword(KELOPET_OPTIONS_KEY, name, value); }
     // The program's path moved into a subfolder of the test's folder.
     void MoveProgramTo(const std::string& sub)
     {
@@ -111,32 +106,6 @@ public:
         return ok;
     }
 
-    static PetWindowList Pets()
-    {
-        PetWindowList list;
-        CollectPetWindows(&list);
-        return list;
-    }
-    static LRESULT Paints(HWND pet) { return SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0); }
-    bool Running() { return !hostctl::Enabled(Item(IDC_START)); }
-    void StartRun()
-    {
-        hostctl::Click(Item(IDC_START));
-        ASSERT_TRUE(hostctl::WaitUntil([&] { return Running(); }, 5000));
-    }
-    // n pet windows, each painted by the run.
-    static bool Gathered(size_t n)
-    {
-        return hostctl::WaitUntil(
-            [n] {
-                PetWindowList pets = Pets();
-                if (pets.size() != n) return false;
-                for (HWND pet : pets)
-                    if (Paints(pet) == 0) return false;
-                return true;
-            },
-            20000);
-    }
     // Waits until the pet has gone without a paint for a while (stalled) or,
     // after a stall, gets painted again.
     static bool PaintsStall(HWND pet)

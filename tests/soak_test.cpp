@@ -4,37 +4,12 @@
 // and every pet it launched has been closed or is still listed.
 #include <cstdio>
 
-#include "pet/pet.h"
-#include "settings_fixture.h"
-#include "tools/kelopet/kelopet.h"
+#include "run_fixture.h"
 
 namespace {
 
-#define PETS_DIR "D:\\Pets\\"
-#define PETS_EXE PETS_DIR "kelopet.exe"
-
-class SoakTest : public ToolTest {
+class SoakTest : public RunFixture {
 protected:
-    void SetUp() override
-    {
-        ToolTest::SetUp();
-        hostctl::RegisterProgram(PETS_EXE, KeloPetMain);
-        hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, PETS_DIR);
-    }
-
-    static PetWindowList Pets()
-    {
-        PetWindowList list;
-        CollectPetWindows(&list);
-        return list;
-    }
-    static LRESULT Paints(HWND pet) { return SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0); }
-    bool Running() { return !hostctl::Enabled(Item(IDC_START)); }
-    bool Becomes(bool running, uint64_t withinSimMs)
-    {
-        return hostctl::WaitUntil([&] { return Running() == running; }, withinSimMs);
-    }
-
     // The tool's own threads and handles while it is idle.
     struct Usage {
         int threads, handles;

@@ -7,8 +7,7 @@
 #include "pet/pet.h"
 #include "pet/worker.h"
 #include "settings/run_params.h"
-#include "pet_fixture.h"
-#include "settings_fixture.h"
+#include "run_fixture.h"
 #include "tools/kelopet/kelopet.h"
 
 namespace {
@@ -16,43 +15,18 @@ namespace {
 const char* const kPostStop = "PostMessageA dialog WM_COMMAND 1004 0";
 const char* const kPostRestart = "PostMessageA dialog WM_COMMAND 40001 0";
 
-class WorkerTest : public ToolTest {
+class WorkerTest : public RunFixture {
 protected:
     void SetUp() override
     {
-        ToolTest::SetUp();
+        RunFixture::SetUp();
         // A paint may take a pet up to 1 s of simulated time; at a faster
         // clock that is too little real time for a loaded machine, and pets
         // would miss paints that the tests count.
         hostctl::SetClockSpeed(10);
-        hostctl::RegisterProgram(PET_TEST_EXE, KeloPetMain);
-        InstallPets();
     }
 
-    static std::vector<HWND> Pets()
-    {
-        PetWindowList list;
-        CollectPetWindows(&list);
-        return list;
-    }
-    static bool PetsAre(size_t n)
-    {
-        return hostctl::WaitUntil([n] { return Pets().size() == n; }, 20000);
-    }
-    /* Windows that show up after the launch are gathered by the next
-       re-collection, a little over 3 s later: waits until each is painted. */
-    static bool Gathered(size_t n)
-    {
-        return PetsAre(n) && hostctl::WaitUntil(
-                                 [] {
-                                     for (HWND pet : Pets())
-                                         if (Paints(pet) == 0) return false;
-                                     return true;
-                                 },
-                                 20000);
-    }
-    static LRESULT Paints(HWND pet) { return SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0); }
-    static void Option(const char* name, DWORD value) { SetStandInOption(name, value); }
+    bool BecomesIdle(uint64_t withinSimMs) { return Becomes(false, withinSimMs); }
     /* Waits for the worker's first paint of a tick. */
     static bool TickBegins()
     {
@@ -65,13 +39,6 @@ protected:
             60000);
     }
 
-    bool Running() { return !hostctl::Enabled(Item(IDC_START)); }
-    void StartRun()
-    {
-        hostctl::Click(Item(IDC_START));
-        ASSERT_TRUE(hostctl::WaitUntil([&] { return Running(); }, 5000));
-    }
-    bool BecomesIdle(uint64_t withinSimMs) { return hostctl::WaitUntil([&] { return !Running(); }, withinSimMs); }
     static bool Seen(const char* line)
     {
         return hostctl::WaitUntil(
