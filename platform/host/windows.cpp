@@ -405,34 +405,35 @@ int GetClassNameA(HWND window, LPSTR buffer, int size)
     return CopyText(w->className, buffer, size);
 }
 
+/* For the rectangle calls: the desktop's rectangle (and *w null), or the
+   window's record; false when the handle is neither. */
+static bool DesktopOrWindow(HWND window, LPRECT rect, Window** w)
+{
+    *w = nullptr;
+    if (window == kDesktop) {
+        *rect = RECT{0, 0, g_desktopW, g_desktopH};
+        return true;
+    }
+    *w = FindWindowRec(window);
+    if (!*w) SetLastError(1400);
+    return *w != nullptr;
+}
+
 BOOL GetWindowRect(HWND window, LPRECT rect)
 {
     Lock lk(g_lock);
-    if (window == kDesktop) {
-        *rect = RECT{0, 0, g_desktopW, g_desktopH};
-        return TRUE;
-    }
-    Window* w = FindWindowRec(window);
-    if (!w) {
-        SetLastError(1400);
-        return FALSE;
-    }
-    *rect = ScreenRect(w);
+    Window* w;
+    if (!DesktopOrWindow(window, rect, &w)) return FALSE;
+    if (w) *rect = ScreenRect(w);
     return TRUE;
 }
 
 BOOL GetClientRect(HWND window, LPRECT rect)
 {
     Lock lk(g_lock);
-    if (window == kDesktop) {
-        *rect = RECT{0, 0, g_desktopW, g_desktopH};
-        return TRUE;
-    }
-    Window* w = FindWindowRec(window);
-    if (!w) {
-        SetLastError(1400);
-        return FALSE;
-    }
+    Window* w;
+    if (!DesktopOrWindow(window, rect, &w)) return FALSE;
+    if (!w) return TRUE;
     LONG cw = w->rect.right - w->rect.left, ch = w->rect.bottom - w->rect.top;
     if (w->style & WS_CAPTION) {
         cw -= 2 * hostctl::FRAME_BORDER;

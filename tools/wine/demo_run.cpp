@@ -63,20 +63,7 @@ static void HoldForShot(const char *dir, HWND dialog, const PetWindowList &pets)
     InflateRect(&all, 8, 8);
     RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     IntersectRect(&all, &all, &screen);
-    char path[MAX_PATH], ready[MAX_PATH], release[MAX_PATH];
-    wsprintfA(path, "%s\\ready.tmp", dir);
-    wsprintfA(ready, "%s\\ready.txt", dir);
-    wsprintfA(release, "%s\\release", dir);
-    FILE *f = fopen(path, "w");
-    if (f == NULL) {
-        Fail("cannot write %s", path);
-        return;
-    }
-    fprintf(f, "%ld %ld %ld %ld\n", all.left, all.top, all.right - all.left, all.bottom - all.top);
-    fclose(f);
-    MoveFileA(path, ready);
-    for (int i = 0; i < 3000 && GetFileAttributesA(release) == INVALID_FILE_ATTRIBUTES; i++)
-        Sleep(20);
+    HoldForScreenshotOf(dir, &all);
 }
 
 int main(int argc, char **argv)

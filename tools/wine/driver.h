@@ -117,16 +117,11 @@ static inline void WaitForIdle(HWND window)
     SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
 }
 
-/* For screenshots: writes DIR\ready.txt with the window's screen rectangle
+/* For screenshots: writes DIR\ready.txt with a screen rectangle
    ("x y width height"), then waits until DIR\release exists (at most 60 s).
    The shell side takes the picture in between. */
-static inline void HoldForScreenshot(const char *dir, HWND window)
+static inline void HoldForScreenshotOf(const char *dir, const RECT *r)
 {
-    if (dir == NULL)
-        return;
-    WaitForIdle(window);
-    RECT r;
-    GetWindowRect(window, &r);
     char path[MAX_PATH];
     wsprintfA(path, "%s\\ready.tmp", dir);
     FILE *f = fopen(path, "w");
@@ -134,7 +129,7 @@ static inline void HoldForScreenshot(const char *dir, HWND window)
         Fail("cannot write %s", path);
         return;
     }
-    fprintf(f, "%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    fprintf(f, "%ld %ld %ld %ld\n", r->left, r->top, r->right - r->left, r->bottom - r->top);
     fclose(f);
     char ready[MAX_PATH];
     wsprintfA(ready, "%s\\ready.txt", dir);
@@ -144,6 +139,17 @@ static inline void HoldForScreenshot(const char *dir, HWND window)
     wsprintfA(release, "%s\\release", dir);
     for (int i = 0; i < 3000 && GetFileAttributesA(release) == INVALID_FILE_ATTRIBUTES; i++)
         Sleep(20);
+}
+
+/* The window's own rectangle, once it has painted. */
+static inline void HoldForScreenshot(const char *dir, HWND window)
+{
+    if (dir == NULL)
+        return;
+    WaitForIdle(window);
+    RECT r;
+    GetWindowRect(window, &r);
+    HoldForScreenshotOf(dir, &r);
 }
 
 /* Sends WM_CLOSE and waits for the process to end with exit code 0. A process
