@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   cmake g++ make python3 googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  wine wine32:i386 xvfb x11-apps imagemagick xdotool
+  wine wine32:i386 xvfb imagemagick
   locales fonts-ipafont-gothic fonts-wine
-  libclang-rt-14-dev python3-matplotlib
+  python3-matplotlib
 )
 
 sudo_cmd=()
