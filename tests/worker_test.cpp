@@ -2,6 +2,7 @@
 // the stand-in pet installed, and Start, Stop and the check box are clicked.
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 #include "app/app.h"
 #include "pet/pet.h"
@@ -27,16 +28,31 @@ protected:
     }
 
     bool BecomesIdle(uint64_t withinSimMs) { return Becomes(false, withinSimMs); }
-    /* Waits for the worker's first paint of a tick. */
-    static bool TickBegins()
+    /* Waits until a tick of the main loop begins over every listed pet: its
+       first paint goes to the first pet, after a paint to the last one showed
+       that the whole list was gathered. */
+    static bool FullTickBegins()
     {
+        PetWindowList pets = Pets();
+        if (pets.empty()) return false;
+        auto paintOf = [](HWND pet) {
+            char line[96];
+            std::snprintf(line, sizeof line, "SendMessageTimeoutA %s#%lx WM_PAINT", PET_CLASS_NAME,
+                          (unsigned long)(uintptr_t)pet);
+            return std::string(line);
+        };
+        const std::string first = paintOf(pets.front()), last = paintOf(pets.back());
+        bool sawLast = false;
         hostctl::TakeRecording();
         return hostctl::WaitUntil(
-            [] {
-                std::vector<std::string> lines = hostctl::TakeRecording();
-                return !lines.empty() && lines.back().find("SendMessageTimeoutA") == 0;
+            [&] {
+                for (const std::string& line : hostctl::TakeRecording()) {
+                    if (line.compare(0, last.size(), last) == 0) sawLast = true;
+                    else if (sawLast && line.compare(0, first.size(), first) == 0) return true;
+                }
+                return false;
             },
-            60000);
+            120000);
     }
 
     static bool Seen(const char* line)
@@ -63,11 +79,10 @@ protected:
         Store(KEY_UPDATE_SPEED, 0);
         Option(KELOPET_PAINT_DELAY_MS, 3000);
         Start();
+        hostctl::StartRecording();
         StartRun();
         ASSERT_TRUE(PetsAre(10));
-        hostctl::SleepSim(4000); // gathered by the first re-collection
-        hostctl::StartRecording();
-        ASSERT_TRUE(TickBegins());
+        ASSERT_TRUE(FullTickBegins());
     }
     static int Count(const std::vector<std::string>& lines, const std::string& prefix)
     {
