@@ -6,9 +6,10 @@
 
 namespace {
 
-const std::vector<std::string> kSequenceCalls = {"GetPrivateProfileStructA", "WritePrivateProfileStructA",
-                                                 "SendMessageA dialog",      "SendMessageA ctl",
-                                                 "SetWindowTextA",           "EndDialog"};
+const std::vector<std::string> kSequenceCalls = {
+    "GetPrivateProfileStructA", "WritePrivateProfileStructA", "SendMessageA dialog", "SendMessageA ctl",
+    "SetWindowTextA",           "EndDialog",                  "MoveWindow dialog",   "DrawMenuBar",
+    "EnableMenuItem"};
 
 class MainDialogTest : public ToolTest {};
 
@@ -25,6 +26,8 @@ TEST_F(MainDialogTest, StartUpSequenceRunsInOrderBeforeTheDialogShows)
     const std::vector<std::string> expected = {
         "GetPrivateProfileStructA Pellimora 88CA927558 4",       /* 位置X */
         "GetPrivateProfileStructA Pellimora 88CA927559 4",       /* 位置Y */
+        "MoveWindow dialog 351 316 322 136 1",                   /* centred on 1024 x 768, size kept */
+        "DrawMenuBar dialog",                                    /* the system menu reworked */
         "GetPrivateProfileStructA Pellimora 8B4E93AE8E9E8AD4 4", /* 起動時間 */
         "GetPrivateProfileStructA Pellimora 8DC48B4E93AE 4",     /* 再起動 */
         "SetWindowTextA ctl1015 33302095AA",                     /* "30 分" */
@@ -36,6 +39,8 @@ TEST_F(MainDialogTest, StartUpSequenceRunsInOrderBeforeTheDialogShows)
         "SetWindowTextA ctl1003 3130206D73202F2089F1",           /* "10 ms / 回" */
         "GetPrivateProfileStructA Pellimora 8B4E93AE8CC29094 4", /* 起動個数 */
         "SetWindowTextA ctl1008 35208CC2",                       /* "5 個" */
+        "EnableMenuItem 1005 0x0",                               /* idle: Start enabled, */
+        "EnableMenuItem 1004 0x1",                               /* Stop greyed */
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(GetMainDialog(), dialog);
@@ -51,6 +56,8 @@ TEST_F(MainDialogTest, CloseSequenceStopsSavesInOrderAndEnds)
     std::vector<std::string> lines = Only(hostctl::StopRecording(), kSequenceCalls);
     const std::vector<std::string> expected = {
         "SendMessageA dialog WM_COMMAND 1004 0", /* the Stop command, sent */
+        "EnableMenuItem 1005 0x0",               /* its run controls refreshed before any write */
+        "EnableMenuItem 1004 0x1",
         "WritePrivateProfileStructA Pellimora 88CA927558 4",
         "WritePrivateProfileStructA Pellimora 88CA927559 4",
         "WritePrivateProfileStructA Pellimora 8B4E93AE8E9E8AD4 4",
