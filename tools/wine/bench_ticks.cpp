@@ -62,7 +62,7 @@ static double WaitUntilAllAdvance(const PetWindowList &pets, const std::vector<l
     double start = NowMs();
     size_t next = 0;
     while (next < pets.size()) {
-        if (PaintCount(pets[next]) > from[next])
+        if (PetPaints(pets[next]) > from[next])
             next++;
         else if (NowMs() - start > timeoutMs)
             return -1;
@@ -103,26 +103,26 @@ int main(int argc, char **argv)
     double idleCpuPerS = (UnixProcessCpuMs(unixPid) - idleCpu) * 1000.0 / (NowMs() - idleStart);
 
     /* Start with no pet: launch, gather, first paint of each. */
-    PressButton(dialog, IDC_START);
+    Command(dialog, IDC_START);
     double launched = WaitUntilPainted((size_t)args.pets, 120000);
     PetWindowList pets = PetWindows();
     if (launched < 0 || pets.size() != (size_t)args.pets) {
         Fail("%u of %d pets fast-forwarded after 120 s", (unsigned)pets.size(), args.pets);
-        EndAllPets();
+        KillAllPets();
         ReleaseProgram(&pi);
         return DriverResult("bench_ticks");
     }
 
     /* The pets' handling time, from here while the run is stopped. */
-    PressButton(dialog, IDC_STOP);
+    Command(dialog, IDC_STOP);
     WaitForRunState(dialog, FALSE, 6000);
     double handling = HandlingMs(pets, args.pets >= 50 ? 5 : 200 / args.pets);
 
     /* Start with the pets running: gathered at once, nothing launched. */
     std::vector<long> counts(pets.size());
     for (size_t i = 0; i < pets.size(); i++)
-        counts[i] = PaintCount(pets[i]);
-    PressButton(dialog, IDC_START);
+        counts[i] = PetPaints(pets[i]);
+    Command(dialog, IDC_START);
     double gathered = WaitUntilAllAdvance(pets, counts, 30000);
     printf("BENCH wine pets=%d start_launch_ms=%.0f start_running_ms=%.1f handling_ms=%.4f "
            "idle_cpu_ms_per_s=%.2f\n",
@@ -133,8 +133,8 @@ int main(int argc, char **argv)
         if (interval < 0)
             continue;
         /* The pause under way when the slider moved still has the old length. */
-        NextTick(pets[0], PaintCount(pets[0]), 3000);
-        NextTick(pets[0], PaintCount(pets[0]), 3000);
+        NextTick(pets[0], PetPaints(pets[0]), 3000);
+        NextTick(pets[0], PetPaints(pets[0]), 3000);
         double expectedTick = interval + handling;
         int ticks = (int)(args.seconds * 1000 / expectedTick);
         if (ticks < 4)
@@ -161,9 +161,9 @@ int main(int argc, char **argv)
            args.positions[args.positionCount - 1],
            (UnixProcessCpuMs(unixPid) - quietCpu) * 1000.0 / (NowMs() - quietStart));
 
-    PressButton(dialog, IDC_STOP);
+    Command(dialog, IDC_STOP);
     WaitForRunState(dialog, FALSE, 6000);
-    EndAllPets();
+    KillAllPets();
     CloseAndWait(dialog, &pi, 10000);
     ReleaseProgram(&pi);
     return DriverResult("bench_ticks");

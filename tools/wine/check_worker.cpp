@@ -20,7 +20,7 @@
 
 static void ExpectPets(int processes, const char *when)
 {
-    int counted = PetProcessCount();
+    int counted = (int)PetProcesses().size();
     size_t windows = PetWindows().size();
     Note("%s: %d pet processes, %u pet windows", when, counted, (unsigned)windows);
     if (counted != processes || windows != (size_t)processes)
@@ -71,7 +71,7 @@ int main(int argc, char **argv)
         Fail("idle: Start should be enabled and Stop greyed");
 
     /* Start launches and gathers. */
-    PressButton(dialog, IDC_START);
+    Command(dialog, IDC_START);
     if (WaitForRunState(dialog, TRUE, 2000) < 0)
         Fail("Start was not greyed after Start");
     if (!ButtonEnabled(dialog, IDC_STOP))
@@ -85,11 +85,11 @@ int main(int argc, char **argv)
     CheckRates(pets, 0, interval);
 
     /* A second Start during the run is refused. */
-    PressButton(dialog, IDC_START);
+    Command(dialog, IDC_START);
     Sleep(1000);
     ExpectPets(PETS, "after Start during the run");
 
-    double stopped = (PressButton(dialog, IDC_STOP), WaitForRunState(dialog, FALSE, 6000));
+    double stopped = (Command(dialog, IDC_STOP), WaitForRunState(dialog, FALSE, 6000));
     Note("Stop to Start enabled: %.0f ms", stopped);
     if (stopped < 0 || stopped > STOP_BOUND_MS)
         Fail("Stop took %.0f ms, bound %d", stopped, STOP_BOUND_MS);
@@ -98,10 +98,10 @@ int main(int argc, char **argv)
     ExpectPets(PETS, "after Stop (pets keep running)");
     std::vector<long> idle(pets.size());
     for (size_t i = 0; i < pets.size(); i++)
-        idle[i] = PaintCount(pets[i]);
+        idle[i] = PetPaints(pets[i]);
     Sleep(300);
     for (size_t i = 0; i < pets.size(); i++)
-        if (PaintCount(pets[i]) != idle[i])
+        if (PetPaints(pets[i]) != idle[i])
             Fail("pet %u still gets paints after Stop", (unsigned)i);
 
     /* The pets' own handling time, measured while nothing else paints them. */
@@ -110,14 +110,14 @@ int main(int argc, char **argv)
 
     /* Start with pets running: nothing launched, all gathered at once. */
     for (size_t i = 0; i < pets.size(); i++)
-        idle[i] = PaintCount(pets[i]);
+        idle[i] = PetPaints(pets[i]);
     double restart = NowMs();
-    PressButton(dialog, IDC_START);
+    Command(dialog, IDC_START);
     bool all = false;
     while (!all && NowMs() - restart < 2000) {
         all = true;
         for (size_t i = 0; i < pets.size(); i++)
-            all = all && PaintCount(pets[i]) > idle[i];
+            all = all && PetPaints(pets[i]) > idle[i];
         Sleep(1);
     }
     Note("Start with %d pets running to every pet fast-forwarded: %.0f ms", PETS, NowMs() - restart);
@@ -150,7 +150,7 @@ int main(int argc, char **argv)
     ExpectPets(0, "after closing every pet");
 
     CloseAndWait(dialog, &pi, 10000);
-    EndAllPets();
+    KillAllPets();
     ReleaseProgram(&pi);
     return DriverResult("check_worker");
 }

@@ -78,8 +78,8 @@ int main(int argc, char **argv)
         return DriverResult("demo");
     /* Near the desktop's top-left corner, so that the columns of pets laid
        out to its right fit on the desktop. */
-    StoreSetting(args.driver.app, KEY_POSITION_X, 16);
-    StoreSetting(args.driver.app, KEY_POSITION_Y, 16);
+    StoreRunSetting(args.driver.app, KEY_POSITION_X, 16);
+    StoreRunSetting(args.driver.app, KEY_POSITION_Y, 16);
 
     PROCESS_INFORMATION pi;
     if (!LaunchProgram(args.driver.app, &pi))
@@ -92,31 +92,31 @@ int main(int argc, char **argv)
     int interval = ShownInterval(dialog);
     Note("slider %d: %d ms per tick; starting %d pets", args.speed, interval, args.pets);
 
-    PressButton(dialog, IDC_START);
+    Command(dialog, IDC_START);
     double gathered = WaitUntilPainted((size_t)args.pets, 60000);
     if (gathered < 0) {
         Fail("the %d pets were not all fast-forwarded within 60 s", args.pets);
-        EndAllPets();
+        KillAllPets();
         CloseAndWait(dialog, &pi, 10000);
         ReleaseProgram(&pi);
         return DriverResult("demo");
     }
     Note("Start to every pet fast-forwarded: %.0f ms", gathered);
-    PressButton(dialog, IDC_LAYOUT);
+    Command(dialog, IDC_LAYOUT);
 
     PetWindowList pets = PetWindows();
     std::vector<long> before(pets.size());
     double t0 = NowMs();
     for (size_t i = 0; i < pets.size(); i++)
-        before[i] = PaintCount(pets[i]);
+        before[i] = PetPaints(pets[i]);
     Sleep((DWORD)args.seconds * 1000);
     std::vector<double> rates(pets.size());
     for (size_t i = 0; i < pets.size(); i++)
-        rates[i] = (PaintCount(pets[i]) - before[i]) * 1000.0 / (NowMs() - t0);
+        rates[i] = (PetPaints(pets[i]) - before[i]) * 1000.0 / (NowMs() - t0);
 
     HoldForShot(args.driver.hold, dialog, pets);
 
-    PressButton(dialog, IDC_STOP);
+    Command(dialog, IDC_STOP);
     double stopMs = WaitForRunState(dialog, FALSE, 6000);
     double handling = HandlingMs(pets, 50);
     Note("Stop to idle: %.0f ms", stopMs);
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < pets.size(); i++)
         PostMessageA(pets[i], WM_COMMAND, PET_CMD_EXIT, 0);
     Sleep(500);
-    EndAllPets();
+    KillAllPets();
     CloseAndWait(dialog, &pi, 10000);
     ReleaseProgram(&pi);
     return DriverResult("demo");

@@ -12,16 +12,7 @@
 #include <math.h>
 #include <stdlib.h>
 
-#include "pet/pet.h"
-#include "res/resource.h"
-#include "settings/settings_file.h"
-#include "tools/kelopet/kelopet.h"
-#include "tools/wine/driver.h"
-
-#include <tlhelp32.h> /* after windows.h, which it needs */
-#include <vector>
-
-#define SETTINGS_SECTION "Pellimora"
+#include "tools/wine/tool_control.h"
 
 /* Milliseconds from a fixed point, finer than GetTickCount. */
 static inline double NowMs(void)
@@ -34,20 +25,13 @@ static inline double NowMs(void)
     return (double)now.QuadPart * 1000.0 / (double)frequency.QuadPart;
 }
 
-/* Writes one parameter into the settings file that the tool at app will read:
-   its path with the extension replaced by ".dat". */
-static inline BOOL StoreSetting(const char *app, const char *key, int value)
+/* Writes one parameter into the settings file that the tool at app will read. */
+static inline BOOL StoreRunSetting(const char *app, const char *key, int value)
 {
-    char path[MAX_PATH];
-    lstrcpynA(path, app, MAX_PATH - 4);
-    char *dot = strrchr(path, '.');
-    char *slash = strrchr(path, '\\');
-    if (dot != NULL && (slash == NULL || dot > slash))
-        *dot = '\0';
-    lstrcatA(path, ".dat");
-    INT32 stored = value;
-    if (!WritePrivateProfileStructA(SETTINGS_SECTION, key, &stored, sizeof stored, path)) {
-        Fail("cannot write %s", path);
+    char dat[MAX_PATH];
+    SettingsFileOf(app, dat);
+    if (!StoreSetting(dat, key, value)) {
+        Fail("cannot write %s", dat);
         return FALSE;
     }
     return TRUE;
@@ -62,22 +46,13 @@ static inline BOOL RegisterStandIn(const char *pet)
         return FALSE;
     }
     char dir[MAX_PATH];
-    lstrcpynA(dir, pet, MAX_PATH);
-    char *slash = strrchr(dir, '\\');
-    if (slash != NULL)
-        slash[1] = '\0';
-    HKEY key = NULL;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, PET_REGISTRY_KEY, 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL) !=
-        ERROR_SUCCESS) {
-        Fail("cannot create HKCU\\%s", PET_REGISTRY_KEY);
+    PetFolder(pet, dir);
+    ClearStandInOptions();
+    if (!SetPetPath(dir)) {
+        Fail("cannot write the pet path under HKCU\\%s", PET_REGISTRY_KEY);
         return FALSE;
     }
-    LONG result = RegSetValueExA(key, PET_PATH_VALUE, 0, REG_SZ, (const BYTE *)dir, (DWORD)lstrlenA(dir) + 1);
-    RegCloseKey(key);
-    RegDeleteKeyA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY);
-    if (result != ERROR_SUCCESS)
-        Fail("cannot write the pet path");
-    return result == ERROR_SUCCESS;
+    return TRUE;
 }
 
 static inline BOOL ButtonEnabled(HWND dialog, int id)
@@ -85,18 +60,12 @@ static inline BOOL ButtonEnabled(HWND dialog, int id)
     return (GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE) & WS_DISABLED) == 0;
 }
 
-/* A button's command, as the dialog gets it from a click. */
-static inline void PressButton(HWND dialog, int id)
-{
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
-}
-
 /* Waits until the Start button shows the wanted run state (greyed while a run
    is active); the time it took in ms, or -1 after timeoutMs. */
 static inline double WaitForRunState(HWND dialog, BOOL running, DWORD timeoutMs)
 {
     double start = NowMs();
-    while (ButtonEnabled(dialog, IDC_START) == running) {
+    while (ToolRunning(dialog) != (running != FALSE)) {
         if (NowMs() - start > timeoutMs)
             return -1;
         Sleep(1);
@@ -117,8 +86,7 @@ static inline int ShownInterval(HWND dialog)
 static inline int SetSliderPosition(HWND dialog, int position)
 {
     int expected = (int)pow(10.0, position / 333.0);
-    PostMessageA(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
-                 (LPARAM)GetDlgItem(dialog, IDC_SPEED_SLIDER));
+    SetSlider(dialog, position);
     /* A sent message would overtake the posted one: watch the label instead.
        The curve's own rounding may land one below at powers of ten. */
     double start = NowMs();
@@ -134,38 +102,6 @@ static inline int SetSliderPosition(HWND dialog, int position)
     return shown;
 }
 
-/* Processes of the stand-in (by executable name). */
-static inline int PetProcessCount(void)
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return -1;
-    PROCESSENTRY32 entry;
-    entry.dwSize = sizeof entry;
-    int count = 0;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
-        if (lstrcmpiA(entry.szExeFile, PET_EXECUTABLE_NAME) == 0)
-            count++;
-    CloseHandle(snapshot);
-    return count;
-}
-
-static inline PetWindowList PetWindows(void)
-{
-    PetWindowList list;
-    CollectPetWindows(&list);
-    return list;
-}
-
-/* The paints sent to the pet from outside since it started, or -1. */
-static inline long PaintCount(HWND pet)
-{
-    DWORD_PTR count = 0;
-    if (!SendMessageTimeoutA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0, SMTO_NORMAL, 2000, &count))
-        return -1;
-    return (long)count;
-}
-
 /* Waits until n pet windows exist and each has had a paint from outside (the
    run fast-forwards it); the time it took in ms, or -1. */
 static inline double WaitUntilPainted(size_t n, DWORD timeoutMs)
@@ -175,7 +111,7 @@ static inline double WaitUntilPainted(size_t n, DWORD timeoutMs)
         PetWindowList pets = PetWindows();
         bool all = pets.size() >= n;
         for (size_t i = 0; all && i < pets.size(); i++)
-            all = PaintCount(pets[i]) > 0;
+            all = PetPaints(pets[i]) > 0;
         if (all)
             return NowMs() - start;
         if (NowMs() - start > timeoutMs)
@@ -282,7 +218,7 @@ static inline long NextTick(HWND pet, long from, double timeoutMs)
 {
     double start = NowMs();
     for (;;) {
-        long now = PaintCount(pet);
+        long now = PetPaints(pet);
         if (now != from)
             return now;
         if (NowMs() - start > timeoutMs)
@@ -300,14 +236,14 @@ static inline BOOL MeasureTicks(const PetWindowList &pets, int ticks, double tim
     if (pets.empty())
         return FALSE;
     /* Start on a tick edge so that the stretch holds whole intervals. */
-    long first = NextTick(pets[0], PaintCount(pets[0]), timeoutPerTickMs);
+    long first = NextTick(pets[0], PetPaints(pets[0]), timeoutPerTickMs);
     if (first < 0)
         return FALSE;
     double t0 = NowMs();
     double cpu0 = UnixProcessCpuMs(unixPid);
     std::vector<long> before(pets.size());
     for (size_t i = 0; i < pets.size(); i++)
-        before[i] = PaintCount(pets[i]);
+        before[i] = PetPaints(pets[i]);
     long last = first;
     while (last - first < ticks) {
         last = NextTick(pets[0], last, timeoutPerTickMs);
@@ -322,7 +258,7 @@ static inline BOOL MeasureTicks(const PetWindowList &pets, int ticks, double tim
     sample->minRate = 1e30;
     double sum = 0;
     for (size_t i = 0; i < pets.size(); i++) {
-        long after = PaintCount(pets[i]);
+        long after = PetPaints(pets[i]);
         double rate = (after - before[i]) * 1000.0 / (NowMs() - t0);
         if (rate < sample->minRate)
             sample->minRate = rate;
@@ -333,27 +269,6 @@ static inline BOOL MeasureTicks(const PetWindowList &pets, int ticks, double tim
     return TRUE;
 }
 
-/* Ends every stand-in process, as a task manager would. */
-static inline void EndAllPets(void)
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return;
-    PROCESSENTRY32 entry;
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-        if (lstrcmpiA(entry.szExeFile, PET_EXECUTABLE_NAME) != 0)
-            continue;
-        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
-        if (process == NULL)
-            continue;
-        TerminateProcess(process, 1);
-        WaitForSingleObject(process, 5000);
-        CloseHandle(process);
-    }
-    CloseHandle(snapshot);
-}
-
 /* What every run driver does first: a 1 ms timer for its own waits, the
    stand-in registered as the pet program, no pet left from before, and the
    launch count and speed stored in the tool's settings file. */
@@ -362,10 +277,8 @@ static inline BOOL PrepareRun(const char *app, const char *pet, int pets, int sp
     timeBeginPeriod(1);
     if (!RegisterStandIn(pet))
         return FALSE;
-    EndAllPets();
-    StoreSetting(app, KEY_LAUNCH_COUNT, pets);
-    StoreSetting(app, KEY_UPDATE_SPEED, speed);
-    return TRUE;
+    KillAllPets();
+    return StoreRunSetting(app, KEY_LAUNCH_COUNT, pets) && StoreRunSetting(app, KEY_UPDATE_SPEED, speed);
 }
 
 #endif

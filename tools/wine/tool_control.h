@@ -1,7 +1,7 @@
-/* Driving the running tool and its pets from outside, for the soak and fault
-   drivers: the pet's registry path and test options, the tool's settings file,
-   its commands as the buttons send them, its thread and handle counts, and the
-   pet processes. */
+/* Driving the running tool and its pets from outside, for every driver that
+   runs pets (run_steps.h builds on it): the pet's registry path and test
+   options, the tool's settings file, its commands as the buttons send them,
+   its thread and handle counts, and the pet processes. */
 #ifndef TOOLS_WINE_TOOL_CONTROL_H
 #define TOOLS_WINE_TOOL_CONTROL_H
 
@@ -55,9 +55,9 @@ static inline void SettingsFileOf(const char* app, char* dat)
     if (dot) *dot = '\0';
     lstrcatA(dat, ".dat");
 }
-static inline void StoreSetting(const char* dat, const char* key, int value)
+static inline bool StoreSetting(const char* dat, const char* key, int value)
 {
-    WritePrivateProfileStructA("Pellimora", key, &value, 4, dat);
+    return WritePrivateProfileStructA("Pellimora", key, &value, 4, dat) != 0;
 }
 static inline int StoredSetting(const char* dat, const char* key, int fallback)
 {
