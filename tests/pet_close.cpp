@@ -50,10 +50,7 @@ bool WaitUntilHung(HWND pet)
 TEST_F(PetTest, CloseAllPetsEndsEveryPetItCan)
 {
     for (const CloseCase& c : CLOSE_CASES) {
-        hostctl::Reset();
-        hostctl::RegisterProgram(PET_TEST_EXE, KeloPetMain);
-        hostctl::SetClockSpeed(200);
-        InstallPets();
+        FreshWorldWithPets(200);
         if (c.option) SetStandInOption(c.option, 1);
         LaunchPets(c.pets);
         ASSERT_TRUE(WaitForPetWindows((size_t)c.pets)) << c.row;

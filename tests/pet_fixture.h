@@ -32,6 +32,15 @@ protected:
 
 inline void InstallPets() { hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, PET_TEST_DIR); }
 
+/* A fresh world for one row of a table, with the stand-in installed. The
+   program's registration outlives Reset, as an installed program would. */
+inline void FreshWorldWithPets(double clockSpeed)
+{
+    hostctl::Reset();
+    hostctl::SetClockSpeed(clockSpeed);
+    InstallPets();
+}
+
 inline void SetStandInOption(const char* name, DWORD value)
 {
     hostctl::SetRegistryDword(KELOPET_OPTIONS_KEY, name, value);

@@ -22,10 +22,7 @@ const CountCase COUNT_CASES[] = {
 TEST_F(PetTest, LaunchStartsTheCountAtLeastOne)
 {
     for (const CountCase& c : COUNT_CASES) {
-        hostctl::Reset();
-        hostctl::RegisterProgram(PET_TEST_EXE, KeloPetMain);
-        hostctl::SetClockSpeed(50);
-        InstallPets();
+        FreshWorldWithPets(50);
         LaunchPets(c.count);
         EXPECT_EQ(c.started, hostctl::ProcessesStarted()) << c.row;
         EXPECT_TRUE(WaitForPetWindows((size_t)c.started)) << c.row;
