@@ -347,13 +347,8 @@ void LaunchPhaseAfter(FaultTest&)
     EXPECT_EQ(hostctl::LiveProcesses().size(), 4u) << "the pets that were started keep running";
 }
 
-// Deaf pets make the restart's closing take seconds each: the close comes
-// while the worker is inside it, and the stop's wait runs out.
-void RestartArrange(FaultTest& t)
-{
-    t.StoreAll(100, 80, 1, 1, 333, 2);
-    t.Option(KELOPET_IGNORE_EXIT, 1);
-}
+// Deaf pets (DeafArrange) make the restart's closing take seconds each: the
+// close comes while the worker is inside it, and the stop's wait runs out.
 void RestartAct(FaultTest& t)
 {
     t.StartRun();
@@ -413,7 +408,7 @@ const FaultCase kCases[] = {
     {"SettingsFileTruncated", TruncatedArrange, TruncatedAct, nullptr, true, 30, 1, 5},
     {"SettingsFileRandomBytes", RandomBytesArrange, DefaultsLoadedAct, nullptr, true, 30, 1, 5},
     {"ClosedDuringLaunchPhase", LaunchPhaseArrange, LaunchPhaseAct, LaunchPhaseAfter, true, 30, 1, 4},
-    {"ClosedDuringRestart", RestartArrange, RestartAct, nullptr, true, 1, 1, 2},
+    {"ClosedDuringRestart", DeafArrange, RestartAct, nullptr, true, 1, 1, 2},
     {"RestartMeetsAPetThatCantBeEnded", UnendableArrange, UnendableAct, nullptr, true, 1, 1, 1},
     {"WorkerThreadCantBeCreated", NoThreadArrange, NoThreadAct, nullptr, true, 30, 1, 2},
 };
