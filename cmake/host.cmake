@@ -60,6 +60,16 @@ endif()
 gtest_discover_tests(kff_tests TEST_FILTER "-SoakTest.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 gtest_discover_tests(kff_tests TEST_FILTER "SoakTest.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 
+# The scenario tables on the host backend: one test per row, each in a
+# process of its own, the soak's rows alone.
+file(GLOB KFF_SCENARIO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.cpp)
+file(GLOB KFF_SCENARIO_HOST CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/host/*.cpp)
+add_executable(kff_scenarios ${KFF_SCENARIO_SOURCES} ${KFF_SCENARIO_HOST})
+target_compile_options(kff_scenarios PRIVATE ${KFF_WARNINGS})
+target_link_libraries(kff_scenarios PRIVATE kff_core kelopet_sim GTest::gtest)
+gtest_discover_tests(kff_scenarios TEST_FILTER "-Soak.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+gtest_discover_tests(kff_scenarios TEST_FILTER "Soak.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+
 file(GLOB KFF_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/bench/*.cpp)
 if(benchmark_FOUND AND KFF_BENCH_SOURCES AND NOT KFF_SANITIZE)
   add_executable(kff_bench ${KFF_BENCH_SOURCES})

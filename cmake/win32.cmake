@@ -43,6 +43,25 @@ foreach(driver ${KFF_WINE_DRIVERS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
 endforeach()
 
+# The scenario tables on the Wine backend: check_NAME.exe for every
+# tests/scenarios/NAME.cpp, run by tools/wine/run-checks.sh with the others.
+file(GLOB KFF_SCENARIO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.cpp)
+list(REMOVE_ITEM KFF_SCENARIO_TABLES ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario.cpp)
+file(GLOB KFF_SCENARIO_WINE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/wine/*.cpp)
+add_library(kff_scenario_wine STATIC ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario.cpp ${KFF_SCENARIO_WINE})
+target_include_directories(kff_scenario_wine PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(kff_scenario_wine PUBLIC ${KFF_WIN32_DEFS})
+target_compile_options(kff_scenario_wine PRIVATE ${KFF_WARNINGS})
+target_link_libraries(kff_scenario_wine PUBLIC user32 kernel32 advapi32 gdi32 winmm)
+foreach(table ${KFF_SCENARIO_TABLES})
+  get_filename_component(name ${table} NAME_WE)
+  add_executable(check_${name} ${table})
+  target_compile_options(check_${name} PRIVATE ${KFF_WARNINGS})
+  target_link_libraries(check_${name} PRIVATE kff_scenario_wine)
+  target_link_options(check_${name} PRIVATE ${KFF_WIN32_LINK})
+  set_target_properties(check_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
+endforeach()
+
 # The probe build of the tool for check_menu: the product's code and resources
 # with an entry of its own that reports the system menu from inside.
 add_executable(KeloFastForwardProbe WIN32 tools/wine/probe/probe_main.cpp res/app.rc)

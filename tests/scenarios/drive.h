@@ -1,0 +1,114 @@
+/* Driving the tool from outside, the same way on both platforms. Scenarios
+   call only these functions; a backend implements them once: host/ on our
+   Win32 layer (the program in this process, on the sped-up clock, with fault
+   injection) and wine/ against the real exe (a console driver inside the
+   virtual desktop).
+
+   Every row starts in a fresh world: an empty folder of its own for the tool
+   (no settings file), the stand-in pet installed as the pet program with no
+   test options, no pet running. Times are the tool's milliseconds: simulated
+   ones on the host, real ones under Wine. */
+#ifndef TESTS_SCENARIOS_DRIVE_H
+#define TESTS_SCENARIOS_DRIVE_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+/* ---- the world before the tool starts ----------------------------------- */
+
+/* One value stored in the tool's settings file, created as needed. */
+void StoreSetting(const char* key, int value);
+/* The settings file's bytes ("" when it is missing or not a file), and a
+   replacement of them. */
+std::string SettingsBytes();
+void WriteSettingsBytes(const std::string& bytes);
+/* A folder where the settings file would be. */
+bool MakeSettingsPathAFolder();
+bool SettingsPathIsAFolder();
+/* The file stays readable but can't be written until the row ends; false
+   where the file system can't do that. */
+bool HoldSettingsReadOnly();
+
+/* The pet program's "Path" value as raw bytes of a registry type. */
+void SetPetPath(DWORD type, const std::string& bytes);
+/* The stand-in's install folder, with its trailing backslash. */
+std::string StandInFolder();
+/* Puts the stand-in where a bare "kelopet.exe" is looked for: the tool's
+   current directory. */
+void PlaceStandInBesideTool();
+/* A test option of the stand-in (tools/kelopet/kelopet.h), for pets started
+   from now on. */
+void SetStandIn(const char* option, DWORD value);
+
+/* The host clock's speed for this row (simulated ms per real ms); nothing
+   under Wine, where time is real. */
+void HostClock(double speed);
+
+/* ---- the tool ----------------------------------------------------------- */
+
+/* Starts the tool and waits for its dialog; false (and a failure) without one. */
+bool StartTool();
+/* Closes the dialog by its caption's close box and waits for the process to
+   end: the exit code, or -1 when it did not end within ms. */
+int CloseTool(DWORD ms = 30000);
+/* Ends the tool's process at once, as a task manager would. */
+void KillTool();
+/* The tool's threads and the kernel handles it holds, counted from outside. */
+int ToolThreads();
+int ToolHandles();
+
+/* ---- input, each delivered through the dialog's thread as a user's is ---- */
+
+void Press(int id);                         /* a click; refused while WS_DISABLED */
+void PickMenu(UINT id);                     /* a system-menu entry, by WM_SYSCOMMAND */
+void Scroll(int barId, int code, int position = 0);
+void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam); /* as any program may */
+/* Waits until the input given so far has been handled. */
+bool Settle();
+
+/* ---- reading the dialog -------------------------------------------------- */
+
+std::string Label(int id); /* a control's text, code page 932 */
+bool Enabled(int id);      /* no WS_DISABLED */
+bool Checked(int id);      /* BM_GETCHECK answers BST_CHECKED */
+int SliderPos();           /* TBM_GETPOS */
+RECT DialogRect();
+void MoveDialog(int x, int y);
+RECT DesktopArea(); /* the desktop window's client rectangle */
+/* A value in the settings file, or fallback when it can't be read. */
+int Stored(const char* key, int fallback = -12345);
+
+/* ---- pets ----------------------------------------------------------------- */
+
+std::vector<HWND> Pets();  /* every pet window, in enumeration order */
+long Paints(HWND pet);     /* the paints it got from outside; -1 when it doesn't answer */
+RECT WindowRect(HWND window);
+void MoveWindowTo(HWND window, int x, int y, int width, int height);
+int PetProcesses();        /* live processes of the pet program, windows or not */
+bool StartPetByHand();     /* one stand-in started as someone other than the tool */
+void KillPet(HWND pet);    /* its process, at once */
+void KillAllPets();
+
+/* ---- time ------------------------------------------------------------------ */
+
+/* Polls until condition holds; false when ms have passed first. */
+bool WaitFor(const std::function<bool()>& condition, DWORD ms);
+/* Lets ms go by: for checks that something does not happen meanwhile. */
+void Pass(DWORD ms);
+/* Milliseconds from a fixed point. */
+double Now();
+
+/* ---- host-only controls: false under Wine, whose rows don't use them ------ */
+
+bool ShiftCalendar(int seconds); /* what time() answers, moved on */
+bool FailCreateThread();
+bool FailTerminateProcess();
+/* Pet processes started since the row began. */
+int PetsLaunched();
+/* The tool's own path moved into a folder that doesn't exist. */
+bool ToolInMissingFolder();
+
+#endif

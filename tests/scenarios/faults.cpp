@@ -1,0 +1,343 @@
+/* Faults met while the tool runs, one row each: pets that hang, ignore the
+   exit command or get killed, a pet path that can't be used, a settings file
+   that can't be written or holds rubbish, and the dialog closed at awkward
+   moments. Every row starts the tool once and ends with the same checks: the
+   dialog closes, the exit code is 0 (the process's threads gone with it), and
+   the six keys hold this session's values wherever the folder can be
+   written, or the file is unchanged where it can't. */
+#include "res/resource.h"
+#include "tests/scenarios/scenario.h"
+#include "tools/kelopet/kelopet.h"
+
+namespace {
+
+/* Every row moves the slider here before the fault, so the saved speed shows
+   that the close wrote this session's values. */
+const int SESSION_SPEED = 400; /* 15 ms */
+
+struct FaultRow {
+    const char* name;
+    Runs runs;
+    bool (*arrange)(); /* before the start; false ends the row */
+    void (*act)();     /* with the dialog up; the close follows at once */
+    void (*after)();   /* once the tool has ended; may be null */
+    bool writable;     /* false: the settings can't be written */
+    int minutes, enabled, count; /* what the close is to save */
+};
+
+std::string Before; /* the settings as they stood, for the rows that can't write */
+
+bool StartRun()
+{
+    Press(IDC_START);
+    return Require(RunShown(true, 5000), "the run starts");
+}
+
+/* Until the pet has gone a second without a paint, or, after such a stall,
+   has been painted again. */
+bool PaintsStall(HWND pet)
+{
+    long seen = Paints(pet);
+    double since = Now();
+    return WaitFor(
+        [&] {
+            long now = Paints(pet);
+            if (now != seen) {
+                seen = now;
+                since = Now();
+            }
+            return Now() - since > 1000;
+        },
+        60000);
+}
+bool PaintsResume(HWND pet)
+{
+    long seen = Paints(pet);
+    return WaitFor([&] { return Paints(pet) > seen + 5; }, 60000);
+}
+
+void DefaultsLoaded()
+{
+    Check("count label, the default", CountLabel(5), Label(IDC_COUNT_LABEL));
+    Check("restart box, the default", true, Checked(IDC_RESTART_CHECK));
+}
+
+/* ---- pets ---- */
+
+bool HungArrange()
+{
+    StoreAll({100, 80, 30, 0, 333, 3});
+    SetStandIn(KELOPET_HANG_IN_PAINT, 1);
+    return true;
+}
+void HungAct()
+{
+    if (!StartRun()) return;
+    Require(WaitFor([] { return Pets().size() == 3; }, 20000), "3 pet windows");
+    Pass(6000); /* every pet hung in its first paint, and held there */
+    Check("the run goes on", true, Running());
+}
+
+bool DeafArrange()
+{
+    StoreAll({100, 80, 1, 1, 333, 2});
+    SetStandIn(KELOPET_IGNORE_EXIT, 1);
+    return true;
+}
+/* A restart has to end the deaf pets itself before it launches new ones. */
+void DeafAct()
+{
+    if (!StartRun() || !Require(AllPainted(2, 20000), "2 painted pets")) return;
+    Require(ShiftCalendar(120), "the calendar moves on");
+    if (!Require(WaitFor([] { return PetsLaunched() == 4; }, 60000), "a restart launches 2 more")) return;
+    Require(AllPainted(2, 20000), "the new pets are painted");
+    Check("live pet processes: the deaf ones were ended", 2, PetProcesses());
+}
+
+bool KilledArrange()
+{
+    StoreAll({100, 80, 30, 1, 333, 3});
+    return true;
+}
+void KilledAct()
+{
+    if (!StartRun() || !Require(AllPainted(3, 20000), "3 painted pets")) return;
+    KillPet(Pets()[1]);
+    if (!Require(WaitFor([] { return Pets().size() == 2; }, 5000), "the killed pet's window goes")) return;
+    std::vector<HWND> pets = Pets();
+    long a = Paints(pets[0]), b = Paints(pets[1]);
+    Pass(1000);
+    Require(Paints(pets[0]) > a + 10, "the first of the others is painted on");
+    Require(Paints(pets[1]) > b + 10, "the second of the others is painted on");
+    Check("the run goes on", true, Running());
+}
+
+/* ---- the pet's path ---- */
+
+std::string Sz(const std::string& text) { return text + '\0'; }
+
+/* A run that finds no pet to launch waits in the launch phase; the close ends it. */
+void NoLaunchAct()
+{
+    if (!StartRun()) return;
+    Pass(3000);
+    Check("pet processes", 0, PetProcesses());
+    Check("pet windows", (size_t)0, Pets().size());
+    Check("the run waits", true, Running());
+}
+/* A path refused as unusable leaves the bare name, which is found beside the tool. */
+void BareLaunchAct()
+{
+    PlaceStandInBesideTool();
+    if (!StartRun()) return;
+    Require(AllPainted(2, 20000), "treated as missing: the bare kelopet.exe was started and painted");
+}
+
+bool MissingExeArrange()
+{
+    StoreAll({100, 80, 30, 1, 333, 2});
+    SetPetPath(REG_SZ, Sz(StandInFolder() + "nowhere\\"));
+    return true;
+}
+bool NoBackslashArrange()
+{
+    StoreAll({100, 80, 30, 1, 333, 2});
+    std::string dir = StandInFolder();
+    dir.pop_back(); /* ...\petkelopet.exe */
+    SetPetPath(REG_SZ, Sz(dir));
+    return true;
+}
+bool TooLongArrange()
+{
+    StoreAll({100, 80, 30, 1, 333, 2});
+    SetPetPath(REG_SZ, Sz(StandInFolder() + std::string(300, 'p') + "\\"));
+    return true;
+}
+/* 249 bytes: one more than leaves room for "kelopet.exe" and the zero. */
+bool JustTooLongArrange()
+{
+    StoreAll({100, 80, 30, 1, 333, 2});
+    std::string dir = StandInFolder();
+    SetPetPath(REG_SZ, Sz(dir + std::string(248 - dir.size(), 'p') + "\\"));
+    return true;
+}
+/* The buffer's 260 bytes, none of them a terminator. */
+bool UnterminatedArrange()
+{
+    StoreAll({100, 80, 30, 1, 333, 2});
+    SetPetPath(REG_SZ, std::string(260, 'p'));
+    return true;
+}
+/* "D:\" as a DWORD's bytes. */
+bool DwordPathArrange()
+{
+    StoreAll({100, 80, 30, 1, 333, 2});
+    SetPetPath(REG_DWORD, std::string("D:\\\0", 4));
+    return true;
+}
+
+/* ---- the settings file ---- */
+
+bool ReadOnlyArrange()
+{
+    StoreAll({100, 80, 12, 0, 100, 7});
+    Before = SettingsBytes();
+    if (!HoldSettingsReadOnly()) {
+        Note("skipped: the file system can't hold this file read-only");
+        return false;
+    }
+    return true;
+}
+void ReadOnlyAct() { Check("count label, as stored", CountLabel(7), Label(IDC_COUNT_LABEL)); }
+
+bool FolderMissingArrange()
+{
+    Before.clear();
+    return Require(ToolInMissingFolder(), "the tool's path moved into a missing folder");
+}
+bool PathIsAFolderArrange()
+{
+    Before.clear();
+    return Require(MakeSettingsPathAFolder(), "a folder made where the settings file would be");
+}
+void PathIsAFolderAfter() { Check("the folder stays a folder", true, SettingsPathIsAFolder()); }
+
+/* Cut inside the value of the third key: the first two read, the rest are lost. */
+bool TruncatedArrange()
+{
+    StoreAll({100, 80, 12, 0, 100, 7});
+    std::string text = SettingsBytes();
+    size_t at = text.find(SJIS_KEY_RESTART_MINUTES);
+    if (!Require(at != std::string::npos, "the minutes key in the file")) return false;
+    WriteSettingsBytes(text.substr(0, at + sizeof(SJIS_KEY_RESTART_MINUTES) - 1 + 4));
+    return true;
+}
+void TruncatedAct()
+{
+    RECT r = DialogRect();
+    Check("left edge, read before the cut", 100, (int)r.left);
+    Check("top edge, read before the cut", 80, (int)r.top);
+    DefaultsLoaded();
+}
+
+bool RandomBytesArrange()
+{
+    std::string junk;
+    unsigned x = 20240611;
+    for (int i = 0; i < 4096; i++) {
+        x = x * 1103515245u + 12345u;
+        junk += (char)(x >> 23);
+    }
+    WriteSettingsBytes(junk);
+    return true;
+}
+
+/* ---- the dialog closed at awkward moments ---- */
+
+bool LaunchPhaseArrange()
+{
+    StoreAll({100, 80, 30, 1, 333, 4});
+    SetStandIn(KELOPET_SHOW_DELAY_MS, 20000);
+    return true;
+}
+void LaunchPhaseAct()
+{
+    if (!StartRun()) return;
+    Require(WaitFor([] { return PetProcesses() == 4; }, 10000), "4 pet processes");
+    Check("pet windows: still in the launch phase", (size_t)0, Pets().size());
+}
+void LaunchPhaseAfter() { Check("pet processes: those started keep running", 4, PetProcesses()); }
+
+/* Deaf pets (DeafArrange) make the restart's closing take seconds each: the
+   close comes while the worker is inside it, and the stop's wait runs out. */
+void RestartAct()
+{
+    if (!StartRun() || !Require(AllPainted(2, 20000), "2 painted pets")) return;
+    Require(ShiftCalendar(120), "the calendar moves on");
+    Require(PaintsStall(Pets()[0]), "the restart is closing the pets: no tick meanwhile");
+    Check("pets launched: still closing", 2, PetsLaunched());
+}
+
+/* The restart meets a deaf pet that can't be ended either: the closing gives
+   it up, and the new run gathers it instead of launching. */
+bool UnendableArrange()
+{
+    StoreAll({100, 80, 1, 1, 333, 1});
+    SetStandIn(KELOPET_IGNORE_EXIT, 1);
+    return Require(FailTerminateProcess(), "TerminateProcess made to fail");
+}
+void UnendableAct()
+{
+    if (!StartRun() || !Require(AllPainted(1, 20000), "1 painted pet")) return;
+    HWND pet = Pets()[0];
+    Require(ShiftCalendar(120), "the calendar moves on");
+    if (!Require(PaintsStall(pet), "the restart is closing the pet")) return;
+    Require(PaintsResume(pet), "given up, and gathered by the new run");
+    Check("pets launched: a pet window stayed, so nothing new", 1, PetsLaunched());
+    Check("the run goes on", true, Running());
+}
+
+bool NoThreadArrange()
+{
+    StoreAll({100, 80, 30, 1, 333, 2});
+    return Require(FailCreateThread(), "CreateThread made to fail");
+}
+void NoThreadAct()
+{
+    Press(IDC_START);
+    Settle();
+    Check("no worker, no run", false, Running());
+    Check("pet processes", 0, PetProcesses());
+}
+
+#define RESTART_TAKES_A_MINUTE "a restart comes a real minute after the start under Wine: soak_restarts"
+
+const FaultRow FAULTS[] = {
+    {"PetHungInPaint", BOTH, HungArrange, HungAct, nullptr, true, 30, 0, 3},
+    {"PetDeafToExitAtRestart", HOST_ONLY(RESTART_TAKES_A_MINUTE), DeafArrange, DeafAct, nullptr, true, 1, 1, 2},
+    {"PetKilledMidRun", BOTH, KilledArrange, KilledAct, nullptr, true, 30, 1, 3},
+    {"PetExecutableMissing", BOTH, MissingExeArrange, NoLaunchAct, nullptr, true, 30, 1, 2},
+    {"PathWithoutTrailingBackslash", BOTH, NoBackslashArrange, NoLaunchAct, nullptr, true, 30, 1, 2},
+    {"PathTooLong", BOTH, TooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
+    {"PathOneByteTooLong", BOTH, JustTooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
+    {"PathFillsTheBufferUnterminated", BOTH, UnterminatedArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
+    {"PathOfAnotherType", BOTH, DwordPathArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
+    {"SettingsFileReadOnly", BOTH, ReadOnlyArrange, ReadOnlyAct, nullptr, false, 12, 0, 7},
+    {"SettingsFolderMissing", HOST_ONLY("the real exe can't be started from a folder that doesn't exist"),
+     FolderMissingArrange, DefaultsLoaded, nullptr, false, 30, 1, 5},
+    {"SettingsPathIsAFolder", BOTH, PathIsAFolderArrange, DefaultsLoaded, PathIsAFolderAfter, false, 30, 1, 5},
+    {"SettingsFileTruncated", BOTH, TruncatedArrange, TruncatedAct, nullptr, true, 30, 1, 5},
+    {"SettingsFileRandomBytes", BOTH, RandomBytesArrange, DefaultsLoaded, nullptr, true, 30, 1, 5},
+    {"ClosedDuringLaunchPhase", BOTH, LaunchPhaseArrange, LaunchPhaseAct, LaunchPhaseAfter, true, 30, 1, 4},
+    {"ClosedDuringRestart", HOST_ONLY(RESTART_TAKES_A_MINUTE), DeafArrange, RestartAct, nullptr, true, 1, 1, 2},
+    {"RestartMeetsAPetThatCantBeEnded", HOST_ONLY("TerminateProcess can't be made to fail for a real pet"),
+     UnendableArrange, UnendableAct, nullptr, true, 1, 1, 1},
+    {"WorkerThreadCantBeCreated", HOST_ONLY("CreateThread can't be made to fail in the real exe"), NoThreadArrange,
+     NoThreadAct, nullptr, true, 30, 1, 2},
+};
+
+void WalkFault(const FaultRow& row)
+{
+    if (!row.arrange()) return;
+    if (!StartTool()) return;
+    Scroll(IDC_SPEED_SLIDER, TB_THUMBPOSITION, SESSION_SPEED);
+    if (!Settle()) return;
+    row.act();
+    RECT rect = DialogRect();
+    Check("exit code after the close", 0, CloseTool(30000));
+    if (row.writable) {
+        Check("saved left edge", (int)rect.left, Stored(SJIS_KEY_POSITION_X));
+        Check("saved top edge", (int)rect.top, Stored(SJIS_KEY_POSITION_Y));
+        Check("saved restart minutes", row.minutes, Stored(SJIS_KEY_RESTART_MINUTES));
+        Check("saved restart box", row.enabled, Stored(SJIS_KEY_RESTART_ENABLED));
+        Check("saved update speed", SESSION_SPEED, Stored(SJIS_KEY_UPDATE_SPEED));
+        Check("saved launch count", row.count, Stored(SJIS_KEY_LAUNCH_COUNT));
+    } else {
+        Check("what can't be written stays as it was", Before, SettingsBytes());
+    }
+    if (row.after) row.after();
+}
+
+} // namespace
+
+SCENARIO(Faults, FAULTS, WalkFault);

@@ -1,0 +1,117 @@
+/* What both backends share: the table of rows, and the steps built on the
+   driving interface alone. */
+#include "tests/scenarios/scenario.h"
+
+#include <string.h>
+
+#include "res/resource.h"
+#include "tools/kelopet/kelopet.h"
+
+std::vector<ScenarioRow>& ScenarioRows()
+{
+    static std::vector<ScenarioRow> rows;
+    return rows;
+}
+
+void StoreAll(const SixKeys& k)
+{
+    StoreSetting(SJIS_KEY_POSITION_X, k.x);
+    StoreSetting(SJIS_KEY_POSITION_Y, k.y);
+    StoreSetting(SJIS_KEY_RESTART_MINUTES, k.minutes);
+    StoreSetting(SJIS_KEY_RESTART_ENABLED, k.enabled);
+    StoreSetting(SJIS_KEY_UPDATE_SPEED, k.speed);
+    StoreSetting(SJIS_KEY_LAUNCH_COUNT, k.count);
+}
+
+bool Running() { return !Enabled(IDC_START); }
+
+bool RunShown(bool running, DWORD ms)
+{
+    return WaitFor([running] { return Running() == running; }, ms);
+}
+
+bool AllPainted(size_t n, DWORD ms)
+{
+    return WaitFor(
+        [n] {
+            std::vector<HWND> pets = Pets();
+            if (pets.size() != n) return false;
+            for (HWND pet : pets)
+                if (Paints(pet) <= 0) return false;
+            return true;
+        },
+        ms);
+}
+
+/* Two clicks on the check box, which the routing ignores, each seen to take
+   effect: everything given before them has been handled by then. */
+bool Settle()
+{
+    for (int i = 0; i < 2; ++i) {
+        bool before = Checked(IDC_RESTART_CHECK);
+        Press(IDC_RESTART_CHECK);
+        if (!WaitFor([before] { return Checked(IDC_RESTART_CHECK) != before; }, 10000)) {
+            Failure("the dialog handles input", "the check box toggled", "no change within 10 s");
+            return false;
+        }
+    }
+    return true;
+}
+
+/* ---- plain Win32 reads and moves, the same from either side ---- */
+
+#define PET_CLASS "clasdesktop"
+#define PET_TITLE "kelopet"
+
+static BOOL CALLBACK ListPet(HWND window, LPARAM list)
+{
+    char name[64] = "";
+    if (GetClassNameA(window, name, sizeof name) == 0 || lstrcmpA(name, PET_CLASS) != 0) return TRUE;
+    if (GetWindowTextA(window, name, sizeof name) == 0 || lstrcmpA(name, PET_TITLE) != 0) return TRUE;
+    ((std::vector<HWND>*)list)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> Pets()
+{
+    std::vector<HWND> list;
+    EnumWindows(ListPet, (LPARAM)&list);
+    return list;
+}
+
+long Paints(HWND pet)
+{
+    DWORD_PTR n = 0;
+    if (!SendMessageTimeoutA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &n)) return -1;
+    return (long)n;
+}
+
+RECT WindowRect(HWND window)
+{
+    RECT r = {0, 0, 0, 0};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+void MoveWindowTo(HWND window, int x, int y, int width, int height) { MoveWindow(window, x, y, width, height, TRUE); }
+
+RECT DesktopArea()
+{
+    RECT r = {0, 0, 0, 0};
+    GetClientRect(GetDesktopWindow(), &r);
+    return r;
+}
+
+bool StartPetByHand()
+{
+    std::string exe = StandInFolder() + "kelopet.exe";
+    STARTUPINFOA startup;
+    PROCESS_INFORMATION info;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    memset(&info, 0, sizeof info);
+    if (!CreateProcessA(exe.c_str(), NULL, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) return false;
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return true;
+}

@@ -1,0 +1,123 @@
+/* Scenario tables: a table of rows walked by one function. Each scenario
+   source builds into the host suite (one ctest test per row, each in a
+   process of its own) and into its Wine check (check_NAME.exe, which starts
+   the real exe afresh for every row).
+
+   A row that one platform can't run says so and why in the row, as Wine's
+   own tests mark todo_wine: HOST_ONLY("why") or WINE_ONLY("why"). */
+#ifndef TESTS_SCENARIOS_SCENARIO_H
+#define TESTS_SCENARIOS_SCENARIO_H
+
+#include <cstddef>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/scenarios/drive.h"
+
+enum Platform { PLATFORM_HOST = 1, PLATFORM_WINE = 2, PLATFORM_BOTH = 3 };
+
+struct Runs {
+    int on;          /* Platform bits */
+    const char* why; /* for a row that runs on one platform only */
+};
+#define BOTH Runs{PLATFORM_BOTH, ""}
+#define HOST_ONLY(why) Runs{PLATFORM_HOST, why}
+#define WINE_ONLY(why) Runs{PLATFORM_WINE, why}
+
+/* ---- the checker ----------------------------------------------------------- */
+
+/* Records a failure of the current row: "ROW: what: expected E, got A". */
+void Failure(const std::string& what, const std::string& expected, const std::string& actual);
+/* A line for the log of the current row. */
+void Note(const std::string& text);
+const std::string& CurrentRow();
+
+inline std::string Shown(const std::string& s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') out += (char)c;
+        else {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out + "\"";
+}
+inline std::string Shown(const char* s) { return Shown(std::string(s)); }
+inline std::string Shown(bool b) { return b ? "true" : "false"; }
+template <class T> std::string Shown(const T& value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+/* Compares and reports; the result lets a row stop where the rest would
+   make no sense. */
+template <class E, class A> bool Check(const std::string& what, const E& expected, const A& actual)
+{
+    if (expected == actual) return true;
+    Failure(what, Shown(expected), Shown(actual));
+    return false;
+}
+inline bool Check(const std::string& what, const char* expected, const std::string& actual)
+{
+    return Check(what, std::string(expected), actual);
+}
+/* A condition that has no single expected value. */
+inline bool Require(bool condition, const std::string& what)
+{
+    if (!condition) Failure(what, "true", "false");
+    return condition;
+}
+
+/* ---- the tables ------------------------------------------------------------- */
+
+struct ScenarioRow {
+    std::string scenario, row;
+    Runs runs;
+    std::function<void()> walk;
+};
+std::vector<ScenarioRow>& ScenarioRows();
+
+/* Rows of type Row need the members name and runs. */
+template <class Row, size_t N> bool AddScenario(const char* scenario, const Row (&rows)[N], void (*walk)(const Row&))
+{
+    for (const Row& r : rows) {
+        const Row* p = &r;
+        ScenarioRows().push_back(ScenarioRow{scenario, r.name, r.runs, [p, walk] { walk(*p); }});
+    }
+    return true;
+}
+#define SCENARIO(Name, rows, walk) static const bool Name##Added = AddScenario(#Name, rows, walk)
+
+/* ---- texts and keys as the tool shows and stores them (code page 932) ------ */
+
+#define SJIS_KEY_POSITION_X "\x88\xCA\x92\x75\x58"                 /* 位置X */
+#define SJIS_KEY_POSITION_Y "\x88\xCA\x92\x75\x59"                 /* 位置Y */
+#define SJIS_KEY_RESTART_MINUTES "\x8B\x4E\x93\xAE\x8E\x9E\x8A\xD4" /* 起動時間 */
+#define SJIS_KEY_RESTART_ENABLED "\x8D\xC4\x8B\x4E\x93\xAE"         /* 再起動 */
+#define SJIS_KEY_UPDATE_SPEED "\x8D\x58\x90\x56\x91\xAC\x93\x78"    /* 更新速度 */
+#define SJIS_KEY_LAUNCH_COUNT "\x8B\x4E\x93\xAE\x8C\xC2\x90\x94"    /* 起動個数 */
+
+inline std::string CountLabel(int n) { return std::to_string(n) + " \x8C\xC2"; }           /* "%d 個" */
+inline std::string MinutesLabel(int n) { return std::to_string(n) + " \x95\xAA"; }         /* "%d 分" */
+inline std::string IntervalLabel(int ms) { return std::to_string(ms) + " ms / \x89\xF1"; } /* "%d ms / 回" */
+
+/* The six keys, as one start stores them. */
+struct SixKeys {
+    int x, y, minutes, enabled, speed, count;
+};
+void StoreAll(const SixKeys& k);
+
+/* Until every pet window of n has been painted by a run. */
+bool AllPainted(size_t n, DWORD ms);
+/* Until the run state shows (Start greyed while a run is active). */
+bool RunShown(bool running, DWORD ms);
+bool Running();
+
+#endif

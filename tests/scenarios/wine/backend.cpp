@@ -1,0 +1,364 @@
+/* The Wine backend: the real exe, started afresh for every row in a folder
+   of its own, and driven from this console program inside the same virtual
+   desktop through the ANSI calls, as another program would drive it. */
+#include <stdio.h>
+#include <string.h>
+
+#include "res/resource.h"
+#include "tests/scenarios/scenario.h"
+
+#include <tlhelp32.h>
+#include "tests/scenarios/wine/backend.h"
+#include "tools/kelopet/kelopet.h"
+
+/* "Kelo!!ペットランチャー 早送り機" in code page 932. */
+#define DIALOG_CAPTION "Kelo!!\x83y\x83" "b\x83g\x83\x89\x83\x93\x83`\x83\x83\x81[ \x91\x81\x91\x97\x82\xe8\x8b@"
+#define PET_KEY "Software\\Quorel\\KELO"
+
+static std::string AppSource, PetExe, Base; /* from the command line */
+static std::string ToolExe, ToolDir, File;  /* this row's copy */
+static PROCESS_INFORMATION Tool;
+static HWND Dialog;
+static HANDLE Holder = INVALID_HANDLE_VALUE;
+static std::string RowName;
+static int Failures;
+
+static std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void Failure(const std::string& what, const std::string& expected, const std::string& actual)
+{
+    printf("FAIL: %s: %s: expected %s, got %s\n", RowName.c_str(), what.c_str(), expected.c_str(), actual.c_str());
+    fflush(stdout);
+    Failures++;
+}
+void Note(const std::string& text)
+{
+    printf("  %s\n", text.c_str());
+    fflush(stdout);
+}
+const std::string& CurrentRow() { return RowName; }
+int WineFailures() { return Failures; }
+
+static void SetKeyValue(const char* path, const char* name, DWORD type, const void* bytes, DWORD size)
+{
+    HKEY key = NULL;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL) != ERROR_SUCCESS) {
+        Failure(std::string("writing HKCU\\") + path, "a key", "refused");
+        return;
+    }
+    RegSetValueExA(key, name, 0, type, (const BYTE*)bytes, size);
+    RegCloseKey(key);
+}
+
+bool WineSetUp(const char* app, const char* pet)
+{
+    AppSource = app;
+    PetExe = pet ? pet : "";
+    Base = FolderOf(AppSource);
+    if (PetExe.empty() || GetFileAttributesA(PetExe.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        printf("FAIL: the stand-in pet %s does not exist\n", PetExe.c_str());
+        return false;
+    }
+    if (GetACP() != 932) {
+        printf("FAIL: ANSI code page %u, expected 932 (is LANG=ja_JP.UTF-8 set?)\n", GetACP());
+        return false;
+    }
+    timeBeginPeriod(1);
+    return true;
+}
+
+void BeginWineRow(const std::string& name, int index)
+{
+    RowName = name;
+    char sub[32];
+    snprintf(sub, sizeof sub, "row%02d\\", index);
+    ToolDir = Base + sub;
+    CreateDirectoryA(ToolDir.c_str(), NULL);
+    ToolExe = ToolDir + "KeloFastForward.exe";
+    File = ToolDir + "KeloFastForward.dat";
+    DeleteFileA(File.c_str());
+    RemoveDirectoryA(File.c_str());
+    DeleteFileA((ToolDir + "kelopet.exe").c_str());
+    if (!CopyFileA(AppSource.c_str(), ToolExe.c_str(), FALSE)) Failure("copying the tool", ToolExe, "refused");
+    KillAllPets();
+    RegDeleteKeyA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY);
+    std::string dir = StandInFolder();
+    SetKeyValue(PET_KEY, "Path", REG_SZ, dir.c_str(), (DWORD)dir.size() + 1);
+    ZeroMemory(&Tool, sizeof Tool);
+    Dialog = NULL;
+}
+
+void EndWineRow()
+{
+    if (Tool.hProcess) {
+        if (WaitForSingleObject(Tool.hProcess, 0) != WAIT_OBJECT_0) {
+            Failure("the row ends with the tool closed", "closed", "still running: terminated");
+            TerminateProcess(Tool.hProcess, 1);
+            WaitForSingleObject(Tool.hProcess, 5000);
+        }
+        CloseHandle(Tool.hThread);
+        CloseHandle(Tool.hProcess);
+        ZeroMemory(&Tool, sizeof Tool);
+    }
+    if (Holder != INVALID_HANDLE_VALUE) CloseHandle(Holder);
+    Holder = INVALID_HANDLE_VALUE;
+    KillAllPets();
+    RegDeleteKeyA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY);
+}
+
+/* ---- the world before the tool starts ---- */
+
+void StoreSetting(const char* key, int value)
+{
+    if (!WritePrivateProfileStructA("Pellimora", key, &value, 4, File.c_str()))
+        Failure(std::string("storing ") + key, "written", "refused");
+}
+std::string SettingsBytes()
+{
+    std::string out;
+    FILE* f = fopen(File.c_str(), "rb");
+    if (!f) return out;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
+    fclose(f);
+    return out;
+}
+void WriteSettingsBytes(const std::string& bytes)
+{
+    FILE* f = fopen(File.c_str(), "wb");
+    if (!f) return;
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+bool MakeSettingsPathAFolder() { return CreateDirectoryA(File.c_str(), NULL) != 0; }
+bool SettingsPathIsAFolder()
+{
+    DWORD a = GetFileAttributesA(File.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+/* Held open with read sharing only: others may read the file but not write
+   it. The read-only attribute would not do as root, which Wine lets write. */
+bool HoldSettingsReadOnly()
+{
+    Holder = CreateFileA(File.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    return Holder != INVALID_HANDLE_VALUE;
+}
+
+void SetPetPath(DWORD type, const std::string& bytes)
+{
+    SetKeyValue(PET_KEY, "Path", type, bytes.data(), (DWORD)bytes.size());
+}
+std::string StandInFolder() { return FolderOf(PetExe); }
+/* The tool runs in its own folder (LaunchProgram), so a copy there is found. */
+void PlaceStandInBesideTool()
+{
+    if (!CopyFileA(PetExe.c_str(), (ToolDir + "kelopet.exe").c_str(), FALSE))
+        Failure("copying the stand-in beside the tool", "copied", "refused");
+}
+void SetStandIn(const char* option, DWORD value) { SetKeyValue(KELOPET_OPTIONS_KEY, option, REG_DWORD, &value, 4); }
+void HostClock(double) {}
+
+/* ---- the tool ---- */
+
+static HWND FindDialog()
+{
+    HWND found = NULL;
+    while ((found = FindWindowExA(NULL, found, "#32770", DIALOG_CAPTION)) != NULL) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(found, &pid);
+        if (pid == Tool.dwProcessId && IsWindowVisible(found)) return found;
+    }
+    return NULL;
+}
+
+bool StartTool()
+{
+    std::string commandLine = "\"" + ToolExe + "\"";
+    STARTUPINFOA si;
+    ZeroMemory(&si, sizeof si);
+    si.cb = sizeof si;
+    if (!CreateProcessA(ToolExe.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, ToolDir.c_str(), &si, &Tool)) {
+        Failure("starting the tool", "a process", "CreateProcessA failed");
+        return false;
+    }
+    bool ended = false;
+    WaitFor(
+        [&] {
+            Dialog = FindDialog();
+            ended = WaitForSingleObject(Tool.hProcess, 0) == WAIT_OBJECT_0;
+            return Dialog != NULL || ended;
+        },
+        20000);
+    if (!Require(Dialog != NULL, ended ? "the dialog shows (the tool ended first)" : "the dialog shows")) return false;
+    /* Answered once the start-up has run and the dialog is in its loop. */
+    DWORD_PTR result;
+    SendMessageTimeoutA(Dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    return true;
+}
+
+int CloseTool(DWORD ms)
+{
+    PostMessageA(Dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (WaitForSingleObject(Tool.hProcess, ms) != WAIT_OBJECT_0) return -1;
+    DWORD code = 1;
+    GetExitCodeProcess(Tool.hProcess, &code);
+    Dialog = NULL;
+    return (int)code;
+}
+
+void KillTool()
+{
+    if (!Tool.hProcess) return;
+    TerminateProcess(Tool.hProcess, 1);
+    WaitForSingleObject(Tool.hProcess, 5000);
+    Dialog = NULL;
+}
+
+int ToolThreads()
+{
+    int n = 0;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snap == INVALID_HANDLE_VALUE) return -1;
+    THREADENTRY32 te;
+    te.dwSize = sizeof te;
+    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
+        if (te.th32OwnerProcessID == Tool.dwProcessId) n++;
+    CloseHandle(snap);
+    return n;
+}
+
+/* GetProcessHandleCount answers 0 under Wine, so the handles are counted by
+   asking, for every small handle value, whether it can be duplicated out of
+   the tool's process: only an open handle can. This works on Windows too. */
+#define HANDLE_PROBE_LIMIT 0x4000
+int ToolHandles()
+{
+    int n = 0;
+    for (UINT_PTR value = 4; value < HANDLE_PROBE_LIMIT; value += 4) {
+        HANDLE copy = NULL;
+        if (DuplicateHandle(Tool.hProcess, (HANDLE)value, GetCurrentProcess(), &copy, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS)) {
+            n++;
+            CloseHandle(copy);
+        }
+    }
+    return n;
+}
+
+/* ---- input ---- */
+
+static HWND Item(int id) { return GetDlgItem(Dialog, id); }
+/* A click on a disabled button reaches nothing: checked here, since BM_CLICK
+   itself doesn't look at the style. */
+void Press(int id)
+{
+    HWND button = Item(id);
+    if (GetWindowLongA(button, GWL_STYLE) & WS_DISABLED) return;
+    PostMessageA(button, BM_CLICK, 0, 0);
+}
+void PickMenu(UINT id) { PostMessageA(Dialog, WM_SYSCOMMAND, id, 0); }
+void Scroll(int barId, int code, int position)
+{
+    UINT msg = barId == IDC_SPEED_SLIDER ? WM_HSCROLL : WM_VSCROLL;
+    PostMessageA(Dialog, msg, MAKEWPARAM(code, position), (LPARAM)Item(barId));
+}
+void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { PostMessageA(Dialog, msg, wParam, lParam); }
+
+/* ---- reading ---- */
+
+std::string Label(int id)
+{
+    char text[256] = "";
+    GetWindowTextA(Item(id), text, sizeof text);
+    return text;
+}
+bool Enabled(int id) { return (GetWindowLongA(Item(id), GWL_STYLE) & WS_DISABLED) == 0; }
+static LRESULT Ask(HWND window, UINT msg)
+{
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(window, msg, 0, 0, SMTO_NORMAL, 10000, &answer)) return -1;
+    return (LRESULT)answer;
+}
+bool Checked(int id) { return Ask(Item(id), BM_GETCHECK) == BST_CHECKED; }
+int SliderPos() { return (int)Ask(Item(IDC_SPEED_SLIDER), TBM_GETPOS); }
+RECT DialogRect() { return WindowRect(Dialog); }
+void MoveDialog(int x, int y)
+{
+    RECT r = DialogRect();
+    MoveWindow(Dialog, x, y, r.right - r.left, r.bottom - r.top, TRUE);
+    WaitFor([x, y] { RECT now = DialogRect(); return now.left == x && now.top == y; }, 5000);
+}
+int Stored(const char* key, int fallback)
+{
+    int value = 0;
+    return GetPrivateProfileStructA("Pellimora", key, &value, 4, File.c_str()) ? value : fallback;
+}
+
+/* ---- pets ---- */
+
+static std::vector<DWORD> PetPids()
+{
+    std::vector<DWORD> out;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return out;
+    PROCESSENTRY32 pe;
+    pe.dwSize = sizeof pe;
+    for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe))
+        if (lstrcmpiA(pe.szExeFile, "kelopet.exe") == 0) out.push_back(pe.th32ProcessID);
+    CloseHandle(snap);
+    return out;
+}
+int PetProcesses() { return (int)PetPids().size(); }
+static void Terminate(DWORD pid)
+{
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    if (!process) return;
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+}
+void KillPet(HWND pet)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(pet, &pid);
+    if (pid) Terminate(pid);
+}
+void KillAllPets()
+{
+    for (DWORD pid : PetPids()) Terminate(pid);
+    WaitFor([] { return Pets().empty(); }, 2000);
+}
+
+/* ---- time ---- */
+
+double Now()
+{
+    static LARGE_INTEGER frequency;
+    if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return (double)now.QuadPart * 1000.0 / (double)frequency.QuadPart;
+}
+bool WaitFor(const std::function<bool()>& condition, DWORD ms)
+{
+    double end = Now() + ms;
+    for (;;) {
+        if (condition()) return true;
+        if (Now() >= end) return false;
+        Sleep(5);
+    }
+}
+void Pass(DWORD ms) { Sleep(ms); }
+
+/* ---- host-only controls ---- */
+
+bool ShiftCalendar(int) { return false; }
+bool FailCreateThread() { return false; }
+bool FailTerminateProcess() { return false; }
+int PetsLaunched() { return -1; }
+bool ToolInMissingFolder() { return false; }

@@ -1,0 +1,41 @@
+/* The Wine check of one scenario source: check_NAME.exe APP_EXE PET_EXE
+   [ROW...] runs every row (or the rows named) against a fresh copy of the
+   tool and prints each row's result; host-only rows are listed with their
+   reason. Exits non-zero if any row failed. */
+#include <stdio.h>
+#include <string.h>
+
+#include "tests/scenarios/scenario.h"
+#include "tests/scenarios/wine/backend.h"
+
+int main(int argc, char** argv)
+{
+    setvbuf(stdout, NULL, _IONBF, 0);
+    if (argc < 3) {
+        printf("usage: %s APP_EXE PET_EXE [ROW...]\n", argv[0]);
+        return 2;
+    }
+    if (!WineSetUp(argv[1], argv[2])) return 1;
+    int index = 0, failedRows = 0, ran = 0;
+    for (const ScenarioRow& row : ScenarioRows()) {
+        std::string name = row.scenario + "." + row.row;
+        bool named = argc == 3;
+        for (int i = 3; i < argc; i++) named = named || row.row == argv[i] || name == argv[i];
+        if (!named) continue;
+        if (!(row.runs.on & PLATFORM_WINE)) {
+            printf("SKIP  %s (host only: %s)\n", name.c_str(), row.runs.why);
+            continue;
+        }
+        printf("----  %s\n", name.c_str());
+        int before = WineFailures();
+        BeginWineRow(name, ++index);
+        row.walk();
+        EndWineRow();
+        ran++;
+        bool ok = WineFailures() == before;
+        if (!ok) failedRows++;
+        printf("%s  %s\n", ok ? "ok  " : "FAIL", name.c_str());
+    }
+    printf("%d of %d rows passed\n", ran - failedRows, ran);
+    return failedRows == 0 && ran > 0 ? 0 : 1;
+}
