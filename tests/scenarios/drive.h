@@ -59,6 +59,8 @@ void KillTool();
 /* The tool's threads and the kernel handles it holds, counted from outside. */
 int ToolThreads();
 int ToolHandles();
+/* What those handles are, "Event 3, Key 1, ..." where the platform can tell. */
+std::string ToolHandleKinds();
 
 /* ---- input, each delivered through the dialog's thread as a user's is ---- */
 

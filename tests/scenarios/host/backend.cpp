@@ -138,6 +138,7 @@ void KillTool()
 }
 int ToolThreads() { return hostctl::ToolThreadCount(); }
 int ToolHandles() { return hostctl::ToolHandleCount(); }
+std::string ToolHandleKinds() { return std::string(); }
 
 /* ---- input ---- */
 

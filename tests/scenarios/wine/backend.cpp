@@ -236,18 +236,53 @@ int ToolThreads()
    asking, for every small handle value, whether it can be duplicated out of
    the tool's process: only an open handle can. This works on Windows too. */
 #define HANDLE_PROBE_LIMIT 0x4000
-int ToolHandles()
+static void EachToolHandle(const std::function<void(HANDLE copy)>& fn)
 {
-    int n = 0;
     for (UINT_PTR value = 4; value < HANDLE_PROBE_LIMIT; value += 4) {
         HANDLE copy = NULL;
         if (DuplicateHandle(Tool.hProcess, (HANDLE)value, GetCurrentProcess(), &copy, 0, FALSE,
                             DUPLICATE_SAME_ACCESS)) {
-            n++;
+            fn(copy);
             CloseHandle(copy);
         }
     }
+}
+int ToolHandles()
+{
+    int n = 0;
+    EachToolHandle([&](HANDLE) { n++; });
     return n;
+}
+
+/* The object type's name, from ntdll's NtQueryObject (class 2). */
+typedef LONG(WINAPI* QueryObject)(HANDLE, int, void*, ULONG, ULONG*);
+std::string ToolHandleKinds()
+{
+    QueryObject query = (QueryObject)(void*)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject");
+    if (!query) return std::string();
+    std::vector<std::pair<std::string, int>> kinds;
+    EachToolHandle([&](HANDLE copy) {
+        union {
+            WCHAR buffer[512];
+            struct {
+                USHORT length, maximum;
+                WCHAR* text;
+            } name;
+        } info;
+        std::string kind = "?";
+        if (query(copy, 2, &info, sizeof info, NULL) == 0) {
+            char narrow[128] = "";
+            WideCharToMultiByte(CP_ACP, 0, info.name.text, info.name.length / 2, narrow, sizeof narrow - 1, NULL,
+                                NULL);
+            kind = narrow;
+        }
+        for (auto& k : kinds)
+            if (k.first == kind) return (void)k.second++;
+        kinds.push_back({kind, 1});
+    });
+    std::string out;
+    for (auto& k : kinds) out += (out.empty() ? "" : ", ") + k.first + " " + std::to_string(k.second);
+    return out;
 }
 
 /* ---- input ---- */
