@@ -68,7 +68,13 @@ void Press(int id);                         /* a click; refused while WS_DISABLE
 void PickMenu(UINT id);                     /* a system-menu entry, by WM_SYSCOMMAND */
 void Scroll(int barId, int code, int position = 0);
 void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam); /* as any program may */
-/* Waits until the input given so far has been handled. */
+/* Sent, and handled before it returns; its answer, or -1 when not answered. */
+long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam);
+/* A control's handle, for the lParam of a scroll message. */
+HWND Control(int id);
+/* Waits until the input given so far has been handled: two clicks on the
+   restart box, each seen to take effect. A click on the box itself is to be
+   seen first, or Settle may see it in place of its own. */
 bool Settle();
 
 /* ---- reading the dialog -------------------------------------------------- */
@@ -77,6 +83,7 @@ std::string Label(int id); /* a control's text, code page 932 */
 bool Enabled(int id);      /* no WS_DISABLED */
 bool Checked(int id);      /* BM_GETCHECK answers BST_CHECKED */
 int SliderPos();           /* TBM_GETPOS */
+long Ask(int id, UINT msg); /* a control's answer to a query message, -1 when none */
 RECT DialogRect();
 void MoveDialog(int x, int y);
 RECT DesktopArea(); /* the desktop window's client rectangle */

@@ -112,6 +112,11 @@ inline std::string CountLabel(int n) { return std::to_string(n) + " \x8C\xC2"; }
 inline std::string MinutesLabel(int n) { return std::to_string(n) + " \x95\xAA"; }         /* "%d 分" */
 inline std::string IntervalLabel(int ms) { return std::to_string(ms) + " ms / \x89\xF1"; } /* "%d ms / 回" */
 
+/* UpdateInterval for a slider position, by the formula as it is stated:
+   trunc(2^(speed x factor)) with factor = log2(10) x 0.003003003003003003,
+   log2(10) taken as ln 10 / ln 2, all in doubles. */
+int StatedInterval(int speed);
+
 /* The six keys, as one start stores them. */
 struct SixKeys {
     int x, y, minutes, enabled, speed, count;

@@ -143,6 +143,8 @@ std::string ToolHandleKinds() { return std::string(); }
 /* ---- input ---- */
 
 static HWND Item(int id) { return GetDlgItem(Dialog, id); }
+HWND Control(int id) { return Item(id); }
+long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { return (long)SendMessageA(Dialog, msg, wParam, lParam); }
 void Press(int id) { hostctl::Click(Item(id)); }
 void PickMenu(UINT id) { hostctl::PickSystemMenu(Dialog, id); }
 void Scroll(int barId, int code, int position)
@@ -157,6 +159,7 @@ void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { PostMessageA(Dialog,
 std::string Label(int id) { return hostctl::Text(Item(id)); }
 bool Enabled(int id) { return hostctl::Enabled(Item(id)); }
 bool Checked(int id) { return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+long Ask(int id, UINT msg) { return (long)SendMessageA(Item(id), msg, 0, 0); }
 int SliderPos() { return (int)SendMessageA(Item(IDC_SPEED_SLIDER), TBM_GETPOS, 0, 0); }
 RECT DialogRect() { return WindowRect(Dialog); }
 void MoveDialog(int x, int y)

@@ -288,6 +288,13 @@ std::string ToolHandleKinds()
 /* ---- input ---- */
 
 static HWND Item(int id) { return GetDlgItem(Dialog, id); }
+HWND Control(int id) { return Item(id); }
+long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(Dialog, msg, wParam, lParam, SMTO_NORMAL, 10000, &answer)) return -1;
+    return (long)answer;
+}
 /* A click on a disabled button reaches nothing: checked here, since BM_CLICK
    itself doesn't look at the style. */
 void Press(int id)
@@ -313,14 +320,14 @@ std::string Label(int id)
     return text;
 }
 bool Enabled(int id) { return (GetWindowLongA(Item(id), GWL_STYLE) & WS_DISABLED) == 0; }
-static LRESULT Ask(HWND window, UINT msg)
+long Ask(int id, UINT msg)
 {
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutA(window, msg, 0, 0, SMTO_NORMAL, 10000, &answer)) return -1;
-    return (LRESULT)answer;
+    if (!SendMessageTimeoutA(Item(id), msg, 0, 0, SMTO_NORMAL, 10000, &answer)) return -1;
+    return (long)answer;
 }
-bool Checked(int id) { return Ask(Item(id), BM_GETCHECK) == BST_CHECKED; }
-int SliderPos() { return (int)Ask(Item(IDC_SPEED_SLIDER), TBM_GETPOS); }
+bool Checked(int id) { return Ask(id, BM_GETCHECK) == BST_CHECKED; }
+int SliderPos() { return (int)Ask(IDC_SPEED_SLIDER, TBM_GETPOS); }
 RECT DialogRect() { return WindowRect(Dialog); }
 void MoveDialog(int x, int y)
 {
