@@ -77,10 +77,10 @@ bool StartStopCycles(Usage* during)
 }
 
 /* Each restart closes the three pets and launches three new ones, none of
-   the old ones left; the next comes a restart period later. */
+   the old ones left; the next comes a restart period after the new run began. */
 bool TimedRestarts(int restarts, Usage* during)
 {
-    double last = Now();
+    double began = Now();
     Press(IDC_START);
     if (!Require(RunShown(true, 5000), "the run starts")) return false;
     if (!Require(AllPainted(3, 30000), "3 painted pets")) return false;
@@ -99,8 +99,9 @@ bool TimedRestarts(int restarts, Usage* during)
             },
             180000);
         if (!Require(renewed, when + ": three new pet windows, none of the old")) return false;
-        Require(Now() - last >= 60000, when + ": a minute or more after the run began");
-        last = Now();
+        /* Each run lasts more than its minute, so the k-th restart is seen k
+           minutes or more after the first Start, however late it is seen. */
+        Require(Now() - began >= 60000.0 * k, when + ": " + std::to_string(k) + " minutes or more after the Start");
         Check(when + ": pet processes", 3, PetProcesses());
         Check(when + ": a run is shown", true, Running());
     }
