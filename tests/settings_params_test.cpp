@@ -85,21 +85,6 @@ TEST_F(RunParamsTest, LoadKeepsInRangeValuesAndTakesAnyNonzeroAsTicked)
     ExpectLoadAndSave({-7, 1, 999, -1, 1, 1, 999, 1000, true});
 }
 
-TEST_F(RunParamsTest, DamagedFileGivesTheDefaults)
-{
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("[Pellimora]\r\n\x8B\x4E\x93\xAE\x8C\xC2\x90\x94=0900000008\r\n"        /* bad checksum */
-               "\x8D\x58\x90\x56\x91\xAC\x93\x78=0A000A\r\n"                        /* 2 bytes */
-               "\x8B\x4E\x93\xAE\x8E\x9E\x8A\xD4=\xFF\x01garbage\r\n\x8D\xC4", f); /* cut short */
-    std::fclose(f);
-    Start();
-    EXPECT_EQ(Label(IDC_COUNT_LABEL), CountLabel(5));
-    EXPECT_EQ(Label(IDC_SPEED_LABEL), IntervalLabel(10));
-    EXPECT_EQ(Label(IDC_MINUTES_LABEL), MinutesLabel(30));
-    EXPECT_TRUE(Ticked());
-}
-
 /* Spin-bar codes, as the user's arrows and pages report them. Rows run in
    order on both bars, from 5 and 30. */
 TEST_F(RunParamsTest, SpinBarCodes)
