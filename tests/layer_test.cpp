@@ -168,33 +168,7 @@ TEST_F(LayerTest, PostedMessagesKeepTheirOrder)
 }
 
 // ---- the dialog built from the compiled template ----
-
-struct ControlRow {
-    int id;
-    const char* cls;
-    const char* text; // UTF-8 here; the window holds code page 932
-    DWORD style;      // beyond WS_CHILD | WS_VISIBLE
-    DWORD exStyle;
-    int x, y, cx, cy; // dialog units
-};
-
-const ControlRow kTemplate[] = {
-    {IDC_START, "Button", "高速化スタート", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 153, 26, 50, 14},
-    {IDC_LAYOUT, "Button", "ランチャー整列", BS_PUSHBUTTON | WS_TABSTOP, 0, 153, 59, 50, 14},
-    {IDC_SPEED_SLIDER, "msctls_trackbar32", "Slider1", TBS_HORZ | TBS_BOTH | TBS_NOTICKS | WS_TABSTOP, 0, 61, 4, 146, 18},
-    {IDC_SPEED_LABEL, "Static", "1000 ms / 回", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE, 12, 15, 42, 9},
-    {-1, "Static", "更新速度 ：", SS_LEFT | SS_CENTERIMAGE | WS_GROUP, 0, 17, 5, 35, 8},
-    {IDC_STOP, "Button", "高速化ストップ", BS_PUSHBUTTON | WS_TABSTOP, 0, 153, 42, 50, 14},
-    {IDC_COUNT_LABEL, "Static", "100 個", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE, 83, 48, 33, 12},
-    {-1, "Static", "起動個数", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, 0, 83, 37, 32, 8},
-    {IDC_COUNT_SPIN, "ScrollBar", "", SBS_VERT, 0, 115, 39, 14, 21},
-    {IDC_RESTART_CHECK, "Button", "指定時間おきに、ランチャーを再起動させる", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 8, 63, 136, 12},
-    {-1, "Static", "起動時間", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, 0, 19, 37, 32, 8},
-    {IDC_MINUTES_LABEL, "Static", "300 分", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE, 19, 48, 33, 12},
-    {IDC_MINUTES_SPIN, "ScrollBar", "", SBS_VERT, 0, 52, 39, 14, 21},
-};
-
-std::string Cp932(const char* utf8);
+// (Its controls, texts, styles and places are the Dialog scenario's.)
 
 struct DialogSeen {
     std::atomic<int> initCalls{0};
@@ -228,13 +202,7 @@ DWORD WINAPI RunProbeDialog(LPVOID)
     return (DWORD)DialogBoxParamA(hostctl::ToolInstance(), MAKEINTRESOURCEA(IDD_MAIN), NULL, ProbeProc, 0);
 }
 
-BOOL CALLBACK CollectChild(HWND h, LPARAM l)
-{
-    ((std::vector<HWND>*)l)->push_back(h);
-    return TRUE;
-}
-
-TEST_F(LayerTest, DialogFromCompiledTemplateHasItsControlsAndIsShownOnlyAfterInit)
+TEST_F(LayerTest, DialogFromCompiledTemplateIsShownOnlyAfterInit)
 {
     DialogSeen seen;
     g_seen = &seen;
@@ -244,39 +212,6 @@ TEST_F(LayerTest, DialogFromCompiledTemplateHasItsControlsAndIsShownOnlyAfterIni
     EXPECT_EQ(seen.initCalls.load(), 1);
     EXPECT_FALSE(seen.visibleDuringInit.load());
     EXPECT_EQ(seen.focusProposal.load(), GetDlgItem(dlg, IDC_START)) << "the first tab stop";
-
-    EXPECT_EQ(hostctl::Text(dlg), Cp932("Kelo!!ペットランチャー 早送り機"));
-    EXPECT_EQ((DWORD)GetWindowLongA(dlg, GWL_STYLE), (DWORD)(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT | WS_VISIBLE));
-    EXPECT_EQ(GetWindowLongA(dlg, GWL_EXSTYLE), 0);
-    RECT client;
-    GetClientRect(dlg, &client);
-    EXPECT_EQ(client.right, 211 * hostctl::DLG_BASE_X / 4);
-    EXPECT_EQ(client.bottom, 75 * hostctl::DLG_BASE_Y / 8);
-
-    std::vector<HWND> children;
-    EnumChildWindows(dlg, CollectChild, (LPARAM)&children);
-    ASSERT_EQ(children.size(), std::size(kTemplate));
-    RECT dr;
-    GetWindowRect(dlg, &dr);
-    for (size_t i = 0; i < children.size(); i++) {
-        const ControlRow& row = kTemplate[i];
-        SCOPED_TRACE("control #" + std::to_string(i + 1) + " id " + std::to_string(row.id));
-        HWND c = children[i];
-        char cls[64];
-        GetClassNameA(c, cls, sizeof cls);
-        EXPECT_STREQ(cls, row.cls);
-        EXPECT_EQ(GetDlgCtrlID(c), row.id);
-        EXPECT_EQ(hostctl::Text(c), Cp932(row.text));
-        EXPECT_EQ((DWORD)GetWindowLongA(c, GWL_STYLE), (DWORD)(WS_CHILD | WS_VISIBLE | row.style));
-        EXPECT_EQ((DWORD)GetWindowLongA(c, GWL_EXSTYLE), row.exStyle);
-        RECT r;
-        GetWindowRect(c, &r);
-        int ox = dr.left + hostctl::FRAME_BORDER, oy = dr.top + hostctl::FRAME_BORDER + hostctl::CAPTION_HEIGHT;
-        EXPECT_EQ(r.left - ox, row.x * hostctl::DLG_BASE_X / 4);
-        EXPECT_EQ(r.top - oy, row.y * hostctl::DLG_BASE_Y / 8);
-        EXPECT_EQ(r.right - ox, (row.x + row.cx) * hostctl::DLG_BASE_X / 4);
-        EXPECT_EQ(r.bottom - oy, (row.y + row.cy) * hostctl::DLG_BASE_Y / 8);
-    }
 
     hostctl::CloseByUser(dlg);
     EXPECT_EQ(WaitForSingleObject(t, 5000), (DWORD)WAIT_OBJECT_0);
@@ -305,20 +240,4 @@ TEST_F(LayerTest, DialogFailsWithoutTheCommonControlsItsTemplateNames)
     CloseHandle(t);
 }
 
-} // namespace
-
-#include <iconv.h>
-namespace {
-std::string Cp932(const char* utf8)
-{
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    std::string in(utf8), out(in.size() * 2 + 4, '\0');
-    char* ip = &in[0];
-    char* op = &out[0];
-    size_t il = in.size(), ol = out.size();
-    iconv(cd, &ip, &il, &op, &ol);
-    iconv_close(cd);
-    out.resize(out.size() - ol);
-    return out;
-}
 } // namespace

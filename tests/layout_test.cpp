@@ -85,7 +85,10 @@ TEST(LayoutTest, ArrangementWritesNoMoreThanItsCapacity)
 
 } // namespace
 
-/* ---- through the running tool and stand-in pets ---------------------------- */
+/* ---- the calls a press makes ------------------------------------------------
+   Where the pets end up, press by press, is the Layout scenario's; this is
+   the sequence of moves the host layer records: one per pet, in list order,
+   with the first pet's size. */
 
 namespace {
 
@@ -142,14 +145,6 @@ protected:
     }
 };
 
-TEST_F(LayoutDialogTest, WithoutPetsThePressesStillAlternateTheCaption)
-{
-    Start();
-    EXPECT_EQ(Label(IDC_LAYOUT), CAPTION_ARRANGE);
-    EXPECT_EQ(Press(CAPTION_STACK), std::vector<std::string>{});
-    EXPECT_EQ(Press(CAPTION_ARRANGE), std::vector<std::string>{});
-}
-
 /* Arrange, stack, arrange; every moved window takes the first one's size. */
 TEST_F(LayoutDialogTest, ThreePressesArrangeStackArrange)
 {
@@ -188,23 +183,6 @@ TEST_F(LayoutDialogTest, ThreePressesArrangeStackArrange)
         MoveLine(pets[2], 500, 420, 70, 80),
     };
     EXPECT_EQ(Press(CAPTION_STACK), arrangedAgain);
-}
-
-/* Near the bottom an arrange pulls its start row up; a stack does not. */
-TEST_F(LayoutDialogTest, DialogNearTheScreenBottom)
-{
-    Start();
-    PetWindowList pets = StartPets(2);
-    ASSERT_EQ(pets.size(), 2u);
-    RECT pet;
-    GetWindowRect(pets[0], &pet);
-    int w = pet.right - pet.left, h = pet.bottom - pet.top;
-    MoveWindow(dialog, 200, 700, 300, 150, TRUE);
-
-    EXPECT_EQ(Press(CAPTION_STACK),
-              (std::vector<std::string>{MoveLine(pets[0], 500, 608, w, h), MoveLine(pets[1], 690, 608, w, h)}));
-    EXPECT_EQ(Press(CAPTION_ARRANGE),
-              (std::vector<std::string>{MoveLine(pets[0], 500, 700, w, h), MoveLine(pets[1], 500, 700, w, h)}));
 }
 
 } // namespace

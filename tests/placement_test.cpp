@@ -68,7 +68,9 @@ TEST(PlacementTest, CentringAndClampingTable)
 
 } // namespace
 
-/* ---- through the running tool ---------------------------------------------- */
+/* ---- the calls, made on the dialog's thread ---------------------------------
+   Where the running tool opens, and what its close stores, is the Placement
+   scenario's. */
 
 namespace {
 
@@ -135,42 +137,6 @@ TEST_F(PlacementDialogTest, MovesKeepTheSizeAndReportTheResult)
     /* A window that doesn't exist: the move fails, and so does the call. */
     EXPECT_FALSE(CenterOnDesktop((HWND)0x7777));
     EXPECT_FALSE(PlaceInsideDesktop((HWND)0x7777, 10, 10, TRUE));
-}
-
-TEST_F(PlacementDialogTest, FirstStartCentresOnTheDesktop)
-{
-    hostctl::SetDesktopSize(1023, 767);
-    Start();
-    RECT r = DialogRect();
-    EXPECT_EQ(r.left, (1023 - (r.right - r.left)) / 2);
-    EXPECT_EQ(r.top, (767 - (r.bottom - r.top)) / 2);
-}
-
-/* The pair that means "nothing stored" centres, even though a dialog could
-   have been closed at exactly that corner. */
-TEST_F(PlacementDialogTest, StoredMinusOnePairCentres)
-{
-    Store(KEY_POSITION_X, -1);
-    Store(KEY_POSITION_Y, -1);
-    Start();
-    RECT r = DialogRect();
-    EXPECT_EQ(r.left, (1024 - (r.right - r.left)) / 2);
-    EXPECT_EQ(r.top, (768 - (r.bottom - r.top)) / 2);
-}
-
-TEST_F(PlacementDialogTest, StoredCornerIsPulledInsideAndTheMovedCornerStoredAtClose)
-{
-    Store(KEY_POSITION_X, 900);
-    Store(KEY_POSITION_Y, -1);
-    Start();
-    RECT r = DialogRect();
-    EXPECT_EQ(r.left, 1024 - (r.right - r.left));
-    EXPECT_EQ(r.top, 0);
-    /* The user moves the dialog; the close stores where it is now. */
-    MoveWindow(dialog, 33, 44, r.right - r.left, r.bottom - r.top, TRUE);
-    Close();
-    EXPECT_EQ(Stored(KEY_POSITION_X), 33);
-    EXPECT_EQ(Stored(KEY_POSITION_Y), 44);
 }
 
 } // namespace

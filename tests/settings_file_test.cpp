@@ -122,10 +122,6 @@ protected:
         remove(SettingsFilePath());
         rmdir(Dir().c_str());
     }
-    void Put(const std::string& text)
-    {
-        std::ofstream(SettingsFilePath(), std::ios::binary) << text;
-    }
 };
 
 TEST_F(SettingsFileTest, ValuesRoundTrip)
@@ -142,34 +138,6 @@ TEST_F(SettingsFileTest, ValuesRoundTrip)
     EXPECT_EQ(line, "[Pellimora]\r");
     std::getline(in, line);
     EXPECT_EQ(line, "\x88\xCA\x92\x75X=FFFFFF7F7C\r");
-}
-
-/* Whatever can't be read gives the caller's default. The bad checksum row
-   matters most: the platform fills the buffer before it finds the mismatch. */
-TEST_F(SettingsFileTest, UnreadableValuesGiveTheDefault)
-{
-    const std::string key = KEY_LAUNCH_COUNT;
-    struct Row {
-        const char* name;
-        const char* text; /* null: no file */
-    } rows[] = {
-        {"no file", nullptr},
-        {"empty file", ""},
-        {"other section", "[Other]\r\n"},
-        {"truncated value", "=0500000"},
-        {"2-byte block", "=050005"},
-        {"8-byte block", "=050000000000000005"},
-        {"bad checksum", "=0900000008"},
-        {"random bytes", "=\x9C\xFF\x00\x13\x37"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        remove(SettingsFilePath());
-        if (row.text && row.text[0] == '=') Put("[Pellimora]\r\n" + key + row.text + "\r\n");
-        else if (row.text) Put(row.text);
-        EXPECT_EQ(ReadSetting(KEY_LAUNCH_COUNT, 77), 77);
-        EXPECT_EQ(ReadSetting(KEY_LAUNCH_COUNT, -1), -1);
-    }
 }
 
 TEST_F(SettingsFileTest, KeysAreKeptApart)

@@ -101,6 +101,28 @@ RECT DesktopArea(); /* the desktop window's client rectangle */
 /* A value in the settings file, or fallback when it can't be read. */
 int Stored(const char* key, int fallback = -12345);
 
+/* ---- the dialog as built ---------------------------------------------------- */
+
+/* One window as another program sees it. */
+struct WindowFacts {
+    int id;          /* GetDlgCtrlID */
+    std::string cls; /* GetClassNameA */
+    std::string text; /* code page 932 */
+    DWORD style, exStyle;
+    RECT rect;    /* the dialog: its client area; a child: in the dialog's client coordinates */
+    bool byId;    /* a child: GetDlgItem(dialog, id) gives this window */
+};
+WindowFacts DialogFacts();
+std::vector<WindowFacts> DialogChildren(); /* in creation order */
+/* A template rectangle (origin and size in dialog units) in pixels, as the
+   dialog manager converts it. */
+RECT FromDialogUnits(int x, int y, int cx, int cy);
+/* The bytes of the dialog template IDD_MAIN as compiled into the tool; "" when
+   it can't be found. */
+std::string DialogTemplate();
+/* A file of tests/data, whole; "" when it can't be read. */
+std::string TestData(const char* name);
+
 /* ---- pets ----------------------------------------------------------------- */
 
 std::vector<HWND> Pets();  /* every pet window, in enumeration order */
@@ -130,5 +152,7 @@ bool FailTerminateProcess();
 int PetsLaunched();
 /* The tool's own path moved into a folder that doesn't exist. */
 bool ToolInMissingFolder();
+/* The desktop's size for this row; Wine's virtual desktop has one size. */
+bool HostDesktopSize(int width, int height);
 
 #endif

@@ -12,35 +12,27 @@ namespace {
 
 const int NONE = INT_MIN; /* not stored, or not checked */
 
-/* ---- loading ---- */
+/* ---- loading; damaged files are the SettingsFile scenario ---- */
 
 struct LoadRow {
     const char* name;
     Runs runs;
     int count, minutes, speed, enabled; /* stored; NONE: no settings file */
-    const char* fileText;               /* the whole file instead, when given */
     int shownCount, shownMinutes, shownInterval, slider; /* after clamping */
     bool ticked;
     int savedCount, savedMinutes, savedSpeed, savedEnabled;
 };
 
-/* Each key holds a damaged value: a bad checksum, a 2-byte block, a text cut
-   short. */
-const char DAMAGED[] = "[Pellimora]\r\n" SJIS_KEY_LAUNCH_COUNT "=0900000008\r\n" SJIS_KEY_UPDATE_SPEED
-                       "=0A000A\r\n" SJIS_KEY_RESTART_MINUTES "=\xFF\x01garbage\r\n\x8D\xC4";
-
 const LoadRow LOADS[] = {
-    {"NoFileGivesTheDefaults", BOTH, NONE, NONE, NONE, NONE, nullptr, 5, 30, 10, 333, true, 5, 30, 333, 1},
-    {"LoadClampsBelowTheRange", BOTH, 0, 0, -5, 0, nullptr, 1, 1, 1, 0, false, 1, 1, 0, 0},
-    {"LoadClampsAboveTheRange", BOTH, 250, 1000, 5000, 2, nullptr, 100, 300, 1006, 1000, true, 100, 300, 1000, 1},
-    {"LoadKeepsInRangeValuesAndTakesAnyNonzeroAsTicked", BOTH, -7, 1, 999, -1, nullptr, 1, 1, 1000, 999, true, 1,
+    {"NoFileGivesTheDefaults", BOTH, NONE, NONE, NONE, NONE, 5, 30, 10, 333, true, 5, 30, 333, 1},
+    {"LoadClampsBelowTheRange", BOTH, 0, 0, -5, 0, 1, 1, 1, 0, false, 1, 1, 0, 0},
+    {"LoadClampsAboveTheRange", BOTH, 250, 1000, 5000, 2, 100, 300, 1006, 1000, true, 100, 300, 1000, 1},
+    {"LoadKeepsInRangeValuesAndTakesAnyNonzeroAsTicked", BOTH, -7, 1, 999, -1, 1, 1, 1000, 999, true, 1,
      1, 999, 1},
-    {"DamagedFileGivesTheDefaults", BOTH, NONE, NONE, NONE, NONE, DAMAGED, 5, 30, 10, 333, true, 5, 30, 333, 1},
 };
 
 void WalkLoad(const LoadRow& row)
 {
-    if (row.fileText) WriteSettingsBytes(row.fileText);
     if (row.count != NONE) StoreSetting(SJIS_KEY_LAUNCH_COUNT, row.count);
     if (row.minutes != NONE) StoreSetting(SJIS_KEY_RESTART_MINUTES, row.minutes);
     if (row.speed != NONE) StoreSetting(SJIS_KEY_UPDATE_SPEED, row.speed);

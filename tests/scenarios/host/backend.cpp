@@ -225,3 +225,108 @@ bool ToolInMissingFolder()
     File = gone + "/KeloFastForward.dat";
     return true;
 }
+bool HostDesktopSize(int width, int height)
+{
+    hostctl::SetDesktopSize(width, height);
+    return true;
+}
+
+/* ---- the dialog as built ---- */
+
+WindowFacts DialogFacts()
+{
+    WindowFacts f = {0, "", hostctl::Text(Dialog), 0, 0, {0, 0, 0, 0}, false};
+    char cls[64] = "";
+    GetClassNameA(Dialog, cls, sizeof cls);
+    f.cls = cls;
+    f.style = (DWORD)GetWindowLongA(Dialog, GWL_STYLE);
+    f.exStyle = (DWORD)GetWindowLongA(Dialog, GWL_EXSTYLE);
+    GetClientRect(Dialog, &f.rect);
+    return f;
+}
+
+static BOOL CALLBACK ListChild(HWND child, LPARAM list)
+{
+    ((std::vector<HWND>*)list)->push_back(child);
+    return TRUE;
+}
+
+/* The layer's frame is a fixed border and caption, so the client area starts
+   that far inside the window rectangle. */
+std::vector<WindowFacts> DialogChildren()
+{
+    std::vector<HWND> children;
+    EnumChildWindows(Dialog, ListChild, (LPARAM)&children);
+    RECT dialog = DialogRect();
+    int ox = dialog.left + hostctl::FRAME_BORDER, oy = dialog.top + hostctl::FRAME_BORDER + hostctl::CAPTION_HEIGHT;
+    std::vector<WindowFacts> out;
+    for (HWND child : children) {
+        WindowFacts f = {GetDlgCtrlID(child), "", hostctl::Text(child), 0, 0, {0, 0, 0, 0}, false};
+        char cls[64] = "";
+        GetClassNameA(child, cls, sizeof cls);
+        f.cls = cls;
+        f.style = (DWORD)GetWindowLongA(child, GWL_STYLE);
+        f.exStyle = (DWORD)GetWindowLongA(child, GWL_EXSTYLE);
+        RECT r = WindowRect(child);
+        f.rect = RECT{r.left - ox, r.top - oy, r.right - ox, r.bottom - oy};
+        f.byId = GetDlgItem(Dialog, f.id) == child;
+        out.push_back(f);
+    }
+    return out;
+}
+
+/* The layer converts a control's edges, each truncated. */
+RECT FromDialogUnits(int x, int y, int cx, int cy)
+{
+    return RECT{x * hostctl::DLG_BASE_X / 4, y * hostctl::DLG_BASE_Y / 8, (x + cx) * hostctl::DLG_BASE_X / 4,
+                (y + cy) * hostctl::DLG_BASE_Y / 8};
+}
+
+/* The .res file the layer builds dialogs from: entries of a data size, a
+   header size, then type and name as ordinals (0xFFFF, n) or UTF-16 names. */
+extern const unsigned char kHostResources[];
+extern const std::size_t kHostResourcesSize;
+
+static uint32_t Le(const unsigned char* p, int n)
+{
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+}
+static int Ordinal(const unsigned char* p, size_t* skip)
+{
+    if (Le(p, 2) == 0xFFFF) {
+        *skip = 4;
+        return (int)Le(p + 2, 2);
+    }
+    size_t n = 0;
+    while (Le(p + n, 2)) n += 2;
+    *skip = n + 2;
+    return -1;
+}
+
+std::string DialogTemplate()
+{
+    for (size_t off = 0; off + 8 <= kHostResourcesSize;) {
+        const unsigned char* e = kHostResources + off;
+        uint32_t dataSize = Le(e, 4), headerSize = Le(e + 4, 4);
+        if (headerSize < 8 || off + headerSize + dataSize > kHostResourcesSize) break;
+        size_t skip;
+        int type = Ordinal(e + 8, &skip);
+        int name = Ordinal(e + 8 + skip, &skip);
+        if (type == 5 /* RT_DIALOG */ && name == IDD_MAIN) return std::string((const char*)e + headerSize, dataSize);
+        off = (off + headerSize + dataSize + 3) & ~(size_t)3;
+    }
+    return std::string();
+}
+
+std::string TestData(const char* name)
+{
+    std::string here = __FILE__; /* tests/scenarios/host/backend.cpp */
+    std::string dir = here.substr(0, here.rfind('/'));
+    dir = dir.substr(0, dir.rfind('/'));
+    dir = dir.substr(0, dir.rfind('/'));
+    std::ifstream in(dir + "/data/" + name, std::ios::binary);
+    if (!in) return std::string();
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

@@ -530,3 +530,98 @@ bool FailCreateThread() { return false; }
 bool FailTerminateProcess() { return false; }
 int PetsLaunched() { return -1; }
 bool ToolInMissingFolder() { return false; }
+bool HostDesktopSize(int, int) { return false; }
+
+/* ---- the dialog as built ---- */
+
+static WindowFacts Facts(HWND window)
+{
+    WindowFacts f = {GetDlgCtrlID(window), "", "", 0, 0, {0, 0, 0, 0}, false};
+    char text[512] = "";
+    GetClassNameA(window, text, sizeof text);
+    f.cls = text;
+    text[0] = '\0';
+    GetWindowTextA(window, text, sizeof text);
+    f.text = text;
+    f.style = (DWORD)GetWindowLongA(window, GWL_STYLE);
+    f.exStyle = (DWORD)GetWindowLongA(window, GWL_EXSTYLE);
+    return f;
+}
+
+WindowFacts DialogFacts()
+{
+    WindowFacts f = Facts(Dialog);
+    f.id = 0;
+    GetClientRect(Dialog, &f.rect);
+    return f;
+}
+
+/* Children in creation order: the dialog manager adds each below the last. */
+std::vector<WindowFacts> DialogChildren()
+{
+    std::vector<WindowFacts> out;
+    for (HWND child = GetWindow(Dialog, GW_CHILD); child != NULL; child = GetWindow(child, GW_HWNDNEXT)) {
+        WindowFacts f = Facts(child);
+        GetWindowRect(child, &f.rect);
+        MapWindowPoints(NULL, Dialog, (POINT*)&f.rect, 2);
+        f.byId = GetDlgItem(Dialog, f.id) == child;
+        out.push_back(f);
+    }
+    return out;
+}
+
+/* MapDialogRect answers only in the dialog's own process under Wine; from
+   outside, the base units are the template font's, as the dialog manager
+   takes them: the average width of the 52 letters and the font's height.
+   Origin and size are converted apart, each rounded. */
+RECT FromDialogUnits(int x, int y, int cx, int cy)
+{
+    RECT r = {x, y, cx, cy};
+    if (MapDialogRect(Dialog, &r)) return RECT{r.left, r.top, r.left + r.right, r.top + r.bottom};
+    HDC dc = GetDC(NULL);
+    int pixels = MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    /* "ＭＳ Ｐゴシック" */
+    HFONT font = CreateFontA(-pixels, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
+                             "\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E");
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    SIZE size;
+    GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(NULL, dc);
+    int bx = (size.cx / 26 + 1) / 2, by = tm.tmHeight;
+    int left = MulDiv(x, bx, 4), top = MulDiv(y, by, 8);
+    return RECT{left, top, left + MulDiv(cx, bx, 4), top + MulDiv(cy, by, 8)};
+}
+
+std::string DialogTemplate()
+{
+    std::string out;
+    HMODULE tool = LoadLibraryExA(ToolExe.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+    if (!tool) return out;
+    HRSRC found = FindResourceA(tool, MAKEINTRESOURCEA(IDD_MAIN), (LPCSTR)RT_DIALOG);
+    HGLOBAL loaded = found ? LoadResource(tool, found) : NULL;
+    const char* bytes = loaded ? (const char*)LockResource(loaded) : NULL;
+    if (bytes) out.assign(bytes, SizeofResource(tool, found));
+    FreeLibrary(tool);
+    return out;
+}
+
+/* This check runs from build/win32/drivers/. */
+std::string TestData(const char* name)
+{
+    char self[MAX_PATH];
+    DWORD n = GetModuleFileNameA(NULL, self, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return std::string();
+    std::string path = FolderOf(self) + "..\\..\\..\\tests\\data\\" + name;
+    std::string out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return out;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, got);
+    fclose(f);
+    return out;
+}

@@ -1,0 +1,190 @@
+/* The settings file from one start to the next: what the close writes, byte
+   for byte, and what the start-up reads back from a file as it stands, intact,
+   damaged or with keys in another case.
+
+   A value is the platform's text of a 4-byte block: the bytes in memory order
+   (least significant first) as upper-case hex, then their sum as one more
+   byte. The GoldenFile row holds the platform to that form, so the rows after
+   it can spell out whole files. */
+#include "res/resource.h"
+#include "tests/scenarios/scenario.h"
+
+namespace {
+
+std::string Block(int value)
+{
+    unsigned v = (unsigned)value, sum = 0;
+    std::string out;
+    for (int i = 0; i < 4; ++i, v >>= 8) {
+        char hex[4];
+        snprintf(hex, sizeof hex, "%02X", v & 0xFF);
+        out += hex;
+        sum += v & 0xFF;
+    }
+    char hex[4];
+    snprintf(hex, sizeof hex, "%02X", sum & 0xFF);
+    return out + hex;
+}
+
+/* The file a close writes into a folder without one: the six keys in the
+   order the close sequence writes them. */
+std::string SixKeyFile(const SixKeys& k)
+{
+    return std::string("[Pellimora]\r\n") + SJIS_KEY_POSITION_X "=" + Block(k.x) + "\r\n" SJIS_KEY_POSITION_Y "=" +
+           Block(k.y) + "\r\n" SJIS_KEY_RESTART_MINUTES "=" + Block(k.minutes) + "\r\n" SJIS_KEY_RESTART_ENABLED "=" +
+           Block(k.enabled) + "\r\n" SJIS_KEY_UPDATE_SPEED "=" + Block(k.speed) + "\r\n" SJIS_KEY_LAUNCH_COUNT "=" +
+           Block(k.count) + "\r\n";
+}
+
+/* What the dialog shows for the four run parameters. */
+void Loaded(int count, int minutes, int speed, int interval, bool ticked)
+{
+    Check("count label", CountLabel(count), Label(IDC_COUNT_LABEL));
+    Check("minutes label", MinutesLabel(minutes), Label(IDC_MINUTES_LABEL));
+    Check("slider", speed, SliderPos());
+    Check("interval label", IntervalLabel(interval), Label(IDC_SPEED_LABEL));
+    Check("restart box", ticked, Checked(IDC_RESTART_CHECK));
+}
+
+/* ---- round trips ---- */
+
+/* The values of tests/data/settings_golden.dat, which the host layer's own
+   tests hold its profile calls to as well. */
+void GoldenFile()
+{
+    std::string golden = TestData("settings_golden.dat");
+    if (!Require(!golden.empty(), "tests/data/settings_golden.dat is read")) return;
+    StoreAll({-1, 0x12345678, 30, 1, 333, 100});
+    Check("the platform's bytes", golden, SettingsBytes());
+    Check("the same by this file's form", SixKeyFile({-1, 0x12345678, 30, 1, 333, 100}), SettingsBytes());
+}
+
+/* No file: the defaults, and a file of six keys at the close. */
+void FirstClose()
+{
+    if (!StartTool()) return;
+    Loaded(5, 30, 333, 10, true);
+    RECT r = DialogRect();
+    Check("exit code after the close", 0, CloseTool(30000));
+    Check("the file written", Shown(SixKeyFile({(int)r.left, (int)r.top, 30, 1, 333, 5})), Shown(SettingsBytes()));
+}
+
+/* Every value read back, two changed, and each key written over in place. */
+void SecondClose()
+{
+    StoreAll({100, 80, 12, 0, 665, 7});
+    if (!StartTool()) return;
+    RECT r = DialogRect();
+    Check("dialog corner", std::string("100,80"), std::to_string(r.left) + "," + std::to_string(r.top));
+    Loaded(7, 12, 665, 99, false);
+    Scroll(IDC_SPEED_SLIDER, TB_THUMBPOSITION, 500);
+    MoveDialog(120, 90);
+    if (!Settle()) return;
+    Check("interval label after the slider moved", IntervalLabel(31), Label(IDC_SPEED_LABEL));
+    Check("exit code after the close", 0, CloseTool(30000));
+    Check("the file written", Shown(SixKeyFile({120, 90, 12, 0, 500, 7})), Shown(SettingsBytes()));
+}
+
+/* Key names compare as the platform compares them: an ASCII letter in either
+   case, but the second byte of a Shift-JIS character exactly, even where it
+   reads as a letter. So "位置x" is the key "位置X"; "位置Y" with the second
+   byte of 置 in another case (75 to 55) is another key, and so is "更新速度"
+   with its second bytes 58, 56 and 78 in the other case. */
+void KeyCase()
+{
+    WriteSettingsBytes(std::string("[Pellimora]\r\n") + "\x88\xCA\x92\x75x=" + Block(100) + "\r\n" +
+                       "\x88\xCA\x92\x55Y=" + Block(80) + "\r\n" + "\x8D\x78\x90\x76\x91\xAC\x93\x58=" + Block(665) +
+                       "\r\n");
+    if (!StartTool()) return;
+    RECT r = DialogRect();
+    Check("left edge: the ASCII letter's case doesn't matter", 100, (int)r.left);
+    Check("top edge: the key with another second byte is not read", 0, (int)r.top);
+    Check("slider: the speed key with other second bytes is not read", 333, SliderPos());
+    r = DialogRect();
+    Check("exit code after the close", 0, CloseTool(30000));
+    Check("stored left edge", (int)r.left, Stored(SJIS_KEY_POSITION_X));
+    Check("stored top edge", (int)r.top, Stored(SJIS_KEY_POSITION_Y));
+    Check("stored speed", 333, Stored(SJIS_KEY_UPDATE_SPEED));
+}
+
+struct TripRow {
+    const char* name;
+    Runs runs;
+    void (*walk)();
+};
+
+const TripRow TRIPS[] = {
+    {"GoldenFile", BOTH, GoldenFile},
+    {"FirstCloseWritesTheSixKeys", BOTH, FirstClose},
+    {"SecondCloseReadsBackAndWritesOverInPlace", BOTH, SecondClose},
+    {"ShiftJisSecondBytesKeepTheirCase", BOTH, KeyCase},
+};
+
+void WalkTrip(const TripRow& row) { row.walk(); }
+
+/* ---- a file as it stands at the start: what is read, and what the close
+   makes of it ---- */
+
+#define COUNT_LINE SJIS_KEY_LAUNCH_COUNT "="
+
+struct FileRow {
+    const char* name;
+    Runs runs;
+    std::string text;
+    int count, minutes, speed, interval; /* what the start-up loads */
+    bool ticked;
+};
+
+/* 12 pets in the count key, as the platform writes it: 0C 00 00 00, sum 0C. */
+const FileRow FILES[] = {
+    {"Intact", BOTH, "[Pellimora]\r\n" COUNT_LINE "0C0000000C\r\n", 12, 30, 333, 10, true},
+    /* -7 (F9 FF FF FF, sum 3F6) is read as it is and clamped to 1, where a
+       failed read would give 5; 100 (64) is the largest count. */
+    {"NegativeValue", BOTH, "[Pellimora]\r\n" COUNT_LINE "F9FFFFFFF6\r\n", 1, 30, 333, 10, true},
+    {"LargestCount", BOTH, "[Pellimora]\r\n" COUNT_LINE "6400000064\r\n", 100, 30, 333, 10, true},
+    {"LowerCaseHex", BOTH, "[Pellimora]\r\n" COUNT_LINE "0c0000000c\r\n", 12, 30, 333, 10, true},
+    {"LineFeedsOnlyNoFinalEnd", BOTH, "[Pellimora]\n" COUNT_LINE "0C0000000C", 12, 30, 333, 10, true},
+    {"SectionInOtherCase", BOTH, "[PELLIMORA]\r\n" COUNT_LINE "0C0000000C\r\n", 12, 30, 333, 10, true},
+    {"SpacesAroundNamesAndValue", BOTH, " [ Pellimora ] \r\n " SJIS_KEY_LAUNCH_COUNT " = 0C0000000C \r\n", 12, 30, 333,
+     10, true},
+    {"FirstOfTwoEqualKeys", BOTH, "[Pellimora]\r\n" COUNT_LINE "0C0000000C\r\n" COUNT_LINE "0700000007\r\n", 12, 30,
+     333, 10, true},
+    /* The platform fills the block before it finds the sum wrong: 12 would
+       show if the read's result were not looked at. */
+    {"BadChecksum", BOTH, "[Pellimora]\r\n" COUNT_LINE "0C0000000D\r\n", 5, 30, 333, 10, true},
+    {"TwoByteBlock", BOTH, "[Pellimora]\r\n" COUNT_LINE "0C000C\r\n", 5, 30, 333, 10, true},
+    {"EightByteBlock", BOTH, "[Pellimora]\r\n" COUNT_LINE "0C000000000000000C\r\n", 5, 30, 333, 10, true},
+    {"OneDigitShort", BOTH, "[Pellimora]\r\n" COUNT_LINE "0C0000000\r\n", 5, 30, 333, 10, true},
+    {"NotHex", BOTH, "[Pellimora]\r\n" COUNT_LINE "0C00000G0C\r\n", 5, 30, 333, 10, true},
+    {"EmptyValue", BOTH, "[Pellimora]\r\n" COUNT_LINE "\r\n", 5, 30, 333, 10, true},
+    {"KeyWithoutValue", BOTH, "[Pellimora]\r\n" SJIS_KEY_LAUNCH_COUNT "\r\n", 5, 30, 333, 10, true},
+    {"CommentedOut", BOTH, "[Pellimora]\r\n;" COUNT_LINE "0C0000000C\r\n", 5, 30, 333, 10, true},
+    {"NoSection", BOTH, COUNT_LINE "0C0000000C\r\n", 5, 30, 333, 10, true},
+    {"InAnotherSection", BOTH, "[Other]\r\n" COUNT_LINE "0C0000000C\r\n[Pellimora]\r\n", 5, 30, 333, 10, true},
+    {"EmptyFile", BOTH, "", 5, 30, 333, 10, true},
+    {"RandomBytesAsTheValue", BOTH, std::string("[Pellimora]\r\n" COUNT_LINE "\x9C\xFF\0\x13\x37\r\n", 22), 5, 30, 333,
+     10, true},
+    /* Three keys damaged each its own way and the fourth cut short. */
+    {"FourKeysDamaged", BOTH,
+     "[Pellimora]\r\n" COUNT_LINE "0900000008\r\n" SJIS_KEY_UPDATE_SPEED "=0A000A\r\n" SJIS_KEY_RESTART_MINUTES
+     "=\xFF\x01garbage\r\n\x8D\xC4",
+     5, 30, 333, 10, true},
+};
+
+void WalkFile(const FileRow& row)
+{
+    WriteSettingsBytes(row.text);
+    if (!StartTool()) return;
+    Loaded(row.count, row.minutes, row.speed, row.interval, row.ticked);
+    Check("exit code after the close", 0, CloseTool(30000));
+    /* The close writes every key, over whatever stood in the file. */
+    Check("stored count", row.count, Stored(SJIS_KEY_LAUNCH_COUNT));
+    Check("stored minutes", row.minutes, Stored(SJIS_KEY_RESTART_MINUTES));
+    Check("stored speed", row.speed, Stored(SJIS_KEY_UPDATE_SPEED));
+    Check("stored restart box", row.ticked ? 1 : 0, Stored(SJIS_KEY_RESTART_ENABLED));
+}
+
+} // namespace
+
+SCENARIO(Settings, TRIPS, WalkTrip);
+SCENARIO(SettingsFile, FILES, WalkFile);
