@@ -11,13 +11,6 @@
 
 #define POSITION_UNSET (-1)
 
-static HWND MainDialog;
-
-HWND GetMainDialog(void)
-{
-    return MainDialog;
-}
-
 static void StartAction(void)
 {
     StartFastForward();
@@ -65,6 +58,8 @@ void OnClose(HWND dialog)
 {
     /* Sent, not posted: the run has stopped before anything is saved. */
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    /* A worker that outlived the stop's wait may still read the parameters. */
+    KeepParameterLocks(IsFastForwardRunning());
 
     /* A failed GetWindowRect leaves "no position", so the next start centres. */
     RECT rect = {POSITION_UNSET, POSITION_UNSET, POSITION_UNSET, POSITION_UNSET};
@@ -145,7 +140,7 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
 {
     switch (msg) {
     case WM_INITDIALOG:
-        MainDialog = dialog;
+        SetMainDialog(dialog);
         return OnInitDialog(dialog, wParam, lParam);
     case WM_CLOSE:
         OnClose(dialog);

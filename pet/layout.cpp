@@ -2,7 +2,7 @@
    or stacking them on its top-right corner, one press each. */
 #include "pet/layout.h"
 
-#include "app/app.h"
+#include "dialog/dialog.h"
 #include "pet/layout_plan.h"
 #include "pet/pet.h"
 #include "res/resource.h"
@@ -14,8 +14,8 @@
 /* True until the first press: the template's caption names an arrange. */
 static bool ArrangeNext = true;
 
-static bool LayoutButtonKnown;
 static HWND LayoutButton;
+static bool LayoutButtonLooked;
 
 /* Width and height of the list's first window, which every moved window takes.
    False when that window's rectangle can't be read (it closed after it was
@@ -38,19 +38,16 @@ static RECT MainDialogRect(void)
 
 void ToggleLayout(void)
 {
-    if (!LayoutButtonKnown) {
-        LayoutButton = GetDlgItem(GetMainDialog(), IDC_LAYOUT);
-        LayoutButtonKnown = true;
-    }
+    HWND button = CachedDlgItem(&LayoutButton, &LayoutButtonLooked, GetMainDialog(), IDC_LAYOUT);
     /* Flag and caption change on every press, whether or not anything moved. */
     if (ArrangeNext) {
         ArrangePets();
         ArrangeNext = false;
-        SetWindowTextA(LayoutButton, CAPTION_STACK);
+        SetWindowTextA(button, CAPTION_STACK);
     } else {
         StackPets();
         ArrangeNext = true;
-        SetWindowTextA(LayoutButton, CAPTION_ARRANGE);
+        SetWindowTextA(button, CAPTION_ARRANGE);
     }
 }
 

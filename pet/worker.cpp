@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "app/app.h"
+#include "dialog/dialog.h"
 #include "pet/pet.h"
 #include "res/resource.h"
 #include "settings/run_params.h"

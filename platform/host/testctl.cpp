@@ -20,14 +20,14 @@ DWORD g_toolPid = 0;
 bool g_programDone = false;
 int g_programResult = -1;
 
-void RunWinMain(void*)
+void RunToolMain(void* main)
 {
     char empty[1] = {0};
-    int code = WinMain(g_toolInstance, NULL, empty, SW_SHOWNORMAL);
+    int code = ((hostctl::ProgramMain)main)(g_toolInstance, NULL, empty, SW_SHOWNORMAL);
     Lock lk(g_lock);
     g_programResult = code;
     g_programDone = true;
-    /* Returning from WinMain ends the process and with it a worker that is still running. */
+    /* Returning from the entry ends the process and with it a worker that is still running. */
     ThreadRec* self = Self(lk);
     TerminateProcessLocked(lk, self->proc, (DWORD)code);
 }
@@ -77,7 +77,7 @@ void Reset()
     g_record.clear();
 }
 
-void StartProgram()
+void StartProgram(ProgramMain main)
 {
     Lock lk(g_lock);
     auto p = std::make_unique<Process>();
@@ -88,7 +88,7 @@ void StartProgram()
     g_processes[raw->pid] = std::move(p);
     g_toolPid = raw->pid;
     g_programDone = false;
-    StartThread(lk, raw, RunWinMain, nullptr);
+    StartThread(lk, raw, RunToolMain, (void*)main);
 }
 
 HWND WaitForDialog(uint64_t timeoutSimMs)

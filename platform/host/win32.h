@@ -564,7 +564,5 @@ clock_t HostClock(void);
 #define time(out) HostTime(out)
 #define clock() HostClock()
 
-/* WinMain of the program linked into this host binary. */
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 
 #endif

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "host/testctl.h"
 #include "pet/pet.h"
 #include "res/resource.h"
@@ -124,7 +125,7 @@ bool StartRun(int pets, double* launchMs, double* runningMs)
     hostctl::SetModuleFileName((dir + "/KeloFastForward.exe").c_str());
     hostctl::RegisterProgram(PETS_DIR "kelopet.exe", KeloPetMain);
     hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, PETS_DIR);
-    hostctl::StartProgram();
+    hostctl::StartProgram(WinMain);
     g_dialog = hostctl::WaitForDialog();
     if (!g_dialog) return false;
 
