@@ -253,7 +253,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
 BOOL EndDialog(HWND dialog, INT_PTR result)
 {
     Lock lk(g_lock);
-    if (hostctl::Recording()) hostctl::Record("EndDialog " + std::to_string((long)result));
+    RecordCall("EndDialog %ld", (long)result);
     Window* d = FindWindowRec(dialog);
     if (!d || !d->isDialog) return FALSE;
     d->dialogEnded = true;

@@ -1,10 +1,18 @@
-/* Shared state of the host layer. One world lock guards every table below;
-   window procedures, dialog procedures and thread routines always run with it
-   released. */
+/* Shared state of the host layer.
+
+   The lock rule: the world lock (g_lock, taken as a Lock) guards every table
+   declared here: windows, threads, processes, kernel handles, menus, the
+   registered programs. Window procedures, dialog procedures and thread
+   routines always run with it released. A subsystem whose state stands apart
+   from those tables keeps a leaf lock of its own, named g_<subsystem>Lock
+   (clock, module, profile, registry, recording): it is taken after the world
+   lock if at all, held only around that subsystem's own state, and never
+   while calling out of it. The fault switches are atomic and need none. */
 #ifndef PLATFORM_HOST_INTERNAL_H
 #define PLATFORM_HOST_INTERNAL_H
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -112,23 +120,75 @@ enum : UINT {
     HOSTMSG_RUN,    /* wParam function, lParam argument */
 };
 
-/* ---- threads and processes (threads.cpp) ---- */
+/* ---- threads (threads.cpp) ---- */
 ThreadRec* Self(Lock& lk);
+[[noreturn]] void ExitCurrentThread(Lock& lk, ThreadRec* self, DWORD code);
+ThreadRec* StartThread(Lock& lk, Process* p, void (*body)(void*), void* arg);
+/* Thread and process ids, from one sequence. */
+DWORD NextId();
+extern std::vector<std::unique_ptr<ThreadRec>> g_threads;
+extern uint64_t g_generation;
+void ResetThreads(Lock& lk);
+void JoinAllThreads();
+
+/* ---- processes (processes.cpp) ---- */
+/* The process of the test's own threads; never terminated by the layer. */
+enum : DWORD { TEST_PROCESS_ID = 8 };
+#define DEFAULT_CURRENT_DIR "C:\\Work\\"
 Process* TestProcess(Lock& lk);
 /* Ends the calling thread if its process has been terminated. */
 void CheckTerminated(Lock& lk, ThreadRec* self);
-[[noreturn]] void ExitCurrentThread(Lock& lk, ThreadRec* self, DWORD code);
 void TerminateProcessLocked(Lock& lk, Process* p, DWORD code);
-ThreadRec* StartThread(Lock& lk, Process* p, void (*body)(void*), void* arg);
-DWORD NextId();
-extern std::vector<std::unique_ptr<ThreadRec>> g_threads;
+typedef int (*ProgramMainFn)(HINSTANCE, HINSTANCE, LPSTR, int);
+struct ProgramEntry {
+    std::string path;
+    ProgramMainFn main;
+};
 extern std::map<DWORD, std::unique_ptr<Process>> g_processes;
-extern uint64_t g_generation;
+extern std::vector<ProgramEntry> g_programs; /* what CreateProcessA can start */
+extern std::string g_currentDir;             /* for a bare executable name */
+extern int g_processesStarted;
+void ResetProcesses(Lock& lk);
+
+/* ---- kernel handles (handles.cpp) ---- */
+struct KernelHandle {
+    ThreadRec* thread = nullptr;
+    Process* process = nullptr;
+    DWORD access = 0;
+    DWORD ownerPid = 0;
+};
 HANDLE NewKernelHandle(Lock& lk, ThreadRec* thread, Process* process, DWORD access);
+/* Null for a handle that isn't open. */
+KernelHandle* FindKernelHandle(Lock& lk, HANDLE handle);
 int KernelHandleCount(Lock& lk, DWORD ownerPid);
 void CloseProcessHandles(Lock& lk, DWORD ownerPid);
-void ResetThreads(Lock& lk);
-void JoinAllThreads();
+void ResetHandles(Lock& lk);
+
+/* ---- fault switches (faults.cpp) ---- */
+struct FaultSwitches {
+    std::atomic<bool> createThread{false};
+    std::atomic<bool> openProcess{false};
+    std::atomic<bool> terminateProcess{false};
+    std::atomic<bool> regCreateKey{false};
+};
+extern FaultSwitches g_faults;
+void ResetFaults();
+
+/* ---- recording (testctl_record.cpp) ---- */
+/* Appends one printf-formatted line to the recording when it is on; the
+   formatting is skipped when it is off. */
+void RecordCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
+/* Ends the recording and drops its lines. */
+void ResetRecording();
+
+/* ---- ASCII text (strings.cpp) ---- */
+/* The layer's one case fold: ASCII letters only, every other byte (a
+   Shift-JIS byte among them) as it is. */
+char AsciiLower(char c);
+std::string Lower(const std::string& s);
+bool SameTextIgnoringCase(const std::string& a, const std::string& b);
+/* Uppercase hex digits of the bytes, two per byte. */
+std::string HexBytes(const void* data, size_t size);
 
 /* ---- clock (clock.cpp) ---- */
 double SimNowMs();
@@ -169,7 +229,6 @@ void CompleteSends(Lock& lk, ThreadRec* t);
 /* ---- controls and dialogs (controls.cpp, dialog.cpp) ---- */
 bool LookupSystemClass(const std::string& name, std::string* canonical, WNDPROC* proc);
 LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM w, LPARAM l);
-bool CommonControlsReady();
 void ResetControls();
 
 /* ---- menus (menus.cpp) ---- */
@@ -187,8 +246,9 @@ std::string FromUtf16(const uint16_t* s, size_t n); /* to code page 932 */
 extern std::map<uintptr_t, std::unique_ptr<Window>> g_windows;
 extern std::vector<HWND> g_topLevel; /* creation order */
 
-/* ---- registry (registry.cpp), optional until it lands ---- */
-void ResetRegistry() __attribute__((weak));
+/* ---- registry (registry.cpp) ---- */
+/* Empties the registry and forgets every open key handle. */
+void ResetRegistry();
 
 } // namespace host
 

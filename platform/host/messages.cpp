@@ -39,9 +39,7 @@ void RecordMessage(const char* call, HWND h, UINT msg, WPARAM w, LPARAM l)
         Lock lk(g_lock);
         line = std::string(call) + " " + Describe(h) + " " + MessageName(msg);
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, " %lu %ld", (unsigned long)w, (long)l);
-    hostctl::Record(line + buf);
+    RecordCall("%s %lu %ld", line.c_str(), (unsigned long)w, (long)l);
 }
 
 } // namespace
@@ -397,23 +395,3 @@ BOOL KillTimer(HWND window, UINT_PTR id)
     }
     return FALSE;
 }
-
-namespace hostctl {
-
-int PendingSends(HWND window)
-{
-    Lock lk(g_lock);
-    Window* w = FindWindowRec(window);
-    if (!w) return 0;
-    int n = 0;
-    for (auto& r : w->thread->incoming)
-        if (r->hwnd == window) n++;
-    return n;
-}
-
-void RunOnWindowThread(HWND window, void (*fn)(void*), void* arg)
-{
-    SendInternal(window, HOSTMSG_RUN, (WPARAM)fn, (LPARAM)arg);
-}
-
-} // namespace hostctl

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::mutex ModuleMutex;
+std::mutex g_moduleLock;
 bool ModulePathSet;
 bool ModulePathNull;
 std::string ModulePath;
@@ -30,7 +30,7 @@ namespace hostctl {
 
 void SetModuleFileName(const char* path)
 {
-    std::lock_guard<std::mutex> lock(ModuleMutex);
+    std::lock_guard<std::mutex> lock(g_moduleLock);
     ModulePathSet = true;
     ModulePathNull = path == NULL;
     ModulePath = path ? path : "";
@@ -46,7 +46,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
     (void)module;
     std::string path;
     {
-        std::lock_guard<std::mutex> lock(ModuleMutex);
+        std::lock_guard<std::mutex> lock(g_moduleLock);
         if (!ModulePathSet) {
             ModulePathSet = true;
             ModulePath = DefaultModulePath();

@@ -1,20 +1,11 @@
-/* Test controls: resetting the simulated world, running the program, and the
-   recording of platform calls. */
+/* Test controls: resetting the simulated world and running the program. */
 #include "host/testctl.h"
 
 #include "host/internal.h"
 
-namespace host {
-void ResetProcesses();
-}
-
 using namespace host;
 
 namespace {
-
-std::mutex g_recLock;
-bool g_recording = false;
-std::vector<std::string> g_record;
 
 DWORD g_toolPid = 0;
 bool g_programDone = false;
@@ -63,18 +54,18 @@ void Reset()
         ResetWindows(lk);
         ResetMenus();
         ResetControls();
+        ResetHandles(lk);
+        ResetProcesses(lk);
         ResetThreads(lk);
-        ResetProcesses();
         g_toolPid = 0;
         g_programDone = false;
         g_programResult = -1;
     }
     ResetClock();
     ResetTimerPeriods();
-    if (ResetRegistry) ResetRegistry();
-    std::lock_guard<std::mutex> g(g_recLock);
-    g_recording = false;
-    g_record.clear();
+    ResetFaults();
+    ResetRegistry();
+    ResetRecording();
 }
 
 void StartProgram(ProgramMain main)
@@ -147,53 +138,6 @@ int ToolHandleCount()
 {
     Lock lk(g_lock);
     return KernelHandleCount(lk, ToolProcess(lk)->pid);
-}
-
-void StartRecording()
-{
-    std::lock_guard<std::mutex> g(g_recLock);
-    g_record.clear();
-    g_recording = true;
-}
-
-std::vector<std::string> StopRecording()
-{
-    std::lock_guard<std::mutex> g(g_recLock);
-    g_recording = false;
-    std::vector<std::string> out;
-    out.swap(g_record);
-    return out;
-}
-
-std::vector<std::string> TakeRecording()
-{
-    std::lock_guard<std::mutex> g(g_recLock);
-    std::vector<std::string> out;
-    out.swap(g_record);
-    return out;
-}
-
-void Record(const std::string& line)
-{
-    std::lock_guard<std::mutex> g(g_recLock);
-    if (g_recording) g_record.push_back(line);
-}
-
-bool Recording()
-{
-    std::lock_guard<std::mutex> g(g_recLock);
-    return g_recording;
-}
-
-std::string Hex(const char* bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char* p = (const unsigned char*)bytes; *p; p++) {
-        out += digits[*p >> 4];
-        out += digits[*p & 15];
-    }
-    return out;
 }
 
 } // namespace hostctl

@@ -25,13 +25,6 @@ struct ClassRec {
 /* Window classes belong to the process that registered them. */
 std::map<std::pair<DWORD, std::string>, ClassRec> g_classes;
 
-std::string Lower(const std::string& s)
-{
-    std::string r = s;
-    for (char& c : r) c = (char)std::tolower((unsigned char)c);
-    return r;
-}
-
 bool SameProcess(Lock& lk, Window* w)
 {
     return w->thread->proc == Self(lk)->proc;
@@ -342,11 +335,7 @@ LONG SetWindowLongA(HWND window, int index, LONG value)
         SetLastError(1400);
         return 0;
     }
-    if (hostctl::Recording()) {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "SetWindowLongA %s %d 0x%08X", Describe(window).c_str(), index, (unsigned)value);
-        hostctl::Record(buf);
-    }
+    RecordCall("SetWindowLongA %s %d 0x%08X", Describe(window).c_str(), index, (unsigned)value);
     LONG old = 0;
     switch (index) {
     case GWL_STYLE: old = (LONG)w->style; w->style = (DWORD)value; break;
@@ -390,8 +379,7 @@ BOOL SetWindowTextA(HWND window, LPCSTR text)
     {
         Lock lk(g_lock);
         if (!FindWindowRec(window)) return FALSE;
-        if (hostctl::Recording())
-            hostctl::Record("SetWindowTextA " + Describe(window) + " " + hostctl::Hex(text ? text : ""));
+        RecordCall("SetWindowTextA %s %s", Describe(window).c_str(), hostctl::Hex(text ? text : "").c_str());
     }
     return (BOOL)SendInternal(window, WM_SETTEXT, 0, (LPARAM)(text ? text : ""));
 }
@@ -492,7 +480,7 @@ HWND FindWindowA(LPCSTR className, LPCSTR title)
 
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param)
 {
-    if (hostctl::Recording()) hostctl::Record("EnumWindows");
+    RecordCall("EnumWindows");
     std::vector<HWND> snapshot;
     {
         Lock lk(g_lock);
@@ -538,7 +526,7 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
 {
     (void)rect;
     Lock lk(g_lock);
-    if (hostctl::Recording()) hostctl::Record("InvalidateRect " + Describe(window) + (erase ? " 1" : " 0"));
+    RecordCall("InvalidateRect %s %d", Describe(window).c_str(), erase ? 1 : 0);
     Window* w = FindWindowRec(window);
     if (!w) return FALSE;
     w->needsPaint = true;
@@ -561,32 +549,3 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
     (void)name;
     return (HCURSOR)(uintptr_t)0x30001;
 }
-
-namespace hostctl {
-
-void SetDesktopSize(int width, int height)
-{
-    Lock lk(g_lock);
-    SetDesktop(width, height);
-}
-
-HINSTANCE ToolInstance()
-{
-    return g_toolInstance;
-}
-
-std::string Text(HWND window)
-{
-    Lock lk(g_lock);
-    Window* w = FindWindowRec(window);
-    return w ? w->text : std::string();
-}
-
-bool Enabled(HWND window)
-{
-    Lock lk(g_lock);
-    Window* w = FindWindowRec(window);
-    return w && !(w->style & WS_DISABLED);
-}
-
-} // namespace hostctl
