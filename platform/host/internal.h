@@ -227,6 +227,22 @@ LRESULT CallProc(HWND h, WNDPROC proc, UINT msg, WPARAM w, LPARAM l);
 void CompleteSends(Lock& lk, ThreadRec* t);
 
 /* ---- controls and dialogs (controls.cpp, dialog.cpp) ---- */
+/* A DIALOGEX template as the dialog manager reads it: positions and sizes in
+   dialog units, texts in code page 932, an item's class by name (an ordinal
+   class turned into its name). */
+struct DialogItem {
+    DWORD style, exStyle;
+    int x, y, cx, cy, id;
+    std::string cls, text;
+};
+struct DialogTemplate {
+    DWORD style = 0, exStyle = 0;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    std::string caption;
+    std::vector<DialogItem> items;
+};
+/* Reads a compiled template; false when it isn't DIALOGEX or is cut short. */
+bool ParseDialogTemplate(const unsigned char* data, size_t size, DialogTemplate* out);
 bool LookupSystemClass(const std::string& name, std::string* canonical, WNDPROC* proc);
 LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM w, LPARAM l);
 void ResetControls();

@@ -103,7 +103,7 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs, bool
     CheckTerminated(lk, self);
     Window* win = FindWindowRec(h);
     if (!win) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     ThreadRec* target = win->thread;
@@ -158,7 +158,7 @@ bool PostInternal(HWND h, UINT msg, WPARAM w, LPARAM l)
     Self(lk);
     Window* win = FindWindowRec(h);
     if (!win || win->thread->ended) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
     MSG m = {h, msg, w, l, (DWORD)(uint64_t)SimNowMs(), {0, 0}};
@@ -224,7 +224,7 @@ LRESULT SendMessageTimeoutA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
     {
         Lock lk(g_lock);
         if (!FindWindowRec(window)) {
-            SetLastError(1400);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
     }

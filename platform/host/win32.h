@@ -1,7 +1,8 @@
 /* The Win32 surface of the host layer: the types, constants and calls that the
    product and the stand-in pet use, with the values and semantics of Windows.
-   Everything here is implemented in the .cpp files beside it. Test controls live in
-   testctl.h, not here. */
+   Every call declared here has its definition in the .cpp files beside it;
+   where a definition is simpler than Windows, it says so there. Test controls
+   live in testctl.h, not here. */
 #ifndef PLATFORM_HOST_WIN32_H
 #define PLATFORM_HOST_WIN32_H
 
@@ -406,6 +407,7 @@ struct INITCOMMONCONTROLSEX {
 #define ERROR_INVALID_HANDLE 6L
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_MORE_DATA 234L
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_TIMEOUT 1460L
 
 #define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)((LONG)0x80000001))
@@ -514,7 +516,6 @@ void DeleteCriticalSection(LPCRITICAL_SECTION cs);
 void EnterCriticalSection(LPCRITICAL_SECTION cs);
 void LeaveCriticalSection(LPCRITICAL_SECTION cs);
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
-HMODULE GetModuleHandleA(LPCSTR name);
 BOOL GetPrivateProfileStructA(LPCSTR section, LPCSTR key, LPVOID data, UINT size, LPCSTR file);
 BOOL WritePrivateProfileStructA(LPCSTR section, LPCSTR key, LPVOID data, UINT size, LPCSTR file);
 int lstrcmpA(LPCSTR a, LPCSTR b);

@@ -313,7 +313,7 @@ LONG GetWindowLongA(HWND window, int index)
     Lock lk(g_lock);
     Window* w = FindWindowRec(window);
     if (!w) {
-        SetLastError(1400); /* ERROR_INVALID_WINDOW_HANDLE */
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     switch (index) {
@@ -332,7 +332,7 @@ LONG SetWindowLongA(HWND window, int index, LONG value)
     Lock lk(g_lock);
     Window* w = FindWindowRec(window);
     if (!w) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     RecordCall("SetWindowLongA %s %d 0x%08X", Describe(window).c_str(), index, (unsigned)value);
@@ -403,7 +403,7 @@ static bool DesktopOrWindow(HWND window, LPRECT rect, Window** w)
         return true;
     }
     *w = FindWindowRec(window);
-    if (!*w) SetLastError(1400);
+    if (!*w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return *w != nullptr;
 }
 
@@ -515,7 +515,7 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId)
     Lock lk(g_lock);
     Window* w = FindWindowRec(window);
     if (!w) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     if (processId) *processId = w->thread->proc->pid;
