@@ -5,7 +5,6 @@
 #include <cctype>
 
 #include "host/internal.h"
-#include "host/testctl.h"
 
 namespace host {
 

@@ -178,6 +178,8 @@ void ResetFaults();
 /* Appends one printf-formatted line to the recording when it is on; the
    formatting is skipped when it is off. */
 void RecordCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
+/* Whether a recording is on; a caller whose line costs a lock asks first. */
+bool RecordingOn();
 /* Ends the recording and drops its lines. */
 void ResetRecording();
 
@@ -187,8 +189,10 @@ void ResetRecording();
 char AsciiLower(char c);
 std::string Lower(const std::string& s);
 bool SameTextIgnoringCase(const std::string& a, const std::string& b);
-/* Uppercase hex digits of the bytes, two per byte. */
+/* Uppercase hex digits of the bytes, two per byte; HexText of a string's
+   bytes up to its terminating zero ("88CA927558"). */
 std::string HexBytes(const void* data, size_t size);
+std::string HexText(const char* text);
 
 /* ---- clock (clock.cpp) ---- */
 double SimNowMs();
@@ -196,6 +200,12 @@ double SimNowMs();
 std::chrono::steady_clock::time_point RealDeadline(double simMs);
 void ResetClock();
 void ResetTimerPeriods();
+/* Simulated milliseconds per real one from now on; 1 for a factor <= 0. */
+void SetClockSpeedFactor(double factor);
+/* Moves what time() answers by seconds. */
+void ShiftCalendarSeconds(int64_t seconds);
+/* +n for timeBeginPeriod(n), -n for timeEndPeriod(n), in order. */
+std::vector<int> TimerPeriodRequestList();
 
 /* ---- windows (windows.cpp) ---- */
 Window* FindWindowRec(HWND h);
@@ -262,9 +272,18 @@ std::string FromUtf16(const uint16_t* s, size_t n); /* to code page 932 */
 extern std::map<uintptr_t, std::unique_ptr<Window>> g_windows;
 extern std::vector<HWND> g_topLevel; /* creation order */
 
+/* ---- module (module.cpp) ---- */
+/* What GetModuleFileNameA(NULL, ...) reports; a null path makes it fail. */
+void SetModulePath(const char* path);
+
 /* ---- registry (registry.cpp) ---- */
 /* Empties the registry and forgets every open key handle. */
 void ResetRegistry();
+/* Stores exactly the bytes given, creating the key as needed. */
+void SetRegistryData(const std::string& path, const char* name, DWORD type, const std::string& bytes);
+/* Values of the key at path (under HKEY_CURRENT_USER), -1 when it is missing. */
+int RegistryValuesAt(const std::string& path);
+int OpenRegistryKeyCount();
 
 } // namespace host
 

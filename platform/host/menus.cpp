@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "host/internal.h"
-#include "host/testctl.h"
 
 namespace host {
 
@@ -262,7 +261,7 @@ BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA in
             if (!m->items[i].sub && m->items[i].id == item) index = i;
     }
     RecordCall("InsertMenuItemA %u size=%u type=0x%X id=%u sub=%d text=%s", (unsigned)index, size, it.type, it.id,
-               it.sub ? 1 : 0, hostctl::Hex(it.text.c_str()).c_str());
+               it.sub ? 1 : 0, HexText(it.text.c_str()).c_str());
     m->items.insert(m->items.begin() + (long)index, it);
     return TRUE;
 }

@@ -4,7 +4,6 @@
    messages keep their order; WM_PAINT and WM_TIMER come only when the queue is
    otherwise empty. */
 #include "host/internal.h"
-#include "host/testctl.h"
 
 namespace host {
 
@@ -33,7 +32,7 @@ std::string MessageName(UINT msg)
 
 void RecordMessage(const char* call, HWND h, UINT msg, WPARAM w, LPARAM l)
 {
-    if (!hostctl::Recording()) return;
+    if (!RecordingOn()) return;
     std::string line;
     {
         Lock lk(g_lock);

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "host/testctl.h"
+#include "host/internal.h"
 
 namespace {
 
@@ -26,9 +26,9 @@ std::string DefaultModulePath()
 
 } // namespace
 
-namespace hostctl {
+namespace host {
 
-void SetModuleFileName(const char* path)
+void SetModulePath(const char* path)
 {
     std::lock_guard<std::mutex> lock(g_moduleLock);
     ModulePathSet = true;
@@ -36,7 +36,7 @@ void SetModuleFileName(const char* path)
     ModulePath = path ? path : "";
 }
 
-} // namespace hostctl
+} // namespace host
 
 /* Every module handle names the one program. As Windows does it: a path that
    doesn't fit is cut to size - 1 characters, terminated, and the result is

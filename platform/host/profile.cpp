@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include "host/internal.h"
-#include "host/testctl.h"
 
 namespace {
 
@@ -168,7 +167,7 @@ int HexDigit(char c)
 
 void RecordProfileCall(const char* call, LPCSTR section, LPCSTR key, UINT size)
 {
-    host::RecordCall("%s %s %s %u", call, section ? section : "(null)", key ? hostctl::Hex(key).c_str() : "(null)", size);
+    host::RecordCall("%s %s %s %u", call, section ? section : "(null)", key ? host::HexText(key).c_str() : "(null)", size);
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "host/internal.h"
-#include "host/testctl.h"
 #include "host/win32.h"
 
 namespace {
@@ -104,14 +103,27 @@ RegKey* FindFromRoot(const std::string& path)
     return Walk(&g_currentUser, path.c_str(), false, nullptr);
 }
 
-void SetValue(const std::string& path, const char* name, DWORD type, const std::string& bytes)
+} // namespace
+
+void host::SetRegistryData(const std::string& path, const char* name, DWORD type, const std::string& bytes)
 {
     std::lock_guard<std::mutex> hold(g_registryLock);
     RegKey* key = Walk(&g_currentUser, path.c_str(), true, nullptr);
     key->values[name ? name : ""] = RegValue{type, bytes};
 }
 
-} // namespace
+int host::RegistryValuesAt(const std::string& path)
+{
+    std::lock_guard<std::mutex> hold(g_registryLock);
+    RegKey* key = FindFromRoot(path);
+    return key ? (int)key->values.size() : -1;
+}
+
+int host::OpenRegistryKeyCount()
+{
+    std::lock_guard<std::mutex> hold(g_registryLock);
+    return (int)g_handles.size();
+}
 
 void host::ResetRegistry()
 {
@@ -202,41 +214,3 @@ LSTATUS RegCloseKey(HKEY handle)
     if (handle == HKEY_CURRENT_USER) return ERROR_SUCCESS;
     return g_handles.erase((uintptr_t)handle) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
-
-namespace hostctl {
-
-bool RegistryKeyExists(const std::string& path)
-{
-    std::lock_guard<std::mutex> hold(g_registryLock);
-    return FindFromRoot(path) != nullptr;
-}
-
-int RegistryValueCount(const std::string& path)
-{
-    std::lock_guard<std::mutex> hold(g_registryLock);
-    RegKey* key = FindFromRoot(path);
-    return key ? (int)key->values.size() : -1;
-}
-
-int OpenRegistryKeys()
-{
-    std::lock_guard<std::mutex> hold(g_registryLock);
-    return (int)g_handles.size();
-}
-
-void SetRegistryString(const std::string& path, const char* name, const std::string& text)
-{
-    SetValue(path, name, REG_SZ, std::string(text.c_str(), text.size() + 1));
-}
-
-void SetRegistryValue(const std::string& path, const char* name, DWORD type, const std::string& bytes)
-{
-    SetValue(path, name, type, bytes);
-}
-
-void SetRegistryDword(const std::string& path, const char* name, DWORD value)
-{
-    SetValue(path, name, REG_DWORD, std::string((const char*)&value, sizeof value));
-}
-
-} // namespace hostctl

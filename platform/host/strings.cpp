@@ -1,5 +1,6 @@
 /* KERNEL32 and USER32 string calls of the host layer, and the layer's own
    ASCII helpers. */
+#include <cstring>
 #include <string>
 
 #include "host/internal.h"
@@ -36,6 +37,11 @@ std::string HexBytes(const void* data, size_t size)
         out += digits[p[i] & 15];
     }
     return out;
+}
+
+std::string HexText(const char* text)
+{
+    return HexBytes(text, std::strlen(text));
 }
 
 } // namespace host

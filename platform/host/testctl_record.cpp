@@ -15,9 +15,15 @@ std::vector<std::string> g_record;
 
 namespace host {
 
+bool RecordingOn()
+{
+    std::lock_guard<std::mutex> g(g_recordLock);
+    return g_recording;
+}
+
 void RecordCall(const char* format, ...)
 {
-    if (!hostctl::Recording()) return;
+    if (!RecordingOn()) return;
     va_list args;
     va_start(args, format);
     va_list again;
@@ -75,13 +81,12 @@ void Record(const std::string& line)
 
 bool Recording()
 {
-    std::lock_guard<std::mutex> g(g_recordLock);
-    return g_recording;
+    return RecordingOn();
 }
 
 std::string Hex(const char* bytes)
 {
-    return HexBytes(bytes, std::strlen(bytes));
+    return HexText(bytes);
 }
 
 } // namespace hostctl

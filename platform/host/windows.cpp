@@ -379,7 +379,7 @@ BOOL SetWindowTextA(HWND window, LPCSTR text)
     {
         Lock lk(g_lock);
         if (!FindWindowRec(window)) return FALSE;
-        RecordCall("SetWindowTextA %s %s", Describe(window).c_str(), hostctl::Hex(text ? text : "").c_str());
+        RecordCall("SetWindowTextA %s %s", Describe(window).c_str(), HexText(text ? text : "").c_str());
     }
     return (BOOL)SendInternal(window, WM_SETTEXT, 0, (LPARAM)(text ? text : ""));
 }
