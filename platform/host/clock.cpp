@@ -1,6 +1,7 @@
 /* The layer's clock: simulated milliseconds that run `speed` times as fast as
    real time. Sleep, timed waits, GetTickCount, time and clock all follow it. */
 #include "host/internal.h"
+#include "host/testctl.h"
 
 namespace host {
 

@@ -4,15 +4,15 @@
    declared here: windows, threads, processes, kernel handles, menus, the
    registered programs. Window procedures, dialog procedures and thread
    routines always run with it released. A subsystem whose state stands apart
-   from those tables keeps a leaf lock of its own, named g_<subsystem>Lock
-   (clock, module, profile, registry, recording): it is taken after the world
-   lock if at all, held only around that subsystem's own state, and never
-   while calling out of it. The fault switches are atomic and need none. */
+   from those tables keeps a leaf lock of its own, named for it (g_clockLock,
+   g_moduleLock, g_profileLock, g_registryLock, g_recLock): it is taken after
+   the world lock if at all, held only around that subsystem's own state, and
+   never while calling out of it. The fault switches are atomic and need none. */
 #ifndef PLATFORM_HOST_INTERNAL_H
 #define PLATFORM_HOST_INTERNAL_H
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -174,14 +174,11 @@ struct FaultSwitches {
 extern FaultSwitches g_faults;
 void ResetFaults();
 
-/* ---- recording (testctl_record.cpp) ---- */
+/* ---- recording (testctl.cpp) ---- */
 /* Appends one printf-formatted line to the recording when it is on; the
    formatting is skipped when it is off. */
 void RecordCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
-/* Whether a recording is on; a caller whose line costs a lock asks first. */
-bool RecordingOn();
-/* Ends the recording and drops its lines. */
-void ResetRecording();
+
 
 /* ---- ASCII text (strings.cpp) ---- */
 /* The layer's one case fold: ASCII letters only, every other byte (a

@@ -4,6 +4,7 @@
    messages keep their order; WM_PAINT and WM_TIMER come only when the queue is
    otherwise empty. */
 #include "host/internal.h"
+#include "host/testctl.h"
 
 namespace host {
 
@@ -32,13 +33,15 @@ std::string MessageName(UINT msg)
 
 void RecordMessage(const char* call, HWND h, UINT msg, WPARAM w, LPARAM l)
 {
-    if (!RecordingOn()) return;
+    if (!hostctl::Recording()) return;
     std::string line;
     {
         Lock lk(g_lock);
         line = std::string(call) + " " + Describe(h) + " " + MessageName(msg);
     }
-    RecordCall("%s %lu %ld", line.c_str(), (unsigned long)w, (long)l);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %lu %ld", (unsigned long)w, (long)l);
+    hostctl::Record(line + buf);
 }
 
 } // namespace

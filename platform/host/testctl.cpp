@@ -1,11 +1,20 @@
-/* Test controls: resetting the simulated world and running the program. */
+/* Test controls: resetting the simulated world, running the program, and the
+   recording of platform calls, with the one helper through which the Win32
+   surface records. */
 #include "host/testctl.h"
+
+#include <cstdarg>
+#include <cstdio>
 
 #include "host/internal.h"
 
 using namespace host;
 
 namespace {
+
+std::mutex g_recLock;
+bool g_recording = false;
+std::vector<std::string> g_record;
 
 DWORD g_toolPid = 0;
 bool g_programDone = false;
@@ -65,7 +74,9 @@ void Reset()
     ResetTimerPeriods();
     ResetFaults();
     ResetRegistry();
-    ResetRecording();
+    std::lock_guard<std::mutex> g(g_recLock);
+    g_recording = false;
+    g_record.clear();
 }
 
 void StartProgram(ProgramMain main)
@@ -140,4 +151,60 @@ int ToolHandleCount()
     return KernelHandleCount(lk, ToolProcess(lk)->pid);
 }
 
+void StartRecording()
+{
+    std::lock_guard<std::mutex> g(g_recLock);
+    g_record.clear();
+    g_recording = true;
+}
+
+std::vector<std::string> StopRecording()
+{
+    std::lock_guard<std::mutex> g(g_recLock);
+    g_recording = false;
+    std::vector<std::string> out;
+    out.swap(g_record);
+    return out;
+}
+
+std::vector<std::string> TakeRecording()
+{
+    std::lock_guard<std::mutex> g(g_recLock);
+    std::vector<std::string> out;
+    out.swap(g_record);
+    return out;
+}
+
+void Record(const std::string& line)
+{
+    std::lock_guard<std::mutex> g(g_recLock);
+    if (g_recording) g_record.push_back(line);
+}
+
+bool Recording()
+{
+    std::lock_guard<std::mutex> g(g_recLock);
+    return g_recording;
+}
+
+std::string Hex(const char* bytes)
+{
+    return HexText(bytes);
+}
+
 } // namespace hostctl
+
+void host::RecordCall(const char* format, ...)
+{
+    if (!hostctl::Recording()) return;
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string line(n > 0 ? (size_t)n : 0, '\0');
+    if (n > 0) std::vsnprintf(&line[0], (size_t)n + 1, format, again);
+    va_end(again);
+    hostctl::Record(line);
+}
