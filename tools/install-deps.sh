@@ -8,7 +8,7 @@ set -euo pipefail
 
 # What building the exe and running it under Wine takes.
 run_packages=(
-  cmake make python3
+  cmake make
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 xvfb imagemagick
   locales fonts-ipafont-gothic fonts-wine
@@ -16,7 +16,7 @@ run_packages=(
 # What the host build with its test suite and benchmarks adds.
 test_packages=(
   g++ googletest libgtest-dev libbenchmark-dev
-  python3-matplotlib
+  python3 python3-matplotlib
 )
 
 case ${1:-test} in
