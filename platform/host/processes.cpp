@@ -24,6 +24,7 @@ Process* TestProcess(Lock& lk)
     g_processes[TEST_PROCESS_ID] = std::move(p);
     return raw;
 }
+
 void CheckTerminated(Lock& lk, ThreadRec* self)
 {
     if (self->killed || (self->proc->terminated && self->proc->pid != TEST_PROCESS_ID))
