@@ -7,8 +7,10 @@
 // a window of the tool's ticks with a window of a bare loop that makes the
 // worker's own calls on the same pets from here while the run is stopped: the
 // tool's rate over that loop's is how close the tool comes to what its calls
-// allow. The time from Start until every pet is fast-forwarded is measured
-// once, before the benchmarks. Figures are reported as counters, not judged.
+// allow. Each window holds at least --window_ticks ticks and lasts at least
+// --window_ms (defaults: 5 rounds, 60 ticks, 500 ms, --positions=0,333,666).
+// The time from Start until every pet is fast-forwarded is measured once,
+// before the benchmarks. Figures are reported as counters, not judged.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
