@@ -150,6 +150,13 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_CLOSE:
         OnClose(dialog);
         return FALSE;
+    case WM_ENDSESSION:
+        /* The session ends once this returns, and no WM_CLOSE comes: the close
+           sequence runs here, whole. Its saves delete the parameters' locks,
+           so the dialog ends with it rather than handle input without them.
+           WM_QUERYENDSESSION is left to the default handling, which agrees. */
+        if (wParam) OnClose(dialog);
+        return FALSE;
     case WM_COMMAND:
         OnCommand(dialog, LOWORD(wParam), (HWND)lParam, HIWORD(wParam));
         return FALSE;
