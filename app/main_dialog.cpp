@@ -63,6 +63,12 @@ BOOL OnInitDialog(HWND dialog, WPARAM wParam, LPARAM lParam)
 
 void OnClose(HWND dialog)
 {
+    /* Once only: its saves delete the parameters' locks. A WM_CLOSE sent
+       after the session's end, before the dialog has gone, finds it done. */
+    static bool closed;
+    if (closed) return;
+    closed = true;
+
     /* Sent, not posted: the run has stopped before anything is saved. */
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
 
