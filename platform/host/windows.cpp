@@ -185,6 +185,10 @@ void ResetWindows(Lock& lk)
 
 using namespace host;
 
+/* Class names are per process and keep the spelling each process gave. On
+   Windows they are shared atoms that keep the first registration's spelling,
+   so a class "CLASDESKTOP" registered first makes every "clasdesktop" window
+   report that name. */
 ATOM RegisterClassA(const WNDCLASSA* wc)
 {
     Lock lk(g_lock);
