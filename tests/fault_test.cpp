@@ -237,16 +237,6 @@ int HungPetMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);
     return 0;
 }
-bool StartProcess(const char* exe)
-{
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(exe, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) return false;
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return true;
-}
 bool HasRect(HWND window, const RECT& expected)
 {
     RECT r;
@@ -267,10 +257,10 @@ void HungLayoutArrange(FaultTest& t)
 // once, and the hung one only once it is let go.
 void HungLayoutAct(FaultTest& t)
 {
-    ASSERT_TRUE(StartProcess(PET_TEST_EXE));
+    ASSERT_TRUE(StartPet());
     ASSERT_TRUE(FaultTest::PetsAre(1));
     HWND answering = FaultTest::Pets()[0];
-    ASSERT_TRUE(StartProcess(HUNG_PET_EXE));
+    ASSERT_TRUE(StartPet(HUNG_PET_EXE));
     ASSERT_TRUE(hostctl::WaitUntil([] { return HungPetShown.load(); }, 5000));
     PetWindowList pets = FaultTest::Pets();
     ASSERT_EQ(pets.size(), 2u);
@@ -288,7 +278,8 @@ void HungLayoutAct(FaultTest& t)
     GetWindowRect(t.dialog, &dialog);
     GetWindowRect(answering, &first);
     LONG w = first.right - first.left, h = first.bottom - first.top;
-    EXPECT_TRUE(hostctl::WaitUntil([&] { return HasRect(answering, RECT{dialog.right, dialog.top, dialog.right + w, dialog.top + h}); }, 5000))
+    RECT firstRow = {dialog.right, dialog.top, dialog.right + w, dialog.top + h};
+    EXPECT_TRUE(hostctl::WaitUntil([&] { return HasRect(answering, firstRow); }, 5000))
         << "the answering pet moves at once";
     t.Settle();
     EXPECT_TRUE(HasRect(hung, hungBefore)) << "the hung pet stays while it hangs";
@@ -324,7 +315,7 @@ void LookAlikeAct(FaultTest& t)
         while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);
         return 0;
     });
-    ASSERT_TRUE(StartProcess("D:\\Other\\other.exe"));
+    ASSERT_TRUE(StartPet("D:\\Other\\other.exe"));
     // Both are what FindWindowExA finds for the pet's names, case aside.
     auto lookAlikes = [] {
         int n = 0;

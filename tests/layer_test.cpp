@@ -21,6 +21,16 @@ protected:
     void TearDown() override { hostctl::Reset(); }
 };
 
+// A top-level window of the calling thread, of a class with the default procedure.
+HWND MakeTopLevel(const char* cls, const char* title)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = cls;
+    RegisterClassA(&wc); // fails harmlessly when the class exists
+    return CreateWindowExA(0, cls, title, 0, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
+}
+
 // A window owned by a thread of its own; what that thread does once the window
 // exists is chosen by the test.
 struct Owner {
@@ -181,15 +191,11 @@ TEST_F(LayerTest, MoveOfAnotherThreadsWindowWaitsForThatThreadUnlessAsynchronous
 // Windows does; FindWindowExA goes on after the window it is given.
 TEST_F(LayerTest, FindWindowIgnoresCaseAndWalksOnFromAWindow)
 {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "FindMe";
-    RegisterClassA(&wc);
-    HWND a = CreateWindowExA(0, "FindMe", "Title", 0, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
-    HWND b = CreateWindowExA(0, "FindMe", "TITLE", 0, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
-    HWND c = CreateWindowExA(0, "FindMe", "Titles", 0, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
+    HWND a = MakeTopLevel("FindMe", "Title");
+    HWND b = MakeTopLevel("FindMe", "TITLE");
+    HWND c = MakeTopLevel("FindMe", "Titles");
     // A Shift-JIS title whose second bytes are ASCII letters: they compare exactly.
-    HWND sjis = CreateWindowExA(0, "FindMe", "\x83\x41\x83\x42", 0, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
+    HWND sjis = MakeTopLevel("FindMe", "\x83\x41\x83\x42");
     struct Row {
         const char* name;
         const char* cls;
@@ -260,11 +266,7 @@ TEST_F(LayerTest, SenderHandlesSendsMadeToItWhileItWaits)
 
 TEST_F(LayerTest, PostedMessagesKeepTheirOrder)
 {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "Queue";
-    RegisterClassA(&wc);
-    HWND h = CreateWindowExA(0, "Queue", "", 0, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
+    HWND h = MakeTopLevel("Queue", "");
     for (UINT i = 0; i < 5; i++) PostMessageA(h, WM_USER + i, i, 0);
     MSG m;
     for (UINT i = 0; i < 5; i++) {

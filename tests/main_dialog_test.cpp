@@ -11,7 +11,20 @@ const std::vector<std::string> kSequenceCalls = {
     "SetWindowTextA",           "EndDialog",                  "MoveWindow dialog",   "DrawMenuBar",
     "EnableMenuItem"};
 
-class MainDialogTest : public ToolTest {};
+class MainDialogTest : public ToolTest {
+protected:
+    /* The six keys as a close saves them: the dialog's top-left corner and the
+       session's parameters. */
+    void ExpectSaved(const RECT& rect, int minutes, int enabled, int speed, int count)
+    {
+        EXPECT_EQ(Stored(KEY_POSITION_X), rect.left);
+        EXPECT_EQ(Stored(KEY_POSITION_Y), rect.top);
+        EXPECT_EQ(Stored(KEY_RESTART_MINUTES), minutes);
+        EXPECT_EQ(Stored(KEY_RESTART_ENABLED), enabled);
+        EXPECT_EQ(Stored(KEY_UPDATE_SPEED), speed);
+        EXPECT_EQ(Stored(KEY_LAUNCH_COUNT), count);
+    }
+};
 
 TEST_F(MainDialogTest, StartUpSequenceRunsInOrderBeforeTheDialogShows)
 {
@@ -70,12 +83,7 @@ TEST_F(MainDialogTest, CloseSequenceStopsSavesInOrderAndEnds)
     Close();
     EXPECT_EQ(Only(hostctl::StopRecording(), kSequenceCalls), kCloseSequence);
     /* The outer rectangle's top-left corner and the loaded defaults. */
-    EXPECT_EQ(Stored(KEY_POSITION_X), rect.left);
-    EXPECT_EQ(Stored(KEY_POSITION_Y), rect.top);
-    EXPECT_EQ(Stored(KEY_RESTART_MINUTES), 30);
-    EXPECT_EQ(Stored(KEY_RESTART_ENABLED), 1);
-    EXPECT_EQ(Stored(KEY_UPDATE_SPEED), 333);
-    EXPECT_EQ(Stored(KEY_LAUNCH_COUNT), 5);
+    ExpectSaved(rect, 30, 1, 333, 5);
 }
 
 /* Windows ends the process once WM_ENDSESSION returns, with no WM_CLOSE: the
@@ -107,12 +115,7 @@ TEST_F(MainDialogTest, SessionEndRunsTheCloseSequence)
     EXPECT_EQ(Only(hostctl::StopRecording(), kSequenceCalls), expected);
     EXPECT_EQ(hostctl::WaitForProgramExit(), 0);
     dialog = nullptr;
-    EXPECT_EQ(Stored(KEY_POSITION_X), rect.left);
-    EXPECT_EQ(Stored(KEY_POSITION_Y), rect.top);
-    EXPECT_EQ(Stored(KEY_RESTART_MINUTES), 30);
-    EXPECT_EQ(Stored(KEY_RESTART_ENABLED), 1);
-    EXPECT_EQ(Stored(KEY_UPDATE_SPEED), 400);
-    EXPECT_EQ(Stored(KEY_LAUNCH_COUNT), 6);
+    ExpectSaved(rect, 30, 1, 400, 6);
 }
 
 /* Commands that aren't the dialog's own do nothing, and nothing but WM_CLOSE

@@ -185,7 +185,8 @@ static void LookAlikeClassArrange(void) { MakeLookAlike("CLASDESKTOP", PET_WINDO
 static void LookAlikeTitleArrange(void) { MakeLookAlike(PET_CLASS_NAME, "Kelopet"); }
 static void LookAlikeSeen(void)
 {
-    if (FindWindowA(PET_CLASS_NAME, PET_WINDOW_TITLE) != LookAlike) Fail("FindWindowA does not take the look-alike for a pet");
+    if (FindWindowA(PET_CLASS_NAME, PET_WINDOW_TITLE) != LookAlike)
+        Fail("FindWindowA does not take the look-alike for a pet");
 }
 static void LookAlikeTitleAct(HWND dialog)
 {
