@@ -467,7 +467,7 @@ void host::ApplyMove(HWND h, WPARAM w, LPARAM l)
 /* A window of another thread is moved by that thread, as on Windows: the caller
    waits for it as a send waits, with no bound; an asynchronous request is
    queued instead, and the owner applies it the next time it looks at its
-   queue, so a hung owner never moves. */
+   queue, so a hung owner moves only once it recovers. */
 static BOOL PlaceWindow(const char* line, HWND window, int x, int y, int width, int height, bool repaint, bool async)
 {
     WPARAM w;
