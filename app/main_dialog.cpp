@@ -56,6 +56,12 @@ BOOL OnInitDialog(HWND dialog, WPARAM wParam, LPARAM lParam)
 
 void OnClose(HWND dialog)
 {
+    /* Once only: its saves delete the parameters' locks. A WM_CLOSE sent
+       after the session's end, before the dialog has gone, finds it done. */
+    static bool closed;
+    if (closed) return;
+    closed = true;
+
     /* Sent, not posted: the run has stopped before anything is saved. */
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
     /* A worker that outlived the stop's wait may still read the parameters. */
@@ -144,6 +150,13 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         return OnInitDialog(dialog, wParam, lParam);
     case WM_CLOSE:
         OnClose(dialog);
+        return FALSE;
+    case WM_ENDSESSION:
+        /* The session ends once this returns, and no WM_CLOSE comes: the close
+           sequence runs here, whole. Its saves delete the parameters' locks,
+           so the dialog ends with it rather than handle input without them.
+           WM_QUERYENDSESSION is left to the default handling, which agrees. */
+        if (wParam) OnClose(dialog);
         return FALSE;
     case WM_COMMAND:
         OnCommand(dialog, LOWORD(wParam), (HWND)lParam, HIWORD(wParam));

@@ -36,6 +36,15 @@ static RECT MainDialogRect(void)
     return dialog;
 }
 
+/* The move MoveWindow would make (no z-order change, no activation), asked
+   for asynchronously: a pet's own thread applies it, so a synchronous move
+   would wait for a hung pet without a bound. A pet that answers moves at once,
+   a hung one when it recovers. */
+static void MovePet(HWND pet, int x, int y, int width, int height)
+{
+    SetWindowPos(pet, NULL, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+}
+
 void ToggleLayout(void)
 {
     HWND button = CachedDlgItem(&LayoutButton, &LayoutButtonLooked, GetMainDialog(), IDC_LAYOUT);
@@ -65,7 +74,7 @@ void ArrangePets(void)
     /* Every pass moves at most one window, so this many corners always suffice. */
     POINT corners[LAYOUT_MAX_PASSES];
     int placed = PlanArrangement((int)list.size(), screenHeight, &dialog, corners, LAYOUT_MAX_PASSES);
-    for (int i = 0; i < placed; ++i) MoveWindow(list[i], corners[i].x, corners[i].y, width, height, TRUE);
+    for (int i = 0; i < placed; ++i) MovePet(list[i], corners[i].x, corners[i].y, width, height);
 }
 
 void StackPets(void)
@@ -78,5 +87,5 @@ void StackPets(void)
     if (list.empty()) return;
     int width, height;
     if (!FirstWindowSize(&list, &width, &height)) return;
-    for (size_t i = 0; i < list.size(); ++i) MoveWindow(list[i], dialog.right, dialog.top, width, height, TRUE);
+    for (size_t i = 0; i < list.size(); ++i) MovePet(list[i], dialog.right, dialog.top, width, height);
 }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <random>
 
@@ -53,6 +54,7 @@ public:
     using RunFixture::Option;
     using RunFixture::Paints;
     using RunFixture::Pets;
+    using RunFixture::PetsAre;
     using RunFixture::Running;
     using RunFixture::StartRun;
 
@@ -216,6 +218,117 @@ void KilledAct(FaultTest& t)
     EXPECT_TRUE(t.Running());
 }
 
+// A pet hung for as long as the test holds it: its window exists, and its
+// thread handles nothing until it is let go, then pumps as a pet does.
+#define HUNG_PET_EXE "D:\\Hung\\kelopet.exe"
+std::atomic<bool> HungPetShown, HungPetHeld;
+int HungPetMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = instance;
+    wc.lpszClassName = PET_CLASS_NAME;
+    RegisterClassA(&wc);
+    CreateWindowExA(0, PET_CLASS_NAME, PET_WINDOW_TITLE, WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, NULL, NULL, instance,
+                    NULL);
+    HungPetShown = true;
+    while (HungPetHeld) Sleep(10);
+    MSG msg;
+    while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);
+    return 0;
+}
+bool HasRect(HWND window, const RECT& expected)
+{
+    RECT r;
+    GetWindowRect(window, &r);
+    return r.left == expected.left && r.top == expected.top && r.right == expected.right &&
+           r.bottom == expected.bottom;
+}
+
+void HungLayoutArrange(FaultTest& t)
+{
+    t.StoreAll(100, 80, 30, 1, 333, 2);
+    hostctl::RegisterProgram(HUNG_PET_EXE, HungPetMain);
+    HungPetShown = false;
+    HungPetHeld = true;
+}
+// A stand-in that answers and a pet that is hung. The press must not wait for
+// the hung one: it returns (the caption turns), the answering pet moves at
+// once, and the hung one only once it is let go.
+void HungLayoutAct(FaultTest& t)
+{
+    ASSERT_TRUE(StartPet());
+    ASSERT_TRUE(FaultTest::PetsAre(1));
+    HWND answering = FaultTest::Pets()[0];
+    ASSERT_TRUE(StartPet(HUNG_PET_EXE));
+    ASSERT_TRUE(hostctl::WaitUntil([] { return HungPetShown.load(); }, 5000));
+    PetWindowList pets = FaultTest::Pets();
+    ASSERT_EQ(pets.size(), 2u);
+    ASSERT_EQ(pets[0], answering) << "enumerated in creation order";
+    HWND hung = pets[1];
+    RECT hungBefore;
+    GetWindowRect(hung, &hungBefore);
+
+    hostctl::Click(t.Item(IDC_LAYOUT));
+    const char* stackCaption = "\xD7\xDD\xC1\xAC\xB0\x82\xF0\x8F\x64\x82\xCB\x82\xE9"; // ﾗﾝﾁｬｰを重ねる
+    ASSERT_TRUE(hostctl::WaitUntil([&] { return t.Label(IDC_LAYOUT) == stackCaption; }, 5000))
+        << "the press waits for the hung pet";
+    // Arranged from the dialog's top-right corner down, at the first pet's size.
+    RECT dialog, first;
+    GetWindowRect(t.dialog, &dialog);
+    GetWindowRect(answering, &first);
+    LONG w = first.right - first.left, h = first.bottom - first.top;
+    RECT firstRow = {dialog.right, dialog.top, dialog.right + w, dialog.top + h};
+    EXPECT_TRUE(hostctl::WaitUntil([&] { return HasRect(answering, firstRow); }, 5000))
+        << "the answering pet moves at once";
+    t.Settle();
+    EXPECT_TRUE(HasRect(hung, hungBefore)) << "the hung pet stays while it hangs";
+    HungPetHeld = false;
+    EXPECT_TRUE(hostctl::WaitUntil(
+        [&] { return HasRect(hung, RECT{dialog.right, dialog.top + 160, dialog.right + w, dialog.top + 160 + h}); },
+        5000))
+        << "and moves once it recovers";
+}
+
+// Windows whose class or title differ from the pet's only in case: FindWindowA
+// would take them for pets, so the run would launch nothing.
+void LookAlikeArrange(FaultTest& t)
+{
+    t.StoreAll(100, 80, 30, 1, 333, 2);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "CLASDESKTOP";
+    RegisterClassA(&wc);
+    ASSERT_TRUE(CreateWindowExA(0, "CLASDESKTOP", "kelopet", WS_POPUP, 0, 0, 50, 50, NULL, NULL, NULL, NULL));
+}
+void LookAlikeAct(FaultTest& t)
+{
+    // The same in the other case, from a process of its own (class names are per process).
+    hostctl::RegisterProgram("D:\\Other\\other.exe", [](HINSTANCE instance, HINSTANCE, LPSTR, int) -> int {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = instance;
+        wc.lpszClassName = PET_CLASS_NAME;
+        RegisterClassA(&wc);
+        CreateWindowExA(0, PET_CLASS_NAME, "Kelopet", WS_POPUP, 0, 0, 50, 50, NULL, NULL, instance, NULL);
+        MSG msg;
+        while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);
+        return 0;
+    });
+    ASSERT_TRUE(StartPet("D:\\Other\\other.exe"));
+    // Both are what FindWindowExA finds for the pet's names, case aside.
+    auto lookAlikes = [] {
+        int n = 0;
+        for (HWND w = NULL; (w = FindWindowExA(NULL, w, PET_CLASS_NAME, PET_WINDOW_TITLE)) != NULL;) ++n;
+        return n;
+    };
+    ASSERT_TRUE(hostctl::WaitUntil([&] { return lookAlikes() == 2; }, 5000));
+    t.StartRun();
+    EXPECT_TRUE(FaultTest::Gathered(2)) << "two pets launched and fast-forwarded beside the look-alikes";
+    EXPECT_EQ(hostctl::ProcessesStarted(), 3);
+    EXPECT_TRUE(t.Running());
+}
+
 // ---- the pet's path --------------------------------------------------------
 
 // A run that finds no pet to launch waits in the launch phase; the close ends it.
@@ -262,11 +375,17 @@ void UnterminatedArrange(FaultTest& t)
     t.StoreAll(100, 80, 30, 1, 333, 2);
     hostctl::SetRegistryValue(PET_REGISTRY_KEY, PET_PATH_VALUE, REG_SZ, std::string(260, 'p'));
 }
-// "D:\" as a DWORD's bytes.
+// "D:\" as a DWORD's bytes: the type is not looked at, so they name the folder.
 void DwordPathArrange(FaultTest& t)
 {
     t.StoreAll(100, 80, 30, 1, 333, 2);
     hostctl::SetRegistryDword(PET_REGISTRY_KEY, PET_PATH_VALUE, 0x005C3A44);
+}
+void DwordPathAct(FaultTest& t)
+{
+    hostctl::RegisterProgram("D:\\kelopet.exe", KeloPetMain);
+    t.StartRun();
+    EXPECT_TRUE(FaultTest::Gathered(2)) << "D:\\kelopet.exe was started";
 }
 
 // ---- the settings file -----------------------------------------------------
@@ -295,6 +414,34 @@ void FolderAfter(FaultTest& t)
     bool isFolder = stat(t.file.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     EXPECT_EQ(isFolder, t.file.find("/sub/") != std::string::npos);
 }
+// A folder path beyond the 260 bytes of a first request: the settings are read
+// and written beside the program all the same.
+void DeepFolderArrange(FaultTest& t, const std::string& name)
+{
+    std::string sub;
+    for (int level = 0; (t.dir + "/" + sub).size() < 300; ++level) {
+        sub += (level ? "/" : "") + name + std::to_string(level);
+        ASSERT_EQ(mkdir((t.dir + "/" + sub).c_str(), 0755), 0);
+    }
+    t.MoveProgramTo(sub);
+    for (size_t at = sub.rfind('/'); at != std::string::npos; at = sub.rfind('/', at - 1)) {
+        t.cleanup.push_back(t.dir + "/" + sub.substr(0, at));
+        if (at == 0) break;
+    }
+    ASSERT_GT(t.file.size(), 300u);
+    t.StoreAll(100, 80, 12, 0, 100, 7);
+}
+void DeepAsciiArrange(FaultTest& t) { DeepFolderArrange(t, std::string(40, 'f')); }
+// "深いフォルダの名前" in Shift-JIS, 18 bytes a level.
+void DeepShiftJisArrange(FaultTest& t)
+{
+    DeepFolderArrange(t, "\x90\x5B\x82\xA2\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xCC\x96\xBC\x91\x4F");
+}
+void StoredCountReadAct(FaultTest& t)
+{
+    EXPECT_EQ(t.Label(IDC_COUNT_LABEL), "7 \x8C\xC2") << "the stored count was read"; // "7 個"
+}
+
 // Defaults were loaded in place of what can't be read.
 void DefaultsLoadedAct(FaultTest& t)
 {
@@ -396,15 +543,19 @@ const FaultCase kCases[] = {
     {"PetHungInPaint", HungArrange, HungAct, nullptr, true, 30, 0, 3},
     {"PetDeafToExitAtRestart", DeafArrange, DeafAct, nullptr, true, 1, 1, 2},
     {"PetKilledMidRun", KilledArrange, KilledAct, nullptr, true, 30, 1, 3},
+    {"LayoutPressedWhileAPetHangs", HungLayoutArrange, HungLayoutAct, nullptr, true, 30, 1, 2},
+    {"LookAlikeWindowsBlockNoLaunch", LookAlikeArrange, LookAlikeAct, nullptr, true, 30, 1, 2},
     {"PetExecutableMissing", MissingExeArrange, NoLaunchAct, nullptr, true, 30, 1, 2},
     {"PathWithoutTrailingBackslash", NoBackslashArrange, NoLaunchAct, nullptr, true, 30, 1, 2},
     {"PathTooLong", TooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
     {"PathOneByteTooLong", JustTooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
     {"PathFillsTheBufferUnterminated", UnterminatedArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
-    {"PathOfAnotherType", DwordPathArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
+    {"PathOfAnotherType", DwordPathArrange, DwordPathAct, nullptr, true, 30, 1, 2},
     {"SettingsFileReadOnly", ImmutableFileArrange, NothingAct, nullptr, false, 12, 0, 7},
     {"SettingsFolderMissing", FolderMissingArrange, DefaultsLoadedAct, FolderAfter, false, 30, 1, 5},
     {"SettingsPathIsAFolder", PathIsAFolderArrange, DefaultsLoadedAct, FolderAfter, false, 30, 1, 5},
+    {"ProgramInADeepFolder", DeepAsciiArrange, StoredCountReadAct, nullptr, true, 12, 0, 7},
+    {"ProgramInADeepJapaneseFolder", DeepShiftJisArrange, StoredCountReadAct, nullptr, true, 12, 0, 7},
     {"SettingsFileTruncated", TruncatedArrange, TruncatedAct, nullptr, true, 30, 1, 5},
     {"SettingsFileRandomBytes", RandomBytesArrange, DefaultsLoadedAct, nullptr, true, 30, 1, 5},
     {"ClosedDuringLaunchPhase", LaunchPhaseArrange, LaunchPhaseAct, LaunchPhaseAfter, true, 30, 1, 4},

@@ -21,11 +21,22 @@ protected:
     void TearDown() override { hostctl::Reset(); }
 };
 
+// A top-level window of the calling thread, of a class with the default procedure.
+HWND MakeTopLevel(const char* cls, const char* title)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = cls;
+    RegisterClassA(&wc); // fails harmlessly when the class exists
+    return CreateWindowExA(0, cls, title, 0, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
+}
+
 // A window owned by a thread of its own; what that thread does once the window
 // exists is chosen by the test.
 struct Owner {
-    enum Mode { PUMP, SLEEP, WAIT } mode;
+    enum Mode { PUMP, SLEEP, WAIT, HELD } mode;
     DWORD blockMs = 0;
+    std::atomic<bool> held{true}; // HELD sleeps in steps while this is set
     std::atomic<HWND> window{nullptr};
     std::atomic<uint64_t> blockEndedAt{0};
     HANDLE event = nullptr; // the thread WAIT waits on
@@ -55,6 +66,7 @@ DWORD WINAPI OwnerThread(LPVOID arg)
     o->window = h;
     if (o->mode == Owner::SLEEP) Sleep(o->blockMs);
     if (o->mode == Owner::WAIT) WaitForSingleObject(o->event, INFINITE);
+    while (o->mode == Owner::HELD && o->held) Sleep(5);
     o->blockEndedAt = hostctl::NowMs();
     MSG m;
     while (GetMessageA(&m, NULL, 0, 0)) DispatchMessageA(&m);
@@ -109,6 +121,106 @@ TEST_F(LayerTest, ThreadBlockedInSleepOrWaitHandlesNoSendsUntilItReturns)
     }
 }
 
+// A move of another thread's window is made by that thread: the caller waits
+// for it as a send waits, unless the request is asynchronous; then the owner
+// makes it the next time it looks at its queue.
+struct MoveCase {
+    const char* name;
+    BOOL (*move)(HWND);
+    bool waits;
+};
+const MoveCase kMoves[] = {
+    {"MoveWindow", [](HWND h) { return MoveWindow(h, 30, 40, 50, 60, TRUE); }, true},
+    {"SetWindowPos", [](HWND h) { return SetWindowPos(h, NULL, 30, 40, 50, 60, SWP_NOZORDER | SWP_NOACTIVATE); }, true},
+    {"SetWindowPos, asynchronous",
+     [](HWND h) { return SetWindowPos(h, NULL, 30, 40, 50, 60, SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS); },
+     false},
+};
+
+struct MoveCall {
+    const MoveCase* row;
+    HWND window;
+    std::atomic<bool> returned{false};
+};
+DWORD WINAPI MakeMove(LPVOID p)
+{
+    MoveCall* call = (MoveCall*)p;
+    call->row->move(call->window);
+    call->returned = true;
+    return 0;
+}
+
+bool At(HWND h, RECT expected)
+{
+    RECT r;
+    GetWindowRect(h, &r);
+    return r.left == expected.left && r.top == expected.top && r.right == expected.right && r.bottom == expected.bottom;
+}
+
+TEST_F(LayerTest, MoveOfAnotherThreadsWindowWaitsForThatThreadUnlessAsynchronous)
+{
+    const RECT moved = {30, 40, 80, 100};
+    for (const MoveCase& row : kMoves) {
+        SCOPED_TRACE(row.name);
+        Owner o;
+        o.mode = Owner::HELD;
+        HANDLE t = StartOwner(&o);
+        RECT before;
+        GetWindowRect(o.window, &before);
+        // Made on a thread of its own, so that a move that waits can't hold the test.
+        MoveCall call{&row, o.window};
+        HANDLE mover = CreateThread(NULL, 0, MakeMove, &call, 0, NULL);
+        if (row.waits) {
+            hostctl::SleepSim(500);
+            EXPECT_FALSE(call.returned.load()) << "returned while the owner was held";
+        } else {
+            EXPECT_TRUE(hostctl::WaitUntil([&] { return call.returned.load(); }, 5000)) << "waited for the owner";
+        }
+        EXPECT_TRUE(At(o.window, before)) << "moved while its owner was held";
+        o.held = false;
+        EXPECT_TRUE(hostctl::WaitUntil([&] { return At(o.window, moved); }, 5000)) << "moved once the owner pumped";
+        EXPECT_EQ(WaitForSingleObject(mover, 5000), (DWORD)WAIT_OBJECT_0);
+        PostMessageA(o.window, WM_QUIT, 0, 0);
+        EXPECT_EQ(WaitForSingleObject(t, 5000), (DWORD)WAIT_OBJECT_0);
+        CloseHandle(mover);
+        CloseHandle(t);
+    }
+}
+
+// FindWindowA and FindWindowExA compare class and title without case, as
+// Windows does; FindWindowExA goes on after the window it is given.
+TEST_F(LayerTest, FindWindowIgnoresCaseAndWalksOnFromAWindow)
+{
+    HWND a = MakeTopLevel("FindMe", "Title");
+    HWND b = MakeTopLevel("FindMe", "TITLE");
+    HWND c = MakeTopLevel("FindMe", "Titles");
+    // A Shift-JIS title whose second bytes are ASCII letters: they compare exactly.
+    HWND sjis = MakeTopLevel("FindMe", "\x83\x41\x83\x42");
+    struct Row {
+        const char* name;
+        const char* cls;
+        const char* title;
+        HWND after;
+        HWND expected;
+    } rows[] = {
+        {"exact", "FindMe", "Title", NULL, a},
+        {"class in another case", "FINDME", "Title", NULL, a},
+        {"title in another case", "FindMe", "title", NULL, a},
+        {"no title given", "findme", NULL, NULL, a},
+        {"after the first", "FindMe", "title", a, b},
+        {"after the last match", "FindMe", "title", b, NULL},
+        {"a longer title is another", "FindMe", "Titles", NULL, c},
+        {"Shift-JIS second bytes compare exactly", "FindMe", "\x83\x61\x83\x62", NULL, NULL},
+        {"Shift-JIS title", "FindMe", "\x83\x41\x83\x42", NULL, sjis},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(FindWindowExA(NULL, row.after, row.cls, row.title), row.expected) << row.name;
+        if (!row.after) {
+            EXPECT_EQ(FindWindowA(row.cls, row.title), row.expected) << row.name;
+        }
+    }
+}
+
 // A thread waiting for its own send's answer handles the sends made to it, so
 // two threads that send to each other don't deadlock.
 LRESULT CALLBACK EchoBackProc(HWND h, UINT msg, WPARAM w, LPARAM l)
@@ -154,11 +266,7 @@ TEST_F(LayerTest, SenderHandlesSendsMadeToItWhileItWaits)
 
 TEST_F(LayerTest, PostedMessagesKeepTheirOrder)
 {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "Queue";
-    RegisterClassA(&wc);
-    HWND h = CreateWindowExA(0, "Queue", "", 0, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
+    HWND h = MakeTopLevel("Queue", "");
     for (UINT i = 0; i < 5; i++) PostMessageA(h, WM_USER + i, i, 0);
     MSG m;
     for (UINT i = 0; i < 5; i++) {
@@ -171,6 +279,7 @@ TEST_F(LayerTest, PostedMessagesKeepTheirOrder)
 
 struct ControlRow {
     int id;
+    int classOrdinal; // as stored in the template; 0 for a class stored by name
     const char* cls;
     const char* text; // UTF-8 here; the window holds code page 932
     DWORD style;      // beyond WS_CHILD | WS_VISIBLE
@@ -179,19 +288,19 @@ struct ControlRow {
 };
 
 const ControlRow kTemplate[] = {
-    {IDC_START, "Button", "高速化スタート", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 153, 26, 50, 14},
-    {IDC_LAYOUT, "Button", "ランチャー整列", BS_PUSHBUTTON | WS_TABSTOP, 0, 153, 59, 50, 14},
-    {IDC_SPEED_SLIDER, "msctls_trackbar32", "Slider1", TBS_HORZ | TBS_BOTH | TBS_NOTICKS | WS_TABSTOP, 0, 61, 4, 146, 18},
-    {IDC_SPEED_LABEL, "Static", "1000 ms / 回", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE, 12, 15, 42, 9},
-    {-1, "Static", "更新速度 ：", SS_LEFT | SS_CENTERIMAGE | WS_GROUP, 0, 17, 5, 35, 8},
-    {IDC_STOP, "Button", "高速化ストップ", BS_PUSHBUTTON | WS_TABSTOP, 0, 153, 42, 50, 14},
-    {IDC_COUNT_LABEL, "Static", "100 個", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE, 83, 48, 33, 12},
-    {-1, "Static", "起動個数", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, 0, 83, 37, 32, 8},
-    {IDC_COUNT_SPIN, "ScrollBar", "", SBS_VERT, 0, 115, 39, 14, 21},
-    {IDC_RESTART_CHECK, "Button", "指定時間おきに、ランチャーを再起動させる", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 8, 63, 136, 12},
-    {-1, "Static", "起動時間", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, 0, 19, 37, 32, 8},
-    {IDC_MINUTES_LABEL, "Static", "300 分", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE, 19, 48, 33, 12},
-    {IDC_MINUTES_SPIN, "ScrollBar", "", SBS_VERT, 0, 52, 39, 14, 21},
+    {IDC_START, 0x80, "Button", "高速化スタート", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 153, 26, 50, 14},
+    {IDC_LAYOUT, 0x80, "Button", "ランチャー整列", BS_PUSHBUTTON | WS_TABSTOP, 0, 153, 59, 50, 14},
+    {IDC_SPEED_SLIDER, 0, "msctls_trackbar32", "Slider1", TBS_HORZ | TBS_BOTH | TBS_NOTICKS | WS_TABSTOP, 0, 61, 4, 146, 18},
+    {IDC_SPEED_LABEL, 0x82, "Static", "1000 ms / 回", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE, 12, 15, 42, 9},
+    {-1, 0x82, "Static", "更新速度 ：", SS_LEFT | SS_CENTERIMAGE | WS_GROUP, 0, 17, 5, 35, 8},
+    {IDC_STOP, 0x80, "Button", "高速化ストップ", BS_PUSHBUTTON | WS_TABSTOP, 0, 153, 42, 50, 14},
+    {IDC_COUNT_LABEL, 0x82, "Static", "100 個", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE, 83, 48, 33, 12},
+    {-1, 0x82, "Static", "起動個数", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, 0, 83, 37, 32, 8},
+    {IDC_COUNT_SPIN, 0x84, "ScrollBar", "", SBS_VERT, 0, 115, 39, 14, 21},
+    {IDC_RESTART_CHECK, 0x80, "Button", "指定時間おきに、ランチャーを再起動させる", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 8, 63, 136, 12},
+    {-1, 0x82, "Static", "起動時間", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, 0, 19, 37, 32, 8},
+    {IDC_MINUTES_LABEL, 0x82, "Static", "300 分", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE, 19, 48, 33, 12},
+    {IDC_MINUTES_SPIN, 0x84, "ScrollBar", "", SBS_VERT, 0, 52, 39, 14, 21},
 };
 
 std::string Cp932(const char* utf8);
@@ -285,6 +394,69 @@ TEST_F(LayerTest, DialogFromCompiledTemplateHasItsControlsAndIsShownOnlyAfterIni
     EXPECT_EQ(code, 7u) << "DialogBoxParamA returns what EndDialog was given";
     EXPECT_FALSE(IsWindow(dlg));
     CloseHandle(t);
+}
+
+} // namespace
+
+// The compiled resources the host layer builds its dialogs from.
+extern const unsigned char kHostResources[];
+extern const std::size_t kHostResourcesSize;
+
+namespace {
+
+uint16_t U16(const unsigned char* p) { return (uint16_t)(p[0] | p[1] << 8); }
+uint32_t U32(const unsigned char* p) { return U16(p) | (uint32_t)U16(p + 2) << 16; }
+// Past an ordinal (0xFFFF, n) or a zero-terminated UTF-16 name; the ordinal, or -1.
+size_t SkipId(const unsigned char* p, int* ordinal)
+{
+    *ordinal = -1;
+    if (U16(p) == 0xFFFF) {
+        *ordinal = U16(p + 2);
+        return 4;
+    }
+    size_t n = 0;
+    while (U16(p + n)) n += 2;
+    return n + 2;
+}
+
+// How each control of the DIALOGEX template IDD_MAIN stores its class: its
+// ordinal, or 0 for a name. Empty when the template isn't found.
+std::vector<int> TemplateClassOrdinals()
+{
+    const unsigned char* dlg = nullptr;
+    for (size_t off = 0; off + 8 <= kHostResourcesSize;) {
+        const unsigned char* e = kHostResources + off;
+        uint32_t dataSize = U32(e), headerSize = U32(e + 4);
+        int type, name;
+        size_t p = 8 + SkipId(e + 8, &type);
+        SkipId(e + p, &name);
+        if (type == 5 /* RT_DIALOG */ && name == IDD_MAIN) dlg = e + headerSize;
+        off = (off + headerSize + dataSize + 3) & ~(size_t)3;
+    }
+    std::vector<int> out;
+    if (!dlg || U16(dlg) != 1 || U16(dlg + 2) != 0xFFFF) return out;
+    int count = U16(dlg + 16), ord;
+    size_t p = 26;
+    for (int i = 0; i < 3; ++i) p += SkipId(dlg + p, &ord); // menu, class, caption
+    p += 6;
+    p += SkipId(dlg + p, &ord); // font
+    for (int i = 0; i < count; ++i) {
+        p = (p + 3) & ~(size_t)3;
+        p += 24;
+        p += SkipId(dlg + p, &ord);
+        out.push_back(ord < 0 ? 0 : ord);
+        p += SkipId(dlg + p, &ord);
+        p += 2 + U16(dlg + p);
+    }
+    return out;
+}
+
+TEST_F(LayerTest, TemplateStoresThePredefinedClassesByOrdinal)
+{
+    std::vector<int> ordinals = TemplateClassOrdinals();
+    ASSERT_EQ(ordinals.size(), std::size(kTemplate));
+    for (size_t i = 0; i < ordinals.size(); i++)
+        EXPECT_EQ(ordinals[i], kTemplate[i].classOrdinal) << "control #" << i + 1 << " id " << kTemplate[i].id;
 }
 
 TEST_F(LayerTest, DialogFailsWithoutTheCommonControlsItsTemplateNames)

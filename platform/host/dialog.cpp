@@ -275,6 +275,10 @@ BOOL EndDialog(HWND dialog, INT_PTR result)
     d->dialogEnded = true;
     d->dialogResult = result;
     d->style &= ~(DWORD)WS_VISIBLE;
+    /* As on Windows, a message wakes the modal loop, which ends the dialog once
+       the handler has returned; without it, an EndDialog made while handling
+       a sent message would wait for the next input. */
+    d->thread->posted.push_back(MSG{dialog, WM_NULL, 0, 0, (DWORD)(uint64_t)SimNowMs(), {0, 0}});
     d->thread->cv.notify_all();
     return TRUE;
 }

@@ -118,6 +118,7 @@ enum : UINT {
     HOSTMSG_SCROLL, /* wParam code, lParam position */
     HOSTMSG_SYSPICK,
     HOSTMSG_RUN,    /* wParam function, lParam argument */
+    HOSTMSG_MOVE,   /* a move of another thread's window, done by its owner; see PackMove */
 };
 
 /* ---- threads (threads.cpp) ---- */
@@ -217,6 +218,10 @@ RECT ScreenRect(const Window* w);
 int DesktopWidth();
 int DesktopHeight();
 void SetDesktop(int w, int h);
+/* A window's new outer rectangle as the two halves of a HOSTMSG_MOVE, and its
+   application on the owner's thread. */
+void PackMove(int x, int y, int width, int height, WPARAM* w, LPARAM* l);
+void ApplyMove(HWND h, WPARAM w, LPARAM l);
 HWND CreateWindowLocked(Lock& lk, DWORD exStyle, const std::string& cls, const std::string& title, DWORD style,
                         RECT rect, HWND parent, int id, HINSTANCE instance, WNDPROC* procOut);
 
@@ -225,6 +230,9 @@ HWND CreateWindowLocked(Lock& lk, DWORD exStyle, const std::string& cls, const s
 LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs = INFINITE, bool* timedOut = nullptr,
                      bool abortIfHung = false);
 bool PostInternal(HWND h, UINT msg, WPARAM w, LPARAM l);
+/* Queues a send that nobody waits for: the owner handles it with its other
+   sends, the next time it looks at its queue (SendNotifyMessage). */
+bool NotifyInternal(HWND h, UINT msg, WPARAM w, LPARAM l);
 /* Handles one pending send, one posted or generated message; false when the
    thread would have to wait. With wait, blocks until there is something.
    Returns WM_QUIT in msg when a quit was asked for. */

@@ -218,8 +218,10 @@ struct INITCOMMONCONTROLSEX {
 #define WM_GETTEXTLENGTH 0x000E
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
+#define WM_QUERYENDSESSION 0x0011
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
+#define WM_ENDSESSION 0x0016
 #define WM_SHOWWINDOW 0x0018
 #define WM_SETFONT 0x0030
 #define WM_GETICON 0x007F
@@ -338,6 +340,13 @@ struct INITCOMMONCONTROLSEX {
 #define GWL_USERDATA (-21)
 
 #define CW_USEDEFAULT ((int)0x80000000)
+/* SetWindowPos */
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOACTIVATE 0x0010
+#define SWP_ASYNCWINDOWPOS 0x4000
+
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5
@@ -406,6 +415,7 @@ struct INITCOMMONCONTROLSEX {
 #define ERROR_ACCESS_DENIED 5L
 #define ERROR_INVALID_HANDLE 6L
 #define ERROR_INVALID_PARAMETER 87L
+#define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_MORE_DATA 234L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_TIMEOUT 1460L
@@ -425,6 +435,7 @@ struct INITCOMMONCONTROLSEX {
 #define REG_EXPAND_SZ 2
 #define REG_BINARY 3
 #define REG_DWORD 4
+#define REG_MULTI_SZ 7
 
 #define TIMERR_NOERROR 0
 typedef UINT MMRESULT;
@@ -464,9 +475,11 @@ int GetClassNameA(HWND window, LPSTR buffer, int size);
 BOOL GetWindowRect(HWND window, LPRECT rect);
 BOOL GetClientRect(HWND window, LPRECT rect);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 HWND GetDesktopWindow(void);
 int GetSystemMetrics(int index);
 HWND FindWindowA(LPCSTR className, LPCSTR title);
+HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR title);
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param);
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param);
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);

@@ -16,6 +16,7 @@
 
 typedef struct ExpectedControl {
     int id;
+    int classOrdinal; /* as the template stores the class; 0 for a name */
     const char *className;
     DWORD style;
     DWORD exStyle;
@@ -24,32 +25,32 @@ typedef struct ExpectedControl {
 } ExpectedControl;
 
 static const ExpectedControl EXPECTED[] = {
-    {IDC_START, "Button", CHILD_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0,
+    {IDC_START, 0x80, "Button", CHILD_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0,
      "\x8d\x82\x91\xac\x89\xbb\x83X\x83^\x81[\x83g", "IDC_START"},
-    {IDC_LAYOUT, "Button", CHILD_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0,
+    {IDC_LAYOUT, 0x80, "Button", CHILD_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0,
      "\x83\x89\x83\x93\x83`\x83\x83\x81[\x90\xae\x97\xf1", "IDC_LAYOUT"},
-    {IDC_SPEED_SLIDER, "msctls_trackbar32", CHILD_VISIBLE | TBS_HORZ | TBS_BOTH | TBS_NOTICKS | WS_TABSTOP, 0,
+    {IDC_SPEED_SLIDER, 0, "msctls_trackbar32", CHILD_VISIBLE | TBS_HORZ | TBS_BOTH | TBS_NOTICKS | WS_TABSTOP, 0,
      "Slider1", "IDC_SPEED_SLIDER"},
-    {IDC_SPEED_LABEL, "Static", CHILD_VISIBLE | SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE,
+    {IDC_SPEED_LABEL, 0x82, "Static", CHILD_VISIBLE | SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE,
      NULL, "IDC_SPEED_LABEL"},
-    {-1, "Static", CHILD_VISIBLE | SS_LEFT | SS_CENTERIMAGE | WS_GROUP, 0,
+    {-1, 0x82, "Static", CHILD_VISIBLE | SS_LEFT | SS_CENTERIMAGE | WS_GROUP, 0,
      "\x8dX\x90V\x91\xac\x93x \x81" "F", "speed caption"},
-    {IDC_STOP, "Button", CHILD_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0,
+    {IDC_STOP, 0x80, "Button", CHILD_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0,
      "\x8d\x82\x91\xac\x89\xbb\x83X\x83g\x83" "b\x83v", "IDC_STOP"},
-    {IDC_COUNT_LABEL, "Static", CHILD_VISIBLE | SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE,
+    {IDC_COUNT_LABEL, 0x82, "Static", CHILD_VISIBLE | SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE,
      NULL, "IDC_COUNT_LABEL"},
-    {-1, "Static", CHILD_VISIBLE | SS_CENTER | SS_CENTERIMAGE | WS_GROUP, 0,
+    {-1, 0x82, "Static", CHILD_VISIBLE | SS_CENTER | SS_CENTERIMAGE | WS_GROUP, 0,
      "\x8bN\x93\xae\x8c\xc2\x90\x94", "count caption"},
-    {IDC_COUNT_SPIN, "ScrollBar", CHILD_VISIBLE | SBS_VERT, 0, "", "IDC_COUNT_SPIN"},
-    {IDC_RESTART_CHECK, "Button", CHILD_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0,
+    {IDC_COUNT_SPIN, 0x84, "ScrollBar", CHILD_VISIBLE | SBS_VERT, 0, "", "IDC_COUNT_SPIN"},
+    {IDC_RESTART_CHECK, 0x80, "Button", CHILD_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0,
      "\x8ew\x92\xe8\x8e\x9e\x8a\xd4\x82\xa8\x82\xab\x82\xc9\x81"
      "A\x83\x89\x83\x93\x83`\x83\x83\x81[\x82\xf0\x8d\xc4\x8bN\x93\xae\x82\xb3\x82\xb9\x82\xe9",
      "IDC_RESTART_CHECK"},
-    {-1, "Static", CHILD_VISIBLE | SS_CENTER | SS_CENTERIMAGE | WS_GROUP, 0,
+    {-1, 0x82, "Static", CHILD_VISIBLE | SS_CENTER | SS_CENTERIMAGE | WS_GROUP, 0,
      "\x8bN\x93\xae\x8e\x9e\x8a\xd4", "minutes caption"},
-    {IDC_MINUTES_LABEL, "Static", CHILD_VISIBLE | SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE,
+    {IDC_MINUTES_LABEL, 0x82, "Static", CHILD_VISIBLE | SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE,
      NULL, "IDC_MINUTES_LABEL"},
-    {IDC_MINUTES_SPIN, "ScrollBar", CHILD_VISIBLE | SBS_VERT, 0, "", "IDC_MINUTES_SPIN"},
+    {IDC_MINUTES_SPIN, 0x84, "ScrollBar", CHILD_VISIBLE | SBS_VERT, 0, "", "IDC_MINUTES_SPIN"},
 };
 #define EXPECTED_COUNT ((int)(sizeof(EXPECTED) / sizeof(EXPECTED[0])))
 
@@ -117,6 +118,56 @@ static void CheckControls(HWND dialog)
         Fail("%d controls, expected %d", index, EXPECTED_COUNT);
 }
 
+static WORD Word(const BYTE *p) { return (WORD)(p[0] | p[1] << 8); }
+/* Past an ordinal (0xFFFF, n) or a zero-terminated UTF-16 name; the ordinal, or -1. */
+static size_t SkipId(const BYTE *p, int *ordinal)
+{
+    *ordinal = -1;
+    if (Word(p) == 0xFFFF) {
+        *ordinal = Word(p + 2);
+        return 4;
+    }
+    size_t n = 0;
+    while (Word(p + n))
+        n += 2;
+    return n + 2;
+}
+
+/* How the exe's DIALOGEX template stores each control's class: the
+   predefined ordinals for buttons, statics and scroll bars, a name for the
+   trackbar. The window classes alone can't tell the two forms apart. */
+static void CheckTemplateClasses(const char *app)
+{
+    HMODULE exe = LoadLibraryExA(app, NULL, LOAD_LIBRARY_AS_DATAFILE);
+    HRSRC found = exe ? FindResourceA(exe, MAKEINTRESOURCEA(IDD_MAIN), (LPCSTR)RT_DIALOG) : NULL;
+    const BYTE *dlg = found ? (const BYTE *)LockResource(LoadResource(exe, found)) : NULL;
+    if (dlg == NULL || Word(dlg) != 1 || Word(dlg + 2) != 0xFFFF) {
+        Fail("no DIALOGEX template %d in %s", IDD_MAIN, app);
+        if (exe)
+            FreeLibrary(exe);
+        return;
+    }
+    int count = Word(dlg + 16), ordinal;
+    size_t p = 26;
+    for (int i = 0; i < 3; i++)
+        p += SkipId(dlg + p, &ordinal); /* menu, class, caption */
+    p += 6;
+    p += SkipId(dlg + p, &ordinal); /* font */
+    for (int i = 0; i < count && i < EXPECTED_COUNT; i++) {
+        p = (p + 3) & ~(size_t)3;
+        p += 24;
+        p += SkipId(dlg + p, &ordinal);
+        int stored = ordinal < 0 ? 0 : ordinal;
+        if (stored != EXPECTED[i].classOrdinal)
+            Fail("control %d (%s): class stored as 0x%04x, expected 0x%04x (0: a name)", i + 1, EXPECTED[i].name,
+                 stored, EXPECTED[i].classOrdinal);
+        p += SkipId(dlg + p, &ordinal);
+        p += 2 + Word(dlg + p);
+    }
+    Note("template classes checked for %d controls", count);
+    FreeLibrary(exe);
+}
+
 int main(int argc, char **argv)
 {
     DriverArgs args;
@@ -128,6 +179,7 @@ int main(int argc, char **argv)
     if (!CheckCodePage())
         return DriverResult("check_dialog");
 
+    CheckTemplateClasses(args.app);
     PROCESS_INFORMATION pi;
     if (!LaunchProgram(args.app, &pi))
         return DriverResult("check_dialog");

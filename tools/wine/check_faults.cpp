@@ -15,7 +15,10 @@
 #define SESSION_SPEED 400
 
 static DriverArgs Args;
-static char Dat[MAX_PATH];
+/* The tool each row starts, and its settings file: the fresh copy the runner
+   made, unless the row puts one elsewhere. */
+static std::string App;
+static char Dat[DRIVER_PATH_BUFFER];
 static char PetDir[MAX_PATH];
 
 typedef struct Row {
@@ -53,6 +56,7 @@ static void StoreAll(int minutes, int enabled, int speed, int count)
     StoreSetting(Dat, KEY_UPDATE_SPEED, speed);
     StoreSetting(Dat, KEY_LAUNCH_COUNT, count);
 }
+static void StoreDefaultsArrange(void) { StoreAll(30, 1, 333, 5); }
 static void StartRun(HWND dialog)
 {
     Command(dialog, IDC_START);
@@ -99,6 +103,119 @@ static void KilledAct(HWND dialog)
     if (!ToolRunning(dialog)) Fail("the run ended");
 }
 
+/* A stand-in that answers and one hung in its first paint: the layout press
+   must not wait for the hung one. The dialog handles the press (its caption
+   turns), the answering pet moves at once, and the close is answered. */
+static void StartStandIn(void)
+{
+    PROCESS_INFORMATION pi;
+    if (!LaunchProgram(Args.pet, &pi)) return;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+static void HungLayoutArrange(void) { StoreAll(30, 1, 333, 2); }
+static void HungLayoutAct(HWND dialog)
+{
+    StartStandIn();
+    if (!WaitForPetCount(1, 10000)) {
+        Fail("the answering pet did not show");
+        return;
+    }
+    SetStandInOption(KELOPET_HANG_IN_PAINT, 1);
+    StartStandIn();
+    if (!WaitForPetCount(2, 10000)) {
+        Fail("the hung pet did not show");
+        return;
+    }
+    /* Windows takes a window for hung once its thread has not looked at its
+       queue for 5 s. */
+    PetWindowList pets = PetWindows();
+    DWORD start = GetTickCount();
+    while (!IsHungAppWindow(pets[0]) && !IsHungAppWindow(pets[1]) && GetTickCount() - start < 15000) Sleep(100);
+    int hung = IsHungAppWindow(pets[0]) ? 0 : IsHungAppWindow(pets[1]) ? 1 : -1;
+    if (hung < 0) {
+        Fail("no pet hangs");
+        return;
+    }
+    Note("  pet %d of 2 hangs after %lu ms", hung + 1, (unsigned long)(GetTickCount() - start));
+
+    Command(dialog, IDC_LAYOUT);
+    const char* stacked = "\xD7\xDD\xC1\xAC\xB0\x82\xF0\x8F\x64\x82\xCB\x82\xE9"; /* ﾗﾝﾁｬｰを重ねる */
+    char caption[64] = "";
+    start = GetTickCount();
+    do {
+        Sleep(20);
+        GetWindowTextA(GetDlgItem(dialog, IDC_LAYOUT), caption, sizeof caption);
+    } while (lstrcmpA(caption, stacked) != 0 && GetTickCount() - start < 5000);
+    if (lstrcmpA(caption, stacked) != 0) Fail("the layout press did not come back: the dialog waits for the hung pet");
+
+    /* The arrange: list order from the dialog's top-right corner down. */
+    RECT d, r;
+    GetWindowRect(dialog, &d);
+    HWND answering = pets[1 - hung];
+    LONG wantTop = d.top + 160 * (1 - hung);
+    start = GetTickCount();
+    do {
+        Sleep(20);
+        GetWindowRect(answering, &r);
+    } while ((r.left != d.right || r.top != wantTop) && GetTickCount() - start < 5000);
+    if (r.left != d.right || r.top != wantTop)
+        Fail("the answering pet is at %ld,%ld, expected %ld,%ld", r.left, r.top, d.right, wantTop);
+}
+
+/* A window whose class or title differs from the pet's only in case, made by
+   the driver: FindWindowA would take it for a pet, so nothing would be
+   launched. The run launches and fast-forwards its two pets all the same. */
+static HWND LookAlike;
+static const char* LookAlikeClass;
+static void MakeLookAlike(const char* className, const char* title)
+{
+    WNDCLASSA wc;
+    ZeroMemory(&wc, sizeof wc);
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = className;
+    RegisterClassA(&wc);
+    LookAlikeClass = className;
+    LookAlike = CreateWindowExA(0, className, title, WS_POPUP, 0, 0, 50, 50, NULL, NULL, wc.hInstance, NULL);
+    if (!LookAlike) Fail("cannot make the window %s / %s", className, title);
+    StoreAll(30, 1, 333, 2);
+}
+static void LookAlikeClassArrange(void) { MakeLookAlike("CLASDESKTOP", PET_WINDOW_TITLE); }
+static void LookAlikeTitleArrange(void) { MakeLookAlike(PET_CLASS_NAME, "Kelopet"); }
+static void LookAlikeSeen(void)
+{
+    if (FindWindowA(PET_CLASS_NAME, PET_WINDOW_TITLE) != LookAlike)
+        Fail("FindWindowA does not take the look-alike for a pet");
+}
+static void LookAlikeTitleAct(HWND dialog)
+{
+    LookAlikeSeen();
+    StartRun(dialog);
+    if (!WaitForPetCount(2, 20000) || !WaitAllPainted(20000)) Fail("2 pets launched and painted expected");
+    if (!ToolRunning(dialog)) Fail("the run ended");
+}
+/* Class names are shared atoms that keep the spelling they were first
+   registered with: while the look-alike's class exists, the pets' own class
+   reads "CLASDESKTOP" too, so their windows are not gathered either. What
+   shows is that they are launched. */
+static void LookAlikeClassAct(HWND dialog)
+{
+    LookAlikeSeen();
+    StartRun(dialog);
+    DWORD start = GetTickCount();
+    while (PetProcesses().size() < 2 && GetTickCount() - start < 10000) Sleep(50);
+    if (PetProcesses().size() != 2) Fail("2 pets launched expected, %u seen", (unsigned)PetProcesses().size());
+    if (!ToolRunning(dialog)) Fail("the run ended");
+}
+static void DropLookAlike(void)
+{
+    if (!LookAlike) return;
+    DestroyWindow(LookAlike);
+    UnregisterClassA(LookAlikeClass, GetModuleHandleA(NULL));
+    LookAlike = NULL;
+}
+
 /* ---- the pet's path: nothing can be launched, the run waits ---- */
 
 static void NoLaunchAct(HWND dialog)
@@ -126,14 +243,71 @@ static void TooLongArrange(void)
     std::string dir = std::string(PetDir) + std::string(300 - lstrlenA(PetDir), 'p') + "\\";
     SetPetPath(dir.c_str());
 }
+/* The type is not looked at: the bytes name the folder. A DWORD's "C:\" names
+   one without the pet; a REG_BINARY copy of the folder's name finds it. */
 static void DwordArrange(void)
 {
     StoreAll(30, 1, 333, 2);
     DWORD value = 0x005C3A43; /* "C:\" */
     SetPetPathValue(REG_DWORD, &value, 4);
 }
+static void BinaryArrange(void)
+{
+    StoreAll(30, 1, 333, 2);
+    SetPetPathValue(REG_BINARY, PetDir, lstrlenA(PetDir) + 1);
+}
+static void LaunchedAct(HWND dialog)
+{
+    StartRun(dialog);
+    if (!WaitForPetCount(2, 20000) || !WaitAllPainted(20000)) Fail("2 pets launched and painted expected");
+}
 
 /* ---- the settings file ---- */
+
+/* The tool copied into nested Japanese folders whose path passes 259 bytes in
+   code page 932 (about 170 characters): the settings are read from and written
+   beside it all the same. */
+static void DeepFolderArrange(void)
+{
+    std::string dir = App.substr(0, App.rfind('\\'));
+    /* "深いフォルダの名前" */
+    const char* name = "\x90\x5B\x82\xA2\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xCC\x96\xBC\x91\x4F";
+    for (int level = 0; dir.size() < 260; ++level) {
+        dir += std::string("\\") + name + (char)('A' + level);
+        CreateDirectoryA(dir.c_str(), NULL);
+    }
+    std::string deep = dir + "\\KeloFastForward.exe";
+    if (!CopyFileA(App.c_str(), deep.c_str(), FALSE)) {
+        Fail("cannot copy the tool to its %u-byte path, error %lu", (unsigned)deep.size(), GetLastError());
+        return;
+    }
+    Note("  the tool's path is %u bytes", (unsigned)deep.size());
+    App = deep;
+    lstrcpynA(Dat, (dir + "\\KeloFastForward.dat").c_str(), sizeof Dat);
+    DeleteFileA(Dat);
+    StoreAll(12, 0, 100, 7);
+}
+static void StoredCountAct(HWND dialog)
+{
+    char label[32] = "";
+    GetWindowTextA(GetDlgItem(dialog, IDC_COUNT_LABEL), label, sizeof label);
+    if (lstrcmpA(label, "7 \x8C\xC2") != 0) Fail("the stored count 7 was not read");
+}
+
+/* Windows asks whether the session may end, then ends it: no WM_CLOSE comes,
+   and the process goes once WM_ENDSESSION has returned. The tool saves as it
+   does at a close and ends. */
+static bool EndedByRow;
+static void SessionEndAct(HWND dialog)
+{
+    EndedByRow = true;
+    DWORD_PTR agreed = 0;
+    if (!SendMessageTimeoutA(dialog, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &agreed) || !agreed)
+        Fail("WM_QUERYENDSESSION was not agreed to");
+    DWORD_PTR result;
+    if (!SendMessageTimeoutA(dialog, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 20000, &result))
+        Fail("WM_ENDSESSION was not answered");
+}
 
 static std::string Before;
 /* Held open with read sharing only: others may read the file but not write it.
@@ -214,12 +388,18 @@ static void LaunchPhaseAct(HWND dialog)
 static const Row Rows[] = {
     {"pet hung in its paint", HungArrange, HungAct, true, 30, 0, 2},
     {"pet killed mid-run", KilledArrange, KilledAct, true, 30, 1, 3},
+    {"layout pressed while a pet hangs", HungLayoutArrange, HungLayoutAct, true, 30, 1, 2},
+    {"look-alike: class in another case", LookAlikeClassArrange, LookAlikeClassAct, true, 30, 1, 2},
+    {"look-alike: title in another case", LookAlikeTitleArrange, LookAlikeTitleAct, true, 30, 1, 2},
     {"pet executable missing", MissingArrange, NoLaunchAct, true, 30, 1, 2},
     {"Path without its trailing backslash", NoBackslashArrange, NoLaunchAct, true, 30, 1, 2},
     {"Path too long", TooLongArrange, NoLaunchAct, true, 30, 1, 2},
-    {"Path of type REG_DWORD", DwordArrange, NoLaunchAct, true, 30, 1, 2},
+    {"Path of type REG_DWORD naming no folder", DwordArrange, NoLaunchAct, true, 30, 1, 2},
+    {"Path of type REG_BINARY", BinaryArrange, LaunchedAct, true, 30, 1, 2},
     {"settings file read-only", ReadOnlyArrange, ReadOnlyAct, false, 12, 0, 7},
     {"settings path is a folder", FolderArrange, DefaultsAct, false, 30, 1, 5},
+    {"tool in a deep Japanese folder", DeepFolderArrange, StoredCountAct, true, 12, 0, 7},
+    {"session ended by Windows", StoreDefaultsArrange, SessionEndAct, true, 30, 1, 5},
     {"settings file truncated", TruncatedArrange, TruncatedAct, true, 30, 1, 5},
     {"settings file of random bytes", RandomArrange, DefaultsAct, true, 30, 1, 5},
     {"closed during the launch phase", LaunchPhaseArrange, LaunchPhaseAct, true, 30, 1, 3},
@@ -229,6 +409,9 @@ static void RunRow(const Row& row)
 {
     Note("-- %s", row.name);
     int failuresBefore = DriverFailures;
+    App = Args.app;
+    EndedByRow = false;
+    SettingsFileOf(Args.app, Dat);
     DeleteFileA(Dat);
     RemoveDirectoryA(Dat);
     ClearStandInOptions();
@@ -236,18 +419,19 @@ static void RunRow(const Row& row)
     row.arrange();
 
     PROCESS_INFORMATION pi;
-    if (!LaunchProgram(Args.app, &pi)) return;
+    if (!LaunchProgram(App.c_str(), &pi)) return;
     HWND dialog = WaitForDialog(&pi, 20000);
     if (dialog) {
         WaitForIdle(dialog);
         SetSlider(dialog, SESSION_SPEED);
         WaitForIdle(dialog);
-        row.act(dialog);
         RECT r;
         GetWindowRect(dialog, &r);
+        row.act(dialog);
         DWORD start = GetTickCount();
-        CloseAndWait(dialog, &pi, 20000);
-        Note("  closed in %lu ms", (unsigned long)(GetTickCount() - start));
+        if (EndedByRow) WaitForExitZero(&pi, 20000, "the session's end");
+        else CloseAndWait(dialog, &pi, 20000);
+        Note("  ended in %lu ms", (unsigned long)(GetTickCount() - start));
         if (row.writable) {
             const struct {
                 const char* key;
@@ -270,6 +454,7 @@ static void RunRow(const Row& row)
         }
     }
     ReleaseProgram(&pi);
+    DropLookAlike();
     if (Holder != INVALID_HANDLE_VALUE) CloseHandle(Holder);
     Holder = INVALID_HANDLE_VALUE;
     KillAllPets();
