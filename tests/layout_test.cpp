@@ -133,15 +133,29 @@ protected:
         hostctl::StartRecording();
         hostctl::Click(Item(IDC_LAYOUT));
         EXPECT_TRUE(hostctl::WaitUntil([&] { return Label(IDC_LAYOUT) == captionAfter; }, 5000));
-        return Only(hostctl::StopRecording(), {"MoveWindow"});
+        return Only(hostctl::StopRecording(), {"SetWindowPos"});
     }
 
+    /* The move MoveWindow would make, asked for asynchronously: no z-order
+       change, no activation. */
     static std::string MoveLine(HWND window, int x, int y, int w, int h)
     {
         char buf[128];
-        std::snprintf(buf, sizeof buf, "MoveWindow clasdesktop#%lx %d %d %d %d 1", (unsigned long)(uintptr_t)window,
-                      x, y, w, h);
+        std::snprintf(buf, sizeof buf, "SetWindowPos clasdesktop#%lx %d %d %d %d 0x%04X", (unsigned long)(uintptr_t)window,
+                      x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
         return buf;
+    }
+    /* The pet's own thread applies the move; true once it has. */
+    static bool MovesTo(HWND window, RECT expected)
+    {
+        return hostctl::WaitUntil(
+            [&] {
+                RECT r;
+                GetWindowRect(window, &r);
+                return r.left == expected.left && r.top == expected.top && r.right == expected.right &&
+                       r.bottom == expected.bottom;
+            },
+            5000);
     }
 };
 
@@ -162,12 +176,7 @@ TEST_F(LayoutDialogTest, ThreePressesArrangeStackArrange)
         MoveLine(pets[2], 500, 420, 100, 90),
     };
     EXPECT_EQ(Press(CAPTION_STACK), arranged);
-    RECT r;
-    GetWindowRect(pets[1], &r);
-    EXPECT_EQ(r.left, 500);
-    EXPECT_EQ(r.top, 260);
-    EXPECT_EQ(r.right - r.left, 100);
-    EXPECT_EQ(r.bottom - r.top, 90);
+    EXPECT_TRUE(MovesTo(pets[1], RECT{500, 260, 600, 350}));
 
     MoveWindow(pets[0], 5, 5, 70, 80, TRUE);
     const std::vector<std::string> stacked = {
