@@ -170,16 +170,14 @@ void HungLayoutAct()
 /* Windows whose class or title differ from the pet's only in case, made by
    the driving side before the start: FindWindowA would take them for pets,
    and the run would launch nothing. It launches and paints its two pets. */
-bool LookAlikeTitleArrange()
+bool LookAlike(const char* className, const char* title)
 {
     StoreAll({100, 80, 30, 1, 333, 2});
-    return Require(MakeWindow("clasdesktop", "Kelopet"), "a window titled Kelopet");
+    if (!Require(MakeWindow(className, title), std::string("a window ") + className + " / " + title)) return false;
+    return Require(FindWindowA("clasdesktop", "kelopet") != NULL, "FindWindowA takes it for a pet");
 }
-bool LookAlikeClassArrange()
-{
-    StoreAll({100, 80, 30, 1, 333, 2});
-    return Require(MakeWindow("CLASDESKTOP", "kelopet"), "a window of class CLASDESKTOP");
-}
+bool LookAlikeTitleArrange() { return LookAlike("clasdesktop", "Kelopet"); }
+bool LookAlikeClassArrange() { return LookAlike("CLASDESKTOP", "kelopet"); }
 void LookAlikeAct()
 {
     if (!StartRun()) return;
