@@ -53,13 +53,19 @@ target_link_libraries(kff_tests PRIVATE kff_core GTest::gtest GTest::gtest_main)
 if(TARGET kelopet_sim)
   target_link_libraries(kff_tests PRIVATE kelopet_sim)
 endif()
-# The soak runs a hundred pet threads: alone, so that it doesn't starve the
-# timing of the tests beside it.
-gtest_discover_tests(kff_tests TEST_FILTER "-SoakTest.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
-gtest_discover_tests(kff_tests TEST_FILTER "SoakTest.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+gtest_discover_tests(kff_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+
+# The host layer's own tests, apart from the product's: they link the layer
+# alone.
+file(GLOB KFF_LAYER_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/layer/*.cpp)
+add_executable(kff_layer_tests ${KFF_LAYER_TEST_SOURCES})
+target_compile_options(kff_layer_tests PRIVATE ${KFF_WARNINGS})
+target_link_libraries(kff_layer_tests PRIVATE kff_platform GTest::gtest GTest::gtest_main)
+gtest_discover_tests(kff_layer_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 # The scenario tables on the host backend: one test per row, each in a
-# process of its own, the soak's rows alone.
+# process of its own. The soak's rows run alone, so that their hundred pet
+# threads don't starve the timing of the tests beside them.
 file(GLOB KFF_SCENARIO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.cpp)
 file(GLOB KFF_SCENARIO_HOST CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/host/*.cpp)
 add_executable(kff_scenarios ${KFF_SCENARIO_SOURCES} ${KFF_SCENARIO_HOST})

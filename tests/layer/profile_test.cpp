@@ -96,7 +96,7 @@ TEST_F(ProfileTest, SixKeysMatchTheGoldenFile)
     for (const auto& k : keys) ASSERT_EQ(Write(k.key, k.value), 1);
 
     std::string here = __FILE__;
-    std::ifstream golden(here.substr(0, here.rfind('/')) + "/data/settings_golden.dat", std::ios::binary);
+    std::ifstream golden(here.substr(0, here.rfind('/')) + "/../data/settings_golden.dat", std::ios::binary);
     ASSERT_TRUE(golden.good());
     std::stringstream expected;
     expected << golden.rdbuf();
