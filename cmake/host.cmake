@@ -46,13 +46,17 @@ endif()
 
 enable_testing()
 include(GoogleTest)
+
+# The host backend of the scenarios: the driving interface on the layer, for
+# the scenario tables and for the host-only tests alike.
+add_library(kff_host_backend STATIC ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario.cpp
+            ${CMAKE_SOURCE_DIR}/tests/scenarios/host/backend.cpp)
+target_compile_options(kff_host_backend PRIVATE ${KFF_WARNINGS})
+target_link_libraries(kff_host_backend PUBLIC kff_core kelopet_sim GTest::gtest)
 file(GLOB KFF_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
 add_executable(kff_tests ${KFF_TEST_SOURCES})
 target_compile_options(kff_tests PRIVATE ${KFF_WARNINGS})
-target_link_libraries(kff_tests PRIVATE kff_core GTest::gtest GTest::gtest_main)
-if(TARGET kelopet_sim)
-  target_link_libraries(kff_tests PRIVATE kelopet_sim)
-endif()
+target_link_libraries(kff_tests PRIVATE kff_host_backend GTest::gtest_main)
 gtest_discover_tests(kff_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 # The host layer's own tests, apart from the product's: they link the layer
@@ -67,10 +71,10 @@ gtest_discover_tests(kff_layer_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
 # process of its own. The soak's rows run alone, so that their hundred pet
 # threads don't starve the timing of the tests beside them.
 file(GLOB KFF_SCENARIO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.cpp)
-file(GLOB KFF_SCENARIO_HOST CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/host/*.cpp)
-add_executable(kff_scenarios ${KFF_SCENARIO_SOURCES} ${KFF_SCENARIO_HOST})
+list(REMOVE_ITEM KFF_SCENARIO_SOURCES ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario.cpp)
+add_executable(kff_scenarios ${KFF_SCENARIO_SOURCES} ${CMAKE_SOURCE_DIR}/tests/scenarios/host/main.cpp)
 target_compile_options(kff_scenarios PRIVATE ${KFF_WARNINGS})
-target_link_libraries(kff_scenarios PRIVATE kff_core kelopet_sim GTest::gtest)
+target_link_libraries(kff_scenarios PRIVATE kff_host_backend)
 gtest_discover_tests(kff_scenarios TEST_FILTER "-Soak.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 gtest_discover_tests(kff_scenarios TEST_FILTER "Soak.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 

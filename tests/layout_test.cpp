@@ -9,7 +9,7 @@
 #include "pet/layout.h"
 #include "pet/layout_plan.h"
 #include "pet/pet.h"
-#include "tests/settings_fixture.h"
+#include "tests/scenarios/host/fixture.h"
 #include "tools/kelopet/kelopet.h"
 
 namespace {

@@ -1,6 +1,6 @@
 /* The main dialog: the start-up and close sequences seen through the
    recording of settings reads, writes and messages, and the routings. */
-#include "tests/settings_fixture.h"
+#include "tests/scenarios/host/fixture.h"
 
 #include "app/app.h"
 

@@ -1,6 +1,6 @@
 /* Closing every pet: willing, deaf and hung pets, and pets whose process can't
    be opened or ended, which are left alone rather than tried for ever. */
-#include "tests/pet_fixture.h"
+#include "tests/scenarios/host/fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 /* Starting pets: how many, and not while one runs. */
 #include <climits>
 
-#include "tests/pet_fixture.h"
+#include "tests/scenarios/host/fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
    with "kelopet.exe", read once. */
 #include <string>
 
-#include "tests/pet_fixture.h"
+#include "tests/scenarios/host/fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 /* The stand-in pet itself: its window, its counters and its test options. */
-#include "tests/pet_fixture.h"
+#include "tests/scenarios/host/fixture.h"
 
 namespace {
 

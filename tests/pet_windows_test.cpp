@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pet_fixture.h"
+#include "tests/scenarios/host/fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "app/placement.h"
 #include "app/placement_math.h"
-#include "tests/settings_fixture.h"
+#include "tests/scenarios/host/fixture.h"
 
 namespace {
 

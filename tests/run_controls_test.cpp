@@ -5,7 +5,7 @@
 #include "app/sysmenu.h"
 #include "pet/pet.h"
 #include "pet/worker.h"
-#include "settings_fixture.h"
+#include "tests/scenarios/host/fixture.h"
 #include "tools/kelopet/kelopet.h"
 
 namespace {

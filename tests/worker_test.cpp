@@ -10,7 +10,7 @@
 #include "pet/pet.h"
 #include "pet/worker.h"
 #include "settings/run_params.h"
-#include "run_fixture.h"
+#include "tests/scenarios/host/fixture.h"
 #include "tools/kelopet/kelopet.h"
 
 namespace {

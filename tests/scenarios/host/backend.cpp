@@ -42,19 +42,28 @@ static bool SetImmutable(const std::string& path, bool on)
     return ok;
 }
 
-void BeginHostRow()
+void BeginHostWorld()
 {
     hostctl::Reset();
     hostctl::SetClockSpeed(50);
+    hostctl::RegisterProgram(HOST_PET_DIR "kelopet.exe", KeloPetMain);
+    Dialog = nullptr;
+}
+
+void BeginHostRow()
+{
+    BeginHostWorld();
     char pattern[] = "/tmp/kff-row-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     Folder = pattern;
     File = Folder + "/KeloFastForward.dat";
     hostctl::SetModuleFileName((Folder + "/KeloFastForward.exe").c_str());
-    hostctl::RegisterProgram(HOST_PET_DIR "kelopet.exe", KeloPetMain);
     hostctl::SetRegistryString("Software\\Quorel\\KELO", "Path", HOST_PET_DIR);
-    Dialog = nullptr;
 }
+
+HWND HostDialog() { return Dialog; }
+std::string HostSettingsPath() { return File; }
+std::string HostFolder() { return Folder; }
 
 void EndHostRow()
 {
@@ -77,7 +86,14 @@ void Failure(const std::string& what, const std::string& expected, const std::st
     ADD_FAILURE() << CurrentRow() << ": " << what << ": expected " << expected << ", got " << actual;
 }
 void Note(const std::string& text) { std::printf("[%s] %s\n", CurrentRow().c_str(), text.c_str()); }
-const std::string& CurrentRow() { return HostRowName(); }
+/* The test that runs: Scenario.Row for a scenario, Suite.Test for a host test. */
+const std::string& CurrentRow()
+{
+    static std::string name;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    name = test ? std::string(test->test_suite_name()) + "." + test->name() : std::string();
+    return name;
+}
 
 /* ---- the world before the tool starts ---- */
 

@@ -6,9 +6,6 @@
 #include "tests/scenarios/host/backend.h"
 #include "tests/scenarios/scenario.h"
 
-static std::string RowName;
-const std::string& HostRowName() { return RowName; }
-
 namespace {
 
 class RowTest : public ::testing::Test {
@@ -17,7 +14,6 @@ public:
     void TestBody() override
     {
         if (!(row->runs.on & PLATFORM_HOST)) GTEST_SKIP() << "Wine only: " << row->runs.why;
-        RowName = row->scenario + "." + row->row;
         BeginHostRow();
         if (!HasFatalFailure()) row->walk();
         EndHostRow();

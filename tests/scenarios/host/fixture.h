@@ -1,0 +1,152 @@
+/* The host backend as GoogleTest fixtures, for the host-only tests in tests/
+   (recorded call sequences, pokes on the dialog thread, the pet code on the
+   layer): the same fresh world and the same driving functions as a scenario
+   row, with the host's own handles beside them.
+
+   The program's file-scope state (control caches, the settings path) lives
+   for the test process, so each test starts the program once; ctest runs
+   every test in a process of its own. */
+#ifndef TESTS_SCENARIOS_HOST_FIXTURE_H
+#define TESTS_SCENARIOS_HOST_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pet/pet.h"
+#include "platform/host/testctl.h"
+#include "res/resource.h"
+#include "settings/settings_file.h"
+#include "tests/scenarios/host/backend.h"
+#include "tests/scenarios/scenario.h"
+#include "tools/kelopet/kelopet.h"
+
+/* Where the stand-in is installed on the host. */
+#define PET_TEST_DIR "D:\\Pets\\"
+#define PET_TEST_EXE PET_TEST_DIR "kelopet.exe"
+
+/* The pet code alone: a fresh simulated world with the stand-in registered
+   as a program, not yet named by the registry. */
+class PetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BeginHostWorld();
+        ForgetPetExecutablePath();
+    }
+    void TearDown() override
+    {
+        hostctl::Reset();
+        ForgetPetExecutablePath();
+    }
+};
+
+/* The registry names the stand-in's folder as the pet program's. */
+inline void InstallPets() { SetPetPath(REG_SZ, std::string(PET_TEST_DIR) + '\0'); }
+/* A fresh world for one row of a table, with the stand-in installed. */
+inline void FreshWorldWithPets(double clockSpeed)
+{
+    BeginHostWorld();
+    HostClock(clockSpeed);
+    InstallPets();
+}
+inline void SetStandInOption(const char* name, DWORD value) { SetStandIn(name, value); }
+inline size_t CountPetWindows() { return Pets().size(); }
+/* Until exactly n pet windows exist, and still so a moment later, which
+   also shows that no further ones come up. */
+inline bool WaitForPetWindows(size_t n, uint64_t timeoutSimMs = 5000)
+{
+    if (!WaitFor([n] { return CountPetWindows() == n; }, (DWORD)timeoutSimMs)) return false;
+    Pass(500);
+    return CountPetWindows() == n;
+}
+/* One stand-in (or another registered program) started as someone other
+   than the tool would. */
+inline bool StartPet(const char* exe = PET_TEST_EXE)
+{
+    STARTUPINFOA startup;
+    PROCESS_INFORMATION info;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    memset(&info, 0, sizeof info);
+    if (!CreateProcessA(exe, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) return false;
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return true;
+}
+
+/* The tool in a fresh folder with the stand-in installed: a scenario row's
+   world (BeginHostRow), driven through the same functions. */
+class ToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BeginHostRow();
+        file = HostSettingsPath();
+        dir = HostFolder();
+    }
+    void TearDown() override
+    {
+        if (dialog && hostctl::ProgramRunning()) Close();
+        EndHostRow();
+    }
+
+    void Store(const char* key, int32_t value) { StoreSetting(key, value); }
+    int32_t Stored(const char* key, int32_t fallback = -12345) { return ::Stored(key, fallback); }
+    void Start()
+    {
+        ASSERT_TRUE(StartTool());
+        dialog = HostDialog();
+    }
+    void Close()
+    {
+        EXPECT_EQ(CloseTool(), 0);
+        dialog = nullptr;
+    }
+    HWND Item(int id) { return Control(id); }
+    std::string Label(int id) { return ::Label(id); }
+    bool Ticked() { return Checked(IDC_RESTART_CHECK); }
+    void Settle() { ASSERT_TRUE(::Settle()); }
+
+    /* Recorded lines that start with one of the prefixes. */
+    static std::vector<std::string> Only(const std::vector<std::string>& lines, std::vector<std::string> prefixes)
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : lines)
+            for (const std::string& p : prefixes)
+                if (line.compare(0, p.size(), p) == 0) {
+                    out.push_back(line);
+                    break;
+                }
+        return out;
+    }
+
+    std::string dir, file;
+    HWND dialog = nullptr;
+};
+
+/* The tool with the stand-in installed, for the tests that make runs. */
+class RunFixture : public ToolTest {
+protected:
+    static PetWindowList Pets() { return ::Pets(); }
+    static bool PetsAre(size_t n)
+    {
+        return WaitFor([n] { return ::Pets().size() == n; }, 20000);
+    }
+    static LRESULT Paints(HWND pet) { return ::Paints(pet); }
+    /* n pet windows, each painted by the run. Windows that show up after the
+       launch are gathered by the next re-collection, a little over 3 s later. */
+    static bool Gathered(size_t n) { return AllPainted(n, 20000); }
+    static void Option(const char* name, DWORD value) { SetStandIn(name, value); }
+
+    bool Running() { return ::Running(); }
+    bool Becomes(bool running, uint64_t withinSimMs) { return RunShown(running, (DWORD)withinSimMs); }
+    void StartRun()
+    {
+        Press(IDC_START);
+        ASSERT_TRUE(Becomes(true, 5000));
+    }
+};
+
+#endif
