@@ -181,7 +181,8 @@ void HungAct(FaultTest& t)
 {
     t.StartRun();
     ASSERT_TRUE(hostctl::WaitUntil([] { return FaultTest::Pets().size() == 3; }, 20000));
-    hostctl::SleepSim(8000); // every pet hung in its first paint, and held there
+    for (HWND pet : FaultTest::Pets()) ASSERT_TRUE(WaitUntilHung(pet));
+    hostctl::SleepSim(8000); // held in the hang past the 5 s after which a pet counts as hung
     EXPECT_TRUE(t.Running());
 }
 

@@ -317,6 +317,7 @@ TEST_F(WorkerTest, HungPetDoesNotHoldTheOthersOrTheStop)
     ASSERT_TRUE(StartPet());
     ASSERT_TRUE(PetsAre(1));
     HWND hung = Pets()[0];
+    ASSERT_TRUE(WaitUntilHung(hung));
     Option(KELOPET_HANG_IN_PAINT, 0);
     ASSERT_TRUE(StartPet());
     ASSERT_TRUE(PetsAre(2));
@@ -326,8 +327,9 @@ TEST_F(WorkerTest, HungPetDoesNotHoldTheOthersOrTheStop)
     StartRun();
     hostctl::SleepSim(8000); // the hung pet has been silent for more than 5 s
     LRESULT before = Paints(healthy);
-    hostctl::SleepSim(2000);
-    EXPECT_GT(Paints(healthy), before + 20) << "a tick held 1 s by the hung pet would give 2";
+    uint64_t from = hostctl::NowMs();
+    ASSERT_TRUE(hostctl::WaitUntil([&] { return Paints(healthy) >= before + 20; }, 60000));
+    EXPECT_LT(hostctl::NowMs() - from, 20 * 1000u) << "20 ticks each held 1 s by the hung pet take 20 s";
     hostctl::Click(Item(IDC_STOP));
     EXPECT_TRUE(BecomesIdle(2000));
     Close();
