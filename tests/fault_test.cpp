@@ -52,6 +52,7 @@ public:
     using RunFixture::Gathered;
     using RunFixture::Option;
     using RunFixture::Paints;
+    using RunFixture::PaintedOn;
     using RunFixture::Pets;
     using RunFixture::Running;
     using RunFixture::StartRun;
@@ -211,9 +212,8 @@ void KilledAct(FaultTest& t)
     ASSERT_TRUE(hostctl::WaitUntil([] { return FaultTest::Pets().size() == 2; }, 5000));
     PetWindowList pets = FaultTest::Pets();
     LRESULT a = FaultTest::Paints(pets[0]), b = FaultTest::Paints(pets[1]);
-    hostctl::SleepSim(1000);
-    EXPECT_GT(FaultTest::Paints(pets[0]), a + 10) << "the others go on";
-    EXPECT_GT(FaultTest::Paints(pets[1]), b + 10);
+    EXPECT_TRUE(FaultTest::PaintedOn(pets[0], a, 11)) << "the others go on";
+    EXPECT_TRUE(FaultTest::PaintedOn(pets[1], b, 11));
     EXPECT_TRUE(t.Running());
 }
 

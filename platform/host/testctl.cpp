@@ -205,6 +205,12 @@ std::vector<Moment> StopTimeline()
     return out;
 }
 
+std::vector<Moment> Timeline()
+{
+    std::lock_guard<std::mutex> g(g_recLock);
+    return g_timeline;
+}
+
 bool TimelineOn()
 {
     std::lock_guard<std::mutex> g(g_recLock);

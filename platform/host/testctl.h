@@ -139,6 +139,7 @@ struct Moment {
 };
 void StartTimeline();
 std::vector<Moment> StopTimeline();
+std::vector<Moment> Timeline(); /* the moments so far, leaving the timeline on */
 bool TimelineOn();
 void NoteMoment(uint64_t simMs, const std::string& what);
 
