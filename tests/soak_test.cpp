@@ -68,6 +68,15 @@ TEST_F(SoakTest, HundredPetsAtOneMillisecond)
     for (HWND pet : pets) first.push_back(Paints(pet));
     uint64_t t0 = hostctl::NowMs();
     hostctl::SleepSim(10000);
+    // Every pet keeps being painted: each has been painted again, however
+    // slowly the hundred-pet ticks come on a loaded machine.
+    EXPECT_TRUE(hostctl::WaitUntil(
+        [&] {
+            for (size_t i = 0; i < pets.size(); i++)
+                if (Paints(pets[i]) <= first[i]) return false;
+            return true;
+        },
+        60000));
     Usage during = Now();
     uint64_t ran = hostctl::NowMs() - t0;
     LRESULT least = -1;
