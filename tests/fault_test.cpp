@@ -53,6 +53,7 @@ public:
     using RunFixture::Gathered;
     using RunFixture::Option;
     using RunFixture::Paints;
+    using RunFixture::PaintedOn;
     using RunFixture::Pets;
     using RunFixture::PetsAre;
     using RunFixture::Running;
@@ -183,7 +184,8 @@ void HungAct(FaultTest& t)
 {
     t.StartRun();
     ASSERT_TRUE(hostctl::WaitUntil([] { return FaultTest::Pets().size() == 3; }, 20000));
-    hostctl::SleepSim(8000); // every pet hung in its first paint, and held there
+    for (HWND pet : FaultTest::Pets()) ASSERT_TRUE(WaitUntilHung(pet));
+    hostctl::SleepSim(8000); // held in the hang past the 5 s after which a pet counts as hung
     EXPECT_TRUE(t.Running());
 }
 
@@ -212,9 +214,8 @@ void KilledAct(FaultTest& t)
     ASSERT_TRUE(hostctl::WaitUntil([] { return FaultTest::Pets().size() == 2; }, 5000));
     PetWindowList pets = FaultTest::Pets();
     LRESULT a = FaultTest::Paints(pets[0]), b = FaultTest::Paints(pets[1]);
-    hostctl::SleepSim(1000);
-    EXPECT_GT(FaultTest::Paints(pets[0]), a + 10) << "the others go on";
-    EXPECT_GT(FaultTest::Paints(pets[1]), b + 10);
+    EXPECT_TRUE(FaultTest::PaintedOn(pets[0], a, 11)) << "the others go on";
+    EXPECT_TRUE(FaultTest::PaintedOn(pets[1], b, 11));
     EXPECT_TRUE(t.Running());
 }
 

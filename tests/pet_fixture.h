@@ -62,6 +62,14 @@ inline bool WaitForPetWindows(size_t n, uint64_t timeoutSimMs = 5000)
     return CountPetWindows() == n;
 }
 
+/* Waits until the pet of this window has entered its hang, which it marks. */
+inline bool WaitUntilHung(HWND pet, uint64_t timeoutSimMs = 5000)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(pet, &pid);
+    return pid != 0 && hostctl::WaitUntil([pid] { return KeloPetIsHung(pid); }, timeoutSimMs);
+}
+
 /* Starts one stand-in (or another registered program) directly, as someone
    other than the tool would. */
 inline bool StartPet(const char* exe = PET_TEST_EXE)

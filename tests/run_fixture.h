@@ -40,6 +40,11 @@ protected:
             },
             20000);
     }
+    /* The pet has been painted at least n more times than from. */
+    static bool PaintedOn(HWND pet, LRESULT from, LRESULT n)
+    {
+        return hostctl::WaitUntil([=] { return Paints(pet) >= from + n; }, 60000);
+    }
     static void Option(const char* name, DWORD value) { SetStandInOption(name, value); }
 
     bool Running() { return !hostctl::Enabled(Item(IDC_START)); }

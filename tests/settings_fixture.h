@@ -78,6 +78,27 @@ protected:
         }
     }
 
+    /* Once the timeline was started ahead of the run: the worker has reached
+       its main loop, where the restart period is checked after each tick. It
+       takes its start with its first call of time and calls it again only
+       there. */
+    static bool ReachesMainLoop()
+    {
+        return hostctl::WaitUntil(
+            [] {
+                int calls = 0;
+                for (const hostctl::Moment& m : hostctl::Timeline())
+                    if (m.what.compare(0, 5, "time ") == 0) calls++;
+                return calls >= 2;
+            },
+            60000);
+    }
+    /* The tool has no thread left but its dialog's: the worker has ended. */
+    static bool WorkerEnds()
+    {
+        return hostctl::WaitUntil([] { return hostctl::ToolThreadCount() == 1; }, 60000);
+    }
+
     /* Recorded lines that start with one of the prefixes. */
     static std::vector<std::string> Only(const std::vector<std::string>& lines, std::vector<std::string> prefixes)
     {

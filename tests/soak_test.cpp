@@ -3,6 +3,8 @@
 // the tool holds no more threads or kernel handles than before its first run,
 // and every pet it launched has been closed or is still listed.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "run_fixture.h"
 
@@ -66,6 +68,15 @@ TEST_F(SoakTest, HundredPetsAtOneMillisecond)
     for (HWND pet : pets) first.push_back(Paints(pet));
     uint64_t t0 = hostctl::NowMs();
     hostctl::SleepSim(10000);
+    // Every pet keeps being painted: each has been painted again, however
+    // slowly the hundred-pet ticks come on a loaded machine.
+    EXPECT_TRUE(hostctl::WaitUntil(
+        [&] {
+            for (size_t i = 0; i < pets.size(); i++)
+                if (Paints(pets[i]) <= first[i]) return false;
+            return true;
+        },
+        60000));
     Usage during = Now();
     uint64_t ran = hostctl::NowMs() - t0;
     LRESULT least = -1;
@@ -126,6 +137,44 @@ TEST_F(SoakTest, TwoHundredStartStopCyclesWithTenPets)
     Close();
 }
 
+// The restart rule as the worker applies it, with RestartMinutes 1: each run
+// takes its start from its first call of time; the restart is posted after the
+// first pass whose time is more than 60 s past it (so 61 whole seconds), and
+// not after an earlier pass. Read from the moments the tool called time and
+// posted, so a test that looks late under load can't make a restart look early.
+void ExpectRestartsOnTime(const std::vector<hostctl::Moment>& moments, int restarts)
+{
+    const std::string restart = "PostMessageA dialog WM_COMMAND 40001 0";
+    int seen = 0;
+    bool haveStart = false;
+    long long start = 0, last = 0, previous = 0;
+    uint64_t startMs = 0;
+    int passes = 0;
+    for (const hostctl::Moment& m : moments) {
+        if (m.what.compare(0, 5, "time ") == 0) {
+            long long t = std::stoll(m.what.substr(5));
+            if (!haveStart) {
+                haveStart = true;
+                start = t;
+                startMs = m.simMs;
+                passes = 0;
+            } else {
+                previous = passes > 0 ? last : start;
+                last = t;
+                passes++;
+            }
+        } else if (m.what == restart) {
+            seen++;
+            ASSERT_TRUE(haveStart && passes > 0) << "restart " << seen << " with no pass before it";
+            EXPECT_GT(last - start, 60) << "restart " << seen << " came early";
+            EXPECT_LE(previous - start, 60) << "restart " << seen << " missed an earlier pass past the period";
+            EXPECT_GE(m.simMs - startMs, 60000u) << "restart " << seen << " posted within the period";
+            haveStart = false;
+        }
+    }
+    EXPECT_GE(seen, restarts);
+}
+
 TEST_F(SoakTest, TwentyTimedRestarts)
 {
     hostctl::SetClockSpeed(200);
@@ -135,19 +184,17 @@ TEST_F(SoakTest, TwentyTimedRestarts)
     Store(KEY_UPDATE_SPEED, 500); // 31 ms
     Start();
     Usage before = Now();
+    hostctl::StartTimeline();
     hostctl::Click(Item(IDC_START));
     ASSERT_TRUE(Becomes(true, 5000));
     const int restarts = 20;
-    uint64_t last = hostctl::NowMs();
     for (int k = 1; k <= restarts; k++) {
         // Each restart closes the three pets and launches three new ones.
         ASSERT_TRUE(hostctl::WaitUntil([k] { return hostctl::ProcessesStarted() >= 3 * (k + 1); }, 120000))
             << "restart " << k;
-        uint64_t at = hostctl::NowMs();
-        EXPECT_GE(at - last, 60000u) << "restart " << k << " came early";
-        last = at;
         EXPECT_LE(hostctl::LiveProcesses().size(), 3u) << "the old pets were closed, restart " << k;
     }
+    ExpectRestartsOnTime(hostctl::StopTimeline(), restarts);
     ASSERT_TRUE(hostctl::WaitUntil([] { return Pets().size() == 3; }, 20000));
     EXPECT_TRUE(Running());
     Usage during = Now();

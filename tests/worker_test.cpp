@@ -104,9 +104,8 @@ TEST_F(WorkerTest, StartLaunchesGathersAndPaintsUntilStopped)
     std::vector<HWND> pets = Pets();
     std::vector<LRESULT> before;
     for (HWND pet : pets) before.push_back(Paints(pet));
-    hostctl::SleepSim(2000);
     for (size_t i = 0; i < pets.size(); i++)
-        EXPECT_GT(Paints(pets[i]) - before[i], 20) << "about 200 in 2 s at 10 ms; rates are measured in the benchmarks";
+        EXPECT_TRUE(PaintedOn(pets[i], before[i], 21)) << "the run goes on painting; rates are measured in the benchmarks";
     EXPECT_TRUE(hostctl::Enabled(Item(IDC_STOP)));
 
     hostctl::Click(Item(IDC_STOP));
@@ -121,8 +120,7 @@ TEST_F(WorkerTest, StartLaunchesGathersAndPaintsUntilStopped)
     LRESULT idle = Paints(pets[0]);
     hostctl::StartRecording();
     StartRun();
-    hostctl::SleepSim(1000);
-    EXPECT_GT(Paints(pets[0]), idle + 5);
+    EXPECT_TRUE(PaintedOn(pets[0], idle, 6));
     hostctl::Click(Item(IDC_STOP));
     ASSERT_TRUE(BecomesIdle(1000));
     EXPECT_EQ(Count(hostctl::StopRecording(), "CreateProcessA"), 0);
@@ -161,9 +159,11 @@ TEST_F(WorkerTest, FewerWindowsThanLaunchCountEndTheLaunchPhaseAfterTwelveRecoll
     Store(KEY_UPDATE_SPEED, 500); // 31 ms
     Start();
     hostctl::StartRecording();
+    hostctl::StartTimeline();
     StartRun();
     // Nothing else gathers windows meanwhile: the test only waits.
-    hostctl::SleepSim(45000);
+    ASSERT_TRUE(ReachesMainLoop());
+    hostctl::SleepSim(4000); // longer than a re-collection period, in the main loop
     std::vector<std::string> lines = hostctl::StopRecording();
     // One gathering after the launch and twelve re-collections, a little over
     // 3 s apart; the main loop never gathers again.
@@ -171,9 +171,7 @@ TEST_F(WorkerTest, FewerWindowsThanLaunchCountEndTheLaunchPhaseAfterTwelveRecoll
     std::vector<HWND> pets = Pets();
     ASSERT_EQ(pets.size(), 3u);
     EXPECT_TRUE(Running());
-    LRESULT before = Paints(pets[2]);
-    hostctl::SleepSim(1000);
-    EXPECT_GT(Paints(pets[2]), before + 5) << "the main loop runs on with the three";
+    EXPECT_TRUE(PaintedOn(pets[2], Paints(pets[2]), 6)) << "the main loop runs on with the three";
     Close();
 }
 
@@ -210,9 +208,10 @@ TEST_F(WorkerTest, StopWaitRunsOutWithTheBoxTickedAndTheRestartFollows)
     Store(KEY_RESTART_ENABLED, 1);
     Store(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
     Start();
+    hostctl::StartTimeline();
     StartRun();
     ASSERT_TRUE(Gathered(2));
-    hostctl::SleepSim(1500); // in the main loop, where the period is checked
+    ASSERT_TRUE(ReachesMainLoop()); // where the period is checked
     StopProbe probe;
     hostctl::StartRecording();
     hostctl::RunOnWindowThread(dialog, ShiftThenStop, &probe);
@@ -232,14 +231,15 @@ TEST_F(WorkerTest, StopWaitRunsOutWithTheBoxClearAndTheWorkerEndsWithoutPosting)
     Store(KEY_RESTART_ENABLED, 0);
     Store(KEY_UPDATE_SPEED, 900);
     Start();
+    hostctl::StartTimeline();
     StartRun();
     ASSERT_TRUE(Gathered(2));
-    hostctl::SleepSim(1500);
+    ASSERT_TRUE(ReachesMainLoop());
     StopProbe probe;
     hostctl::StartRecording();
     hostctl::RunOnWindowThread(dialog, ShiftThenStop, &probe);
     EXPECT_TRUE(probe.heldAfterStop) << "the wait ran out";
-    hostctl::SleepSim(2000);
+    ASSERT_TRUE(WorkerEnds()) << "once answered, it ends without a restart";
     EXPECT_TRUE(Running()) << "the controls show a run until Stop is chosen again";
     hostctl::Click(Item(IDC_STOP));
     EXPECT_TRUE(BecomesIdle(1000)) << "that Stop finds the thread ended";
@@ -317,6 +317,7 @@ TEST_F(WorkerTest, HungPetDoesNotHoldTheOthersOrTheStop)
     ASSERT_TRUE(StartPet());
     ASSERT_TRUE(PetsAre(1));
     HWND hung = Pets()[0];
+    ASSERT_TRUE(WaitUntilHung(hung));
     Option(KELOPET_HANG_IN_PAINT, 0);
     ASSERT_TRUE(StartPet());
     ASSERT_TRUE(PetsAre(2));
@@ -326,8 +327,9 @@ TEST_F(WorkerTest, HungPetDoesNotHoldTheOthersOrTheStop)
     StartRun();
     hostctl::SleepSim(8000); // the hung pet has been silent for more than 5 s
     LRESULT before = Paints(healthy);
-    hostctl::SleepSim(2000);
-    EXPECT_GT(Paints(healthy), before + 20) << "a tick held 1 s by the hung pet would give 2";
+    uint64_t from = hostctl::NowMs();
+    ASSERT_TRUE(hostctl::WaitUntil([&] { return Paints(healthy) >= before + 20; }, 60000));
+    EXPECT_LT(hostctl::NowMs() - from, 20 * 1000u) << "20 ticks each held 1 s by the hung pet take 20 s";
     hostctl::Click(Item(IDC_STOP));
     EXPECT_TRUE(BecomesIdle(2000));
     Close();

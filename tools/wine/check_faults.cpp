@@ -74,6 +74,7 @@ static void HungAct(HWND dialog)
 {
     StartRun(dialog);
     if (!WaitForPetCount(2, 20000)) Fail("2 pet windows expected");
+    if (!WaitAllHung(20000)) Fail("the pets did not hang");
     Sleep(3000);
     if (!ToolRunning(dialog)) Fail("the run ended");
 }
@@ -96,9 +97,15 @@ static void KilledAct(HWND dialog)
     if (!WaitForPetCount(2, 5000)) Fail("the killed pet's window stays");
     pets = PetWindows();
     LRESULT a = PetPaints(pets[0]), b = PetPaints(pets[1]);
-    Sleep(1000);
-    LRESULT a2 = PetPaints(pets[0]), b2 = PetPaints(pets[1]);
-    Note("  the two others got %ld and %ld paints in 1 s", (long)(a2 - a), (long)(b2 - b));
+    LRESULT a2 = a, b2 = b;
+    DWORD since = GetTickCount();
+    while ((a2 - a < 10 || b2 - b < 10) && GetTickCount() - since < 20000) {
+        Sleep(20);
+        a2 = PetPaints(pets[0]);
+        b2 = PetPaints(pets[1]);
+    }
+    Note("  the two others got %ld and %ld paints in %lu ms", (long)(a2 - a), (long)(b2 - b),
+         (unsigned long)(GetTickCount() - since));
     if (a2 - a < 10 || b2 - b < 10) Fail("the others are not painted on");
     if (!ToolRunning(dialog)) Fail("the run ended");
 }

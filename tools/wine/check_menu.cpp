@@ -263,6 +263,17 @@ static BOOL InMenu(void)
     return (gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0;
 }
 
+/* The menu's loop has ended on the dialog's thread. */
+static BOOL WaitMenuClosed(DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    while (InMenu()) {
+        if (GetTickCount() - start > timeoutMs) return FALSE;
+        Sleep(5);
+    }
+    return TRUE;
+}
+
 /* Opens the system menu as Alt+Space does, moves the highlight to the item at
    position and presses Enter on it: a greyed item must send no command, an
    enabled one exactly one. */
@@ -285,17 +296,23 @@ static void PickThroughMenu(int position, const char* name, BOOL greyed)
     }
     Note("Enter on item %d (%s)", position, name);
     Key(VK_RETURN);
+    /* The marker posted behind the keys is taken once the menu has handled
+       Enter. A chosen item is posted as WM_SYSCOMMAND only then, so it may
+       stand behind that marker: the count is read after a second marker,
+       posted once the menu's loop has ended, which comes after anything the
+       menu posted. */
     Refresh();
-    LONG sent = Report->runCommands - commands;
-    Note("%ld run command(s) reached the dialog", sent);
-    if (sent != (greyed ? 0 : 1)) Fail("Enter on %s gave %ld run commands, expected %d", name, sent, greyed ? 0 : 1);
     if (InMenu()) {
         Note("the menu stays open after Enter; Escape closes it");
         Key(VK_ESCAPE);
         Key(VK_ESCAPE);
         Refresh();
-        if (InMenu()) Fail("the menu is still open after Escape");
+        if (!WaitMenuClosed(10000)) Fail("the menu is still open after Escape");
     }
+    Refresh();
+    LONG sent = Report->runCommands - commands;
+    Note("%ld run command(s) reached the dialog", sent);
+    if (sent != (greyed ? 0 : 1)) Fail("Enter on %s gave %ld run commands, expected %d", name, sent, greyed ? 0 : 1);
 }
 
 int main(int argc, char** argv)

@@ -19,6 +19,20 @@ static void Report(const char* what, ToolUsage before, ToolUsage during, ToolUsa
     if (during.threads <= before.threads) Fail("%s: the run's worker was not seen", what);
 }
 
+/* The tool's usage once it is back to what it was idle: a stopped worker's
+   thread and handle can take a moment to leave the lists after the Stop has
+   seen the thread end. The usage at the bound, if it never gets there. */
+static ToolUsage SettledUsage(DWORD pid, ToolUsage idle)
+{
+    DWORD start = GetTickCount();
+    ToolUsage now = UsageOf(pid);
+    while ((now.threads != idle.threads || now.handles != idle.handles) && GetTickCount() - start < 10000) {
+        Sleep(20);
+        now = UsageOf(pid);
+    }
+    return now;
+}
+
 static void ExpectPetsListed(size_t n)
 {
     size_t processes = PetProcesses().size(), windows = PetWindows().size(), owners = PetWindowOwners().size();
@@ -78,8 +92,7 @@ static void HundredPets(HWND dialog, DWORD pid)
     Command(dialog, IDC_STOP);
     if (!WaitRunState(dialog, false, 10000)) Fail("the run did not stop");
     Note("  stopped in %lu ms", (unsigned long)(GetTickCount() - s0));
-    Sleep(200);
-    Report("100 pets at 1 ms", before, during, UsageOf(pid));
+    Report("100 pets at 1 ms", before, during, SettledUsage(pid, before));
     ExpectPetsListed(100);
 }
 
@@ -103,8 +116,7 @@ static void Cycles(HWND dialog, DWORD pid)
         if (i == 0 && !WaitForPetCount(10, 30000)) Fail("10 pet windows expected");
     }
     Note("  200 cycles in %lu ms", (unsigned long)(GetTickCount() - t0));
-    Sleep(200);
-    Report("200 Start/Stop cycles with 10 pets", before, during, UsageOf(pid));
+    Report("200 Start/Stop cycles with 10 pets", before, during, SettledUsage(pid, before));
     ExpectPetsListed(10);
 }
 

@@ -29,6 +29,39 @@ static std::set<DWORD> WaitForNewPets(const std::set<DWORD>& old, size_t n, DWOR
     }
 }
 
+/* The pets' processes, held open so that their exit times can be read. */
+static std::vector<HANDLE> HoldProcesses(const std::set<DWORD>& pids)
+{
+    std::vector<HANDLE> held;
+    for (DWORD pid : pids) {
+        HANDLE p = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+        if (p) held.push_back(p);
+    }
+    return held;
+}
+static void Release(std::vector<HANDLE>* held)
+{
+    for (HANDLE p : *held) CloseHandle(p);
+    held->clear();
+}
+static ULONGLONG Ticks(FILETIME t) { return ((ULONGLONG)t.dwHighDateTime << 32) | t.dwLowDateTime; }
+/* The earliest and the latest moment at which the held processes ended, in
+   100 ns units; false if one of them is still running or can't be read. */
+static bool ExitSpan(const std::vector<HANDLE>& held, ULONGLONG* first, ULONGLONG* last)
+{
+    *first = ~0ull;
+    *last = 0;
+    for (HANDLE p : held) {
+        FILETIME created, exited, kernel, user;
+        if (WaitForSingleObject(p, 0) != WAIT_OBJECT_0 || !GetProcessTimes(p, &created, &exited, &kernel, &user))
+            return false;
+        ULONGLONG t = Ticks(exited);
+        if (t < *first) *first = t;
+        if (t > *last) *last = t;
+    }
+    return !held.empty();
+}
+
 int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IONBF, 0);
@@ -55,21 +88,38 @@ int main(int argc, char** argv)
     if (!dialog) return 1;
     WaitForIdle(dialog);
     ToolUsage before = UsageOf(pi.dwProcessId);
-    DWORD t0 = GetTickCount();
+    /* A run's restart period is checked where the tool acts: the pets it
+       closes end no sooner than a minute after the run began, and a run
+       begins no sooner than the Start command, or the moment the last pet of
+       the run before it ended, as the restart closes every pet first. */
+    FILETIME startedAt;
+    GetSystemTimeAsFileTime(&startedAt);
+    ULONGLONG runBegan = Ticks(startedAt);
+    DWORD last = GetTickCount();
     Command(dialog, IDC_START);
     if (!WaitRunState(dialog, true, 5000)) Fail("the run did not start");
     std::set<DWORD> pets = WaitForNewPets(std::set<DWORD>(), 3, 30000);
     if (pets.empty()) Fail("3 pets expected");
+    std::vector<HANDLE> held = HoldProcesses(pets);
     ToolUsage during = UsageOf(pi.dwProcessId);
 
-    DWORD last = t0;
     for (int k = 1; k <= 2 && DriverFailures == 0; k++) {
         if (k == 2) SetStandInOption(KELOPET_IGNORE_EXIT, 1); /* the third run's pets */
         std::set<DWORD> next = WaitForNewPets(pets, 3, 120000);
         DWORD now = GetTickCount();
-        Note("restart %d: 3 new pets %lu ms after the previous run began", k, (unsigned long)(now - last));
+        Note("restart %d: 3 new pets seen %lu ms after the previous ones", k, (unsigned long)(now - last));
         if (next.empty()) Fail("restart %d did not come", k);
-        if (now - last < 60000) Fail("restart %d came early", k);
+        ULONGLONG firstEnd = 0, lastEnd = 0;
+        if (!ExitSpan(held, &firstEnd, &lastEnd)) {
+            Fail("the exit times of the pets closed by restart %d can't be read", k);
+        } else {
+            Note("restart %d closed its first pet %llu ms after the run began", k,
+                 (unsigned long long)((firstEnd - runBegan) / 10000));
+            if (firstEnd < runBegan + 60 * 10000000ull) Fail("restart %d came early", k);
+            runBegan = lastEnd;
+        }
+        Release(&held);
+        held = HoldProcesses(next);
         for (DWORD pid : pets) {
             HANDLE p = OpenProcess(SYNCHRONIZE, FALSE, pid);
             if (p && WaitForSingleObject(p, 0) != WAIT_OBJECT_0) Fail("an old pet still runs after restart %d", k);
@@ -85,26 +135,14 @@ int main(int argc, char** argv)
          after2.threads);
     if (after2.threads != during.threads) Fail("threads grew over the restarts");
 
-    /* The third restart closes deaf pets, about 5 s each: the pets stop being
-       painted once it has begun. */
-    /* The new run gathers its pets a few seconds after launching them, and
-       the third restart is due a minute after it began. */
-    while (GetTickCount() - last < 55000) Sleep(200);
-    PetWindowList windows = PetWindows();
-    if (!windows.empty()) {
-        LRESULT seen = PetPaints(windows[0]);
-        DWORD stillSince = GetTickCount();
-        while (GetTickCount() - last < 120000) {
-            Sleep(100);
-            LRESULT now = PetPaints(windows[0]);
-            if (now != seen) {
-                seen = now;
-                stillSince = GetTickCount();
-            } else if (GetTickCount() - stillSince > 1000) {
-                break;
-            }
-        }
-        Note("the third restart is closing the deaf pets %lu ms after the run began; closing the dialog",
+    /* The third restart closes deaf pets, about 5 s each, ending each one
+       that its exit command did not: the first of them ending shows that the
+       restart is under way, with two to go. */
+    {
+        DWORD since = GetTickCount();
+        while (DriverFailures == 0 && PetProcesses().size() == 3 && GetTickCount() - since < 120000) Sleep(50);
+        if (PetProcesses().size() == 3) Fail("the third restart did not begin");
+        Note("the third restart is closing the deaf pets %lu ms after the run's pets were seen; closing the dialog",
              (unsigned long)(GetTickCount() - last));
         SetSlider(dialog, 350);
         WaitForIdle(dialog);
@@ -115,6 +153,7 @@ int main(int argc, char** argv)
         if (StoredSetting(dat, KEY_RESTART_MINUTES, -1) != 1) Fail("restart minutes not saved");
         if (StoredSetting(dat, KEY_LAUNCH_COUNT, -1) != 3) Fail("launch count not saved");
     }
+    Release(&held);
     ReleaseProgram(&pi);
     KillAllPets();
     ClearStandInOptions();
