@@ -36,17 +36,6 @@ void SetFault(Fault fault, bool on)
     if (fault == CANT_END) hostctl::FailTerminateProcess(on);
 }
 
-/* A hung stand-in stops answering once its first paint has come. */
-bool WaitUntilHung(HWND pet)
-{
-    return hostctl::WaitUntil(
-        [pet] {
-            DWORD_PTR steps = 0;
-            return SendMessageTimeoutA(pet, KELOPET_MSG_STEP_COUNT, 0, 0, SMTO_NORMAL, 100, &steps) == 0;
-        },
-        5000);
-}
-
 TEST_F(PetTest, CloseAllPetsEndsEveryPetItCan)
 {
     for (const CloseCase& c : CLOSE_CASES) {

@@ -69,6 +69,9 @@ TEST_F(PetTest, StandInPaintsSlowlyOrHangsWhenAsked)
     SendMessageA(pet, WM_PAINT, 0, 0);
     EXPECT_GE(hostctl::NowMs() - start, 400u);
     EXPECT_EQ(1, SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0));
+    DWORD pid = 0;
+    GetWindowThreadProcessId(pet, &pid);
+    EXPECT_FALSE(KeloPetIsHung(pid)) << "a slow pet is not marked hung";
 
     hostctl::Reset();
     hostctl::RegisterProgram(PET_TEST_EXE, KeloPetMain);
@@ -76,10 +79,10 @@ TEST_F(PetTest, StandInPaintsSlowlyOrHangsWhenAsked)
     SetStandInOption(KELOPET_HANG_IN_PAINT, 1);
     pet = StartOnePet();
     ASSERT_TRUE(pet != NULL);
+    ASSERT_TRUE(WaitUntilHung(pet)) << "the first paint marks the hang";
     DWORD_PTR count = 0;
-    EXPECT_TRUE(hostctl::WaitUntil(
-        [pet, &count] { return !SendMessageTimeoutA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0, SMTO_NORMAL, 200, &count); },
-        5000));
+    EXPECT_EQ(0, SendMessageTimeoutA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0, SMTO_NORMAL, 200, &count))
+        << "once hung, it answers nothing";
     std::vector<DWORD> live = hostctl::LiveProcesses();
     ASSERT_EQ(1u, live.size());
     hostctl::KillProcess(live[0]);

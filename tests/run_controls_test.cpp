@@ -194,6 +194,7 @@ TEST_F(RunControlsTest, AStopWhoseWaitRunsOutLeavesTheRunShownAndStopChoosable)
     Store(KEY_RESTART_ENABLED, 0);
     Store(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
     Start();
+    hostctl::StartTimeline();
     hostctl::Click(Item(IDC_START));
     ASSERT_TRUE(hostctl::WaitUntil([&] { return Running(); }, 5000));
     ASSERT_TRUE(hostctl::WaitUntil(
@@ -206,7 +207,7 @@ TEST_F(RunControlsTest, AStopWhoseWaitRunsOutLeavesTheRunShownAndStopChoosable)
             return true;
         },
         20000));
-    hostctl::SleepSim(1500); // in the main loop, where the period is checked
+    ASSERT_TRUE(ReachesMainLoop()); // where the period is checked
 
     HeldProbe probe;
     hostctl::RunOnWindowThread(dialog, ShiftThenStop, &probe);
@@ -215,7 +216,7 @@ TEST_F(RunControlsTest, AStopWhoseWaitRunsOutLeavesTheRunShownAndStopChoosable)
         SCOPED_TRACE("right after the Stop that gave up");
         ExpectShows(probe.afterStop, true);
     }
-    hostctl::SleepSim(2000); // the worker has its answer and has ended
+    ASSERT_TRUE(WorkerEnds()); // it has its answer
     {
         SCOPED_TRACE("the worker ended, its handle still held");
         ExpectShows(Read(dialog), true);

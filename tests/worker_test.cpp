@@ -114,7 +114,8 @@ TEST_F(WorkerTest, StoppedRunPostsNothingAndRaisesTheTimerForTheRunOnly)
 
     hostctl::StartRecording();
     StartRun();
-    hostctl::SleepSim(1000);
+    HWND first = Pets()[0];
+    EXPECT_TRUE(PaintedOn(first, Paints(first), 6)) << "the pets running are painted at once";
     hostctl::Click(Item(IDC_STOP));
     ASSERT_TRUE(BecomesIdle(1000));
     EXPECT_EQ(Count(hostctl::StopRecording(), "CreateProcessA"), 0) << "Start with pets running launches none";
@@ -154,9 +155,11 @@ TEST_F(WorkerTest, FewerWindowsThanLaunchCountEndTheLaunchPhaseAfterTwelveRecoll
     Store(KEY_UPDATE_SPEED, 500); // 31 ms
     Start();
     hostctl::StartRecording();
+    hostctl::StartTimeline();
     StartRun();
     // Nothing else gathers windows meanwhile: the test only waits.
-    hostctl::SleepSim(45000);
+    ASSERT_TRUE(ReachesMainLoop());
+    hostctl::SleepSim(4000); // longer than a re-collection period, in the main loop
     std::vector<std::string> lines = hostctl::StopRecording();
     // One gathering after the launch and twelve re-collections, a little over
     // 3 s apart; the main loop never gathers again.
@@ -164,9 +167,7 @@ TEST_F(WorkerTest, FewerWindowsThanLaunchCountEndTheLaunchPhaseAfterTwelveRecoll
     std::vector<HWND> pets = Pets();
     ASSERT_EQ(pets.size(), 3u);
     EXPECT_TRUE(Running());
-    LRESULT before = Paints(pets[2]);
-    hostctl::SleepSim(1000);
-    EXPECT_GT(Paints(pets[2]), before + 5) << "the main loop runs on with the three";
+    EXPECT_TRUE(PaintedOn(pets[2], Paints(pets[2]), 6)) << "the main loop runs on with the three";
     Close();
 }
 
@@ -190,9 +191,10 @@ TEST_F(WorkerTest, StopWaitRunsOutWithTheBoxTickedAndTheRestartFollows)
     Store(KEY_RESTART_ENABLED, 1);
     Store(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
     Start();
+    hostctl::StartTimeline();
     StartRun();
     ASSERT_TRUE(Gathered(2));
-    hostctl::SleepSim(1500); // in the main loop, where the period is checked
+    ASSERT_TRUE(ReachesMainLoop()); // where the period is checked
     StopProbe probe;
     hostctl::StartRecording();
     hostctl::RunOnWindowThread(dialog, ShiftThenStop, &probe);
@@ -212,14 +214,15 @@ TEST_F(WorkerTest, StopWaitRunsOutWithTheBoxClearAndTheWorkerEndsWithoutPosting)
     Store(KEY_RESTART_ENABLED, 0);
     Store(KEY_UPDATE_SPEED, 900);
     Start();
+    hostctl::StartTimeline();
     StartRun();
     ASSERT_TRUE(Gathered(2));
-    hostctl::SleepSim(1500);
+    ASSERT_TRUE(ReachesMainLoop());
     StopProbe probe;
     hostctl::StartRecording();
     hostctl::RunOnWindowThread(dialog, ShiftThenStop, &probe);
     EXPECT_TRUE(probe.heldAfterStop) << "the wait ran out";
-    hostctl::SleepSim(2000);
+    ASSERT_TRUE(WorkerEnds()) << "once answered, it ends without a restart";
     EXPECT_TRUE(Running()) << "the controls show a run until Stop is chosen again";
     hostctl::Click(Item(IDC_STOP));
     EXPECT_TRUE(BecomesIdle(1000)) << "that Stop finds the thread ended";

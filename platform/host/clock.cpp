@@ -110,7 +110,9 @@ time_t HostTime(time_t* out)
         std::lock_guard<std::mutex> g(g_clockLock);
         shift = g_calendarShift;
     }
-    time_t t = (time_t)(kCalendarEpoch + shift + (int64_t)(SimNowMs() / 1000.0));
+    double now = SimNowMs();
+    time_t t = (time_t)(kCalendarEpoch + shift + (int64_t)(now / 1000.0));
+    if (hostctl::TimelineOn()) hostctl::NoteMoment((uint64_t)now, "time " + std::to_string((long long)t));
     if (out) *out = t;
     return t;
 }

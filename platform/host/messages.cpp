@@ -33,9 +33,8 @@ std::string MessageName(UINT msg)
     return buf;
 }
 
-void RecordMessage(const char* call, HWND h, UINT msg, WPARAM w, LPARAM l)
+std::string MessageLine(const char* call, HWND h, UINT msg, WPARAM w, LPARAM l)
 {
-    if (!hostctl::Recording()) return;
     std::string line;
     {
         Lock lk(g_lock);
@@ -43,7 +42,13 @@ void RecordMessage(const char* call, HWND h, UINT msg, WPARAM w, LPARAM l)
     }
     char buf[64];
     std::snprintf(buf, sizeof buf, " %lu %ld", (unsigned long)w, (long)l);
-    hostctl::Record(line + buf);
+    return line + buf;
+}
+
+void RecordMessage(const char* call, HWND h, UINT msg, WPARAM w, LPARAM l)
+{
+    if (!hostctl::Recording()) return;
+    hostctl::Record(MessageLine(call, h, msg, w, l));
 }
 
 } // namespace
@@ -265,6 +270,8 @@ LRESULT SendMessageTimeoutA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
 BOOL PostMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     RecordMessage("PostMessageA", window, msg, wParam, lParam);
+    if (hostctl::TimelineOn())
+        hostctl::NoteMoment(hostctl::NowMs(), MessageLine("PostMessageA", window, msg, wParam, lParam));
     return PostInternal(window, msg, wParam, lParam) ? TRUE : FALSE;
 }
 

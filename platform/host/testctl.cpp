@@ -15,6 +15,8 @@ namespace {
 std::mutex g_recLock;
 bool g_recording = false;
 std::vector<std::string> g_record;
+bool g_timelineOn = false;
+std::vector<hostctl::Moment> g_timeline;
 
 DWORD g_toolPid = 0;
 bool g_programDone = false;
@@ -77,6 +79,8 @@ void Reset()
     std::lock_guard<std::mutex> g(g_recLock);
     g_recording = false;
     g_record.clear();
+    g_timelineOn = false;
+    g_timeline.clear();
 }
 
 void StartProgram(ProgramMain main)
@@ -185,6 +189,40 @@ bool Recording()
 {
     std::lock_guard<std::mutex> g(g_recLock);
     return g_recording;
+}
+
+void StartTimeline()
+{
+    std::lock_guard<std::mutex> g(g_recLock);
+    g_timeline.clear();
+    g_timelineOn = true;
+}
+
+std::vector<Moment> StopTimeline()
+{
+    std::lock_guard<std::mutex> g(g_recLock);
+    g_timelineOn = false;
+    std::vector<Moment> out;
+    out.swap(g_timeline);
+    return out;
+}
+
+std::vector<Moment> Timeline()
+{
+    std::lock_guard<std::mutex> g(g_recLock);
+    return g_timeline;
+}
+
+bool TimelineOn()
+{
+    std::lock_guard<std::mutex> g(g_recLock);
+    return g_timelineOn;
+}
+
+void NoteMoment(uint64_t simMs, const std::string& what)
+{
+    std::lock_guard<std::mutex> g(g_recLock);
+    if (g_timelineOn) g_timeline.push_back(Moment{simMs, what});
 }
 
 std::string Hex(const char* bytes)

@@ -3,6 +3,7 @@
 #ifndef PLATFORM_HOST_TESTCTL_H
 #define PLATFORM_HOST_TESTCTL_H
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,13 +30,20 @@ uint64_t NowMs();
 void ShiftCalendar(int64_t seconds);
 /* Sleeps the calling (test) thread for simulated milliseconds. */
 void SleepSim(uint64_t ms);
-/* Polls pred until it holds or timeoutSimMs of simulated time pass. */
+/* Polls pred until it holds, or until timeoutSimMs of simulated time and at
+   least WAIT_REAL_FLOOR_MS of real time have passed. The timeout only guards a
+   wait for something that should happen: on a sped-up clock a few simulated
+   seconds are a few real milliseconds, which a loaded machine can spend before
+   the awaited thread runs at all. */
+enum { WAIT_REAL_FLOOR_MS = 20000 };
 template <class Pred> bool WaitUntil(Pred pred, uint64_t timeoutSimMs)
 {
     uint64_t end = NowMs() + timeoutSimMs;
+    std::chrono::steady_clock::time_point floor =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_REAL_FLOOR_MS);
     for (;;) {
         if (pred()) return true;
-        if (NowMs() >= end) return false;
+        if (NowMs() >= end && std::chrono::steady_clock::now() >= floor) return false;
         SleepSim(1);
     }
 }
@@ -119,6 +127,23 @@ std::vector<std::string> TakeRecording();
 void Record(const std::string& line);
 bool Recording();
 std::string Hex(const char* bytes); /* "88CA927558" */
+
+/* ---- moments the program acts, on the simulated clock -------------------- */
+
+/* While on, the layer notes every call of time ("time 1798761661", the value
+   it gave) and every message posted ("PostMessageA dialog WM_COMMAND 40001 0",
+   as recorded above), each with the simulated moment of the call. A rule on
+   time is checked there, where the program applies it, and not at the moment
+   a test happens to look. */
+struct Moment {
+    uint64_t simMs;
+    std::string what;
+};
+void StartTimeline();
+std::vector<Moment> StopTimeline();
+std::vector<Moment> Timeline(); /* the moments so far, leaving the timeline on */
+bool TimelineOn();
+void NoteMoment(uint64_t simMs, const std::string& what);
 
 /* ---- fault injection ---------------------------------------------------- */
 

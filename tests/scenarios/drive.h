@@ -140,6 +140,9 @@ std::string TestData(const char* name);
 
 std::vector<HWND> Pets();  /* every pet window, in enumeration order */
 long Paints(HWND pet);     /* the paints it got from outside; -1 when it doesn't answer */
+/* The pet of this window has entered the hang of the stand-in's HangInPaint
+   option, which it marks. */
+bool PetHung(HWND pet);
 RECT WindowRect(HWND window);
 void MoveWindowTo(HWND window, int x, int y, int width, int height);
 int PetProcesses();        /* live processes of the pet program, windows or not */
@@ -166,6 +169,15 @@ bool FailCreateThread();
 bool FailTerminateProcess();
 /* Pet processes started since the row began. */
 int PetsLaunched();
+/* The moments the tool called time ("time 1798761661") and posted
+   ("PostMessageA dialog WM_COMMAND 40001 0"), each with the tool's ms, from
+   StartTimeline on: a rule on time is checked where the tool applies it. */
+struct Moment {
+    double ms;
+    std::string what;
+};
+bool StartTimeline();
+std::vector<Moment> TimelineMoments();
 /* The tool's own path moved into a folder that doesn't exist. */
 bool ToolInMissingFolder();
 /* The desktop's size for this row; Wine's virtual desktop has one size. */

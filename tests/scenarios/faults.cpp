@@ -76,8 +76,9 @@ bool HungArrange()
 void HungAct()
 {
     if (!StartRun()) return;
-    Require(WaitFor([] { return Pets().size() == 3; }, 20000), "3 pet windows");
-    Pass(6000); /* every pet hung in its first paint, and held there */
+    if (!Require(WaitFor([] { return Pets().size() == 3; }, 20000), "3 pet windows")) return;
+    for (HWND pet : Pets()) Require(WaitFor([pet] { return PetHung(pet); }, 20000), "every pet enters its hang");
+    Pass(8000); /* held in the hang past the 5 s after which a pet counts as hung */
     Check("the run goes on", true, Running());
 }
 
@@ -126,14 +127,13 @@ void KilledAct()
     if (!Require(WaitFor([] { return Pets().size() == 2; }, 5000), "the killed pet's window goes")) return;
     std::vector<HWND> pets = Pets();
     long a = Paints(pets[0]), b = Paints(pets[1]);
-    Pass(1000);
-    Require(Paints(pets[0]) > a + 10, "the first of the others is painted on");
-    Require(Paints(pets[1]) > b + 10, "the second of the others is painted on");
+    Require(WaitFor([&] { return Paints(pets[0]) > a + 10; }, 20000), "the first of the others is painted on");
+    Require(WaitFor([&] { return Paints(pets[1]) > b + 10; }, 20000), "the second of the others is painted on");
     Check("the run goes on", true, Running());
 }
 
-/* A stand-in that answers and one hung in its first paint (a posted
-   WM_PAINT makes it enter the hang). The layout press must not wait for the
+/* A stand-in that answers and one hung in its first paint (its window's
+   own, as it shows). The layout press must not wait for the
    hung one: it comes back (the caption turns) and the answering pet moves at
    once, to its row in the order the press lists the pets. */
 #define CAPTION_STACK "\xD7\xDD\xC1\xAC\xB0\x82\xF0\x8F\x64\x82\xCB\x82\xE9" /* ﾗﾝﾁｬｰを重ねる */
@@ -149,8 +149,7 @@ void HungLayoutAct()
     SetStandIn(KELOPET_HANG_IN_PAINT, 1);
     if (!Require(StartPetByHand() && WaitFor([] { return Pets().size() == 2; }, 10000), "the hung pet")) return;
     HWND hung = Pets()[0] == answering ? Pets()[1] : Pets()[0];
-    PostMessageA(hung, WM_PAINT, 0, 0);
-    if (!Require(WaitFor([hung] { return Paints(hung) < 0; }, 20000), "the pet hangs")) return;
+    if (!Require(WaitFor([hung] { return PetHung(hung); }, 20000), "the pet enters its hang")) return;
     std::vector<HWND> listed = Pets();
     int row = listed[0] == answering ? 0 : 1;
     RECT first = WindowRect(listed[0]), dialog = DialogRect();

@@ -93,6 +93,13 @@ long Paints(HWND pet)
     return (long)n;
 }
 
+bool PetHung(HWND pet)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(pet, &pid);
+    return pid != 0 && KeloPetIsHung(pid);
+}
+
 RECT WindowRect(HWND window)
 {
     RECT r = {0, 0, 0, 0};

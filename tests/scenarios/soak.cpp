@@ -49,6 +49,16 @@ bool HundredPets(Usage* during)
     for (HWND pet : pets) first.push_back(Paints(pet));
     double t0 = Now();
     Pass(10000);
+    /* Every pet keeps being painted: each has been painted again, however
+       slowly the hundred-pet ticks come on a loaded machine. */
+    Require(WaitFor(
+                [&] {
+                    for (size_t i = 0; i < pets.size(); i++)
+                        if (Paints(pets[i]) <= first[i]) return false;
+                    return true;
+                },
+                60000),
+            "every pet painted again");
     *during = Measure();
     long least = FewestPaints(pets, first);
     Note("100 pets at 1 ms: fewest paints of one pet in " + std::to_string((long)(Now() - t0)) + " ms: " +
@@ -76,11 +86,50 @@ bool StartStopCycles(Usage* during)
     return true;
 }
 
+/* The restart rule as the worker applies it, with RestartMinutes 1: each run
+   takes its start from its first call of time; the restart is posted after
+   the first pass whose time is more than 60 s past it (so 61 whole seconds),
+   and not after an earlier pass. Read from the moments the tool called time
+   and posted, where the platform can tell them, so a look that comes late
+   under load can't make a restart look early. */
+void ExpectRestartsOnTime(const std::vector<Moment>& moments, int restarts)
+{
+    const std::string restart = "PostMessageA dialog WM_COMMAND 40001 0";
+    int seen = 0, passes = 0;
+    bool haveStart = false;
+    long long start = 0, last = 0, previous = 0;
+    double startMs = 0;
+    for (const Moment& m : moments) {
+        if (m.what.compare(0, 5, "time ") == 0) {
+            long long t = std::stoll(m.what.substr(5));
+            if (!haveStart) {
+                haveStart = true;
+                start = t;
+                startMs = m.ms;
+                passes = 0;
+            } else {
+                previous = passes > 0 ? last : start;
+                last = t;
+                passes++;
+            }
+        } else if (m.what == restart) {
+            std::string which = "restart " + std::to_string(++seen);
+            if (!Require(haveStart && passes > 0, which + " after a pass")) return;
+            Require(last - start > 60, which + " not early: " + std::to_string(last - start) + " s into its run");
+            Require(previous - start <= 60, which + " at the first pass past the period");
+            Require(m.ms - startMs >= 60000, which + " posted after the period");
+            haveStart = false;
+        }
+    }
+    Require(seen >= restarts, std::to_string(seen) + " restarts seen in the timeline");
+}
+
 /* Each restart closes the three pets and launches three new ones, none of
    the old ones left; the next comes a restart period after the new run began. */
 bool TimedRestarts(int restarts, Usage* during)
 {
     double began = Now();
+    bool timeline = StartTimeline();
     Press(IDC_START);
     if (!Require(RunShown(true, 5000), "the run starts")) return false;
     if (!Require(AllPainted(3, 30000), "3 painted pets")) return false;
@@ -105,6 +154,7 @@ bool TimedRestarts(int restarts, Usage* during)
         Check(when + ": pet processes", 3, PetProcesses());
         Check(when + ": a run is shown", true, Running());
     }
+    if (timeline) ExpectRestartsOnTime(TimelineMoments(), restarts);
     Require(AllPainted(3, 30000), "the last run paints its pets");
     *during = Measure();
     Press(IDC_STOP);
@@ -136,8 +186,14 @@ void WalkSoak(const SoakRow& row)
         CloseTool();
         return;
     }
-    Pass(200);
+    /* A stopped worker's thread and handle can take a moment to leave the
+       lists after the Stop has seen the thread end: the usage once it is back
+       to what it was idle, or at the bound if it never gets there. */
     Usage after = Measure();
+    WaitFor([&] {
+        after = Measure();
+        return after.threads == before.threads && after.handles == before.handles;
+    }, 10000);
     Note("tool threads " + std::to_string(before.threads) + " / " + std::to_string(during.threads) +
          " running / " + std::to_string(after.threads) + " after, handles " + std::to_string(before.handles) +
          " / " + std::to_string(during.handles) + " running / " + std::to_string(after.handles) + " after");

@@ -37,11 +37,32 @@ static void ReadOptions(DWORD* showDelayMs)
 {
     HKEY key = NULL;
     *showDelayMs = 0;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return;
+    /* A mark left by an ended process of the same id is not this one's. */
+    char mark[32];
+    KeloPetHungMarkName(GetCurrentProcessId(), mark);
+    DWORD zero = 0;
+    if (ReadOption(key, mark)) RegSetValueExA(key, mark, 0, REG_DWORD, (const BYTE*)&zero, sizeof zero);
     *showDelayMs = ReadOption(key, KELOPET_SHOW_DELAY_MS);
     Pet.paintDelayMs = ReadOption(key, KELOPET_PAINT_DELAY_MS);
     Pet.hangInPaint = ReadOption(key, KELOPET_HANG_IN_PAINT);
     Pet.ignoreExit = ReadOption(key, KELOPET_IGNORE_EXIT);
+    RegCloseKey(key);
+}
+
+/* Tells whoever watches that this instance is hung from now on. */
+static void MarkHung(void)
+{
+    char name[32];
+    KeloPetHungMarkName(GetCurrentProcessId(), name);
+    HKEY key = NULL;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY, 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL) !=
+        ERROR_SUCCESS)
+        return;
+    DWORD one = 1;
+    RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE*)&one, sizeof one);
     RegCloseKey(key);
 }
 
@@ -72,6 +93,7 @@ static void OnPaint(HWND window)
     if (InSendMessage()) ++Pet.paintCount;
     ++Pet.steps;
     if (Pet.hangInPaint) {
+        MarkHung();
         /* A loop of short sleeps rather than one long one, so that the host
            layer can end the thread when the process is terminated. */
         for (;;) Sleep(100);

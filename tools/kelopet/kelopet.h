@@ -26,6 +26,31 @@
 #define KELOPET_HANG_IN_PAINT "HangInPaint"   /* nonzero: never return from the first WM_PAINT */
 #define KELOPET_IGNORE_EXIT "IgnoreExit"      /* nonzero: WM_COMMAND 105 does nothing */
 
+/* What an instance reports, under the same key: as it enters the hang of
+   HangInPaint it sets the DWORD value "Hung<process id>" (decimal) to 1, so a
+   test can wait for the hang itself rather than guess it from a send that runs
+   out, which a slow but healthy pet can miss too. */
+#define KELOPET_HUNG_MARK_PREFIX "Hung"
+
+inline void KeloPetHungMarkName(DWORD processId, char name[32])
+{
+    wsprintfA(name, "%s%lu", KELOPET_HUNG_MARK_PREFIX, (unsigned long)processId);
+}
+
+/* True once the instance of this process id has entered its hang. */
+inline bool KeloPetIsHung(DWORD processId)
+{
+    char name[32];
+    KeloPetHungMarkName(processId, name);
+    HKEY key = NULL;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+    DWORD value = 0, type = REG_NONE, bytes = sizeof value;
+    bool hung = RegQueryValueExA(key, name, NULL, &type, (LPBYTE)&value, &bytes) == ERROR_SUCCESS &&
+                type == REG_DWORD && value != 0;
+    RegCloseKey(key);
+    return hung;
+}
+
 int KeloPetMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 
 #endif

@@ -136,7 +136,16 @@ static int CheckLaunch(const char* dirArgument, int count, const char* option)
     snprintf(what, sizeof what, "owned by %d processes", count);
     Check(ids.size() == (size_t)count, what);
 
-    if (!option || strcmp(option, KELOPET_HANG_IN_PAINT) != 0) {
+    if (option && strcmp(option, KELOPET_HANG_IN_PAINT) == 0) {
+        /* Closed while it hangs, not before: each marks the moment it enters the hang. */
+        bool hung = !ids.empty();
+        for (DWORD id : ids) {
+            DWORD since = GetTickCount();
+            while (!KeloPetIsHung(id) && GetTickCount() - since < 20000) Sleep(20);
+            hung = hung && KeloPetIsHung(id);
+        }
+        Check(hung, "each pet has entered its hang");
+    } else {
         bool counted = !pets.empty();
         for (HWND pet : pets) {
             LRESULT before = SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0);

@@ -168,6 +168,19 @@ static inline bool WaitAllPainted(DWORD timeoutMs)
         Sleep(100);
     }
 }
+/* Every pet window's process has marked that it entered its hang. */
+static inline bool WaitAllHung(DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        bool all = !PetWindows().empty();
+        for (DWORD pid : PetWindowOwners())
+            if (!KeloPetIsHung(pid)) all = false;
+        if (all) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(20);
+    }
+}
 /* Ends every pet process at once: the clean-up between cases. */
 static inline void KillAllPets(void)
 {

@@ -384,3 +384,14 @@ std::string TestData(const char* name)
     if (!in) return std::string();
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+bool StartTimeline()
+{
+    hostctl::StartTimeline();
+    return true;
+}
+std::vector<Moment> TimelineMoments()
+{
+    std::vector<Moment> out;
+    for (const hostctl::Moment& m : hostctl::Timeline()) out.push_back(Moment{(double)m.simMs, m.what});
+    return out;
+}

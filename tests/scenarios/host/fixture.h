@@ -61,6 +61,9 @@ inline bool WaitForPetWindows(size_t n, uint64_t timeoutSimMs = 5000)
     Pass(500);
     return CountPetWindows() == n;
 }
+/* Until the pet of this window has entered its hang, which it marks. */
+inline bool WaitUntilHung(HWND pet, uint64_t timeoutSimMs = 5000) { return WaitFor([pet] { return PetHung(pet); }, (DWORD)timeoutSimMs); }
+
 /* One stand-in (or another registered program) started as someone other
    than the tool would. */
 inline bool StartPet(const char* exe = PET_TEST_EXE)
@@ -109,6 +112,27 @@ protected:
     bool Ticked() { return Checked(IDC_RESTART_CHECK); }
     void Settle() { ASSERT_TRUE(::Settle()); }
 
+    /* Once the timeline was started ahead of the run: the worker has reached
+       its main loop, where the restart period is checked after each tick. It
+       takes its start with its first call of time and calls it again only
+       there. */
+    static bool ReachesMainLoop()
+    {
+        return hostctl::WaitUntil(
+            [] {
+                int calls = 0;
+                for (const hostctl::Moment& m : hostctl::Timeline())
+                    if (m.what.compare(0, 5, "time ") == 0) calls++;
+                return calls >= 2;
+            },
+            60000);
+    }
+    /* The tool has no thread left but its dialog's: the worker has ended. */
+    static bool WorkerEnds()
+    {
+        return hostctl::WaitUntil([] { return hostctl::ToolThreadCount() == 1; }, 60000);
+    }
+
     /* Recorded lines that start with one of the prefixes. */
     static std::vector<std::string> Only(const std::vector<std::string>& lines, std::vector<std::string> prefixes)
     {
@@ -138,6 +162,11 @@ protected:
     /* n pet windows, each painted by the run. Windows that show up after the
        launch are gathered by the next re-collection, a little over 3 s later. */
     static bool Gathered(size_t n) { return AllPainted(n, 20000); }
+    /* The pet has been painted at least n more times than from. */
+    static bool PaintedOn(HWND pet, LRESULT from, LRESULT n)
+    {
+        return WaitFor([=] { return ::Paints(pet) >= from + n; }, 60000);
+    }
     static void Option(const char* name, DWORD value) { SetStandIn(name, value); }
 
     bool Running() { return ::Running(); }

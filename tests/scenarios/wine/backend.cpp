@@ -686,3 +686,5 @@ std::string TestData(const char* name)
     fclose(f);
     return out;
 }
+bool StartTimeline() { return false; }
+std::vector<Moment> TimelineMoments() { return std::vector<Moment>(); }
