@@ -1,5 +1,7 @@
-// The fast-forward worker, driven as a user drives it: the program runs with
-// the stand-in pet installed, and Start, Stop and the check box are clicked.
+// The fast-forward worker as only the host layer shows it: the calls it makes
+// (recorded), pokes on the dialog thread, and a pet program of the test's
+// own. What a user sees of a run is the Worker scenario
+// (tests/scenarios/worker.cpp), which runs here and under Wine.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -93,7 +95,9 @@ protected:
     }
 };
 
-TEST_F(WorkerTest, StartLaunchesGathersAndPaintsUntilStopped)
+// What the calls show of a run that is started, stopped and started again
+// over the running pets; what a user sees of it is Worker.* in the scenarios.
+TEST_F(WorkerTest, StoppedRunPostsNothingAndRaisesTheTimerForTheRunOnly)
 {
     Store(KEY_LAUNCH_COUNT, 3);
     Store(KEY_UPDATE_SPEED, 333); // 10 ms
@@ -101,35 +105,24 @@ TEST_F(WorkerTest, StartLaunchesGathersAndPaintsUntilStopped)
     hostctl::StartRecording();
     StartRun();
     ASSERT_TRUE(Gathered(3));
-    std::vector<HWND> pets = Pets();
-    std::vector<LRESULT> before;
-    for (HWND pet : pets) before.push_back(Paints(pet));
-    hostctl::SleepSim(2000);
-    for (size_t i = 0; i < pets.size(); i++)
-        EXPECT_GT(Paints(pets[i]) - before[i], 20) << "about 200 in 2 s at 10 ms; rates are measured in the benchmarks";
-    EXPECT_TRUE(hostctl::Enabled(Item(IDC_STOP)));
-
     hostctl::Click(Item(IDC_STOP));
-    ASSERT_TRUE(BecomesIdle(1000)) << "a stop between ticks doesn't wait out its bound";
+    ASSERT_TRUE(BecomesIdle(1000));
     std::vector<std::string> lines = hostctl::StopRecording();
     EXPECT_EQ(Count(lines, "PostMessageA"), 0) << "a stopped run posts nothing";
     EXPECT_EQ(Count(lines, "CreateProcessA"), 3);
-    EXPECT_EQ(Pets().size(), 3u) << "stopping closes no pet";
     EXPECT_EQ(hostctl::TimerPeriodRequests(), (std::vector<int>{1, -1})) << "1 ms resolution for the run only";
 
-    // Start while pets run: nothing launched, every window gathered at once.
-    LRESULT idle = Paints(pets[0]);
     hostctl::StartRecording();
     StartRun();
     hostctl::SleepSim(1000);
-    EXPECT_GT(Paints(pets[0]), idle + 5);
     hostctl::Click(Item(IDC_STOP));
     ASSERT_TRUE(BecomesIdle(1000));
-    EXPECT_EQ(Count(hostctl::StopRecording(), "CreateProcessA"), 0);
+    EXPECT_EQ(Count(hostctl::StopRecording(), "CreateProcessA"), 0) << "Start with pets running launches none";
     Close();
 }
 
-TEST_F(WorkerTest, RunStopsByItselfWhenEveryPetHasGone)
+// The run's own end comes as a posted Stop.
+TEST_F(WorkerTest, RunStopsByItselfByPostingStopWhenEveryPetHasGone)
 {
     Store(KEY_LAUNCH_COUNT, 2);
     Start();
@@ -174,19 +167,6 @@ TEST_F(WorkerTest, FewerWindowsThanLaunchCountEndTheLaunchPhaseAfterTwelveRecoll
     LRESULT before = Paints(pets[2]);
     hostctl::SleepSim(1000);
     EXPECT_GT(Paints(pets[2]), before + 5) << "the main loop runs on with the three";
-    Close();
-}
-
-TEST_F(WorkerTest, WithNoPetProgramTheRunWaitsUntilStopped)
-{
-    hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, "D:\\Nowhere\\");
-    Start();
-    StartRun();
-    hostctl::SleepSim(3000);
-    EXPECT_TRUE(Running());
-    EXPECT_TRUE(Pets().empty());
-    hostctl::Click(Item(IDC_STOP));
-    EXPECT_TRUE(BecomesIdle(1000)) << "the 250 ms poll sees the cleared flag";
     Close();
 }
 
@@ -309,30 +289,6 @@ TEST_F(WorkerTest, TickRemovesDeadEntriesInPlaceAndPaintsOnlyLiveOnes)
     Close();
 }
 
-// A pet that stops answering doesn't hold the others or the Stop.
-TEST_F(WorkerTest, HungPetDoesNotHoldTheOthersOrTheStop)
-{
-    Store(KEY_UPDATE_SPEED, 333);
-    Option(KELOPET_HANG_IN_PAINT, 1);
-    ASSERT_TRUE(StartPet());
-    ASSERT_TRUE(PetsAre(1));
-    HWND hung = Pets()[0];
-    Option(KELOPET_HANG_IN_PAINT, 0);
-    ASSERT_TRUE(StartPet());
-    ASSERT_TRUE(PetsAre(2));
-    HWND healthy = Pets()[1] == hung ? Pets()[0] : Pets()[1];
-
-    Start();
-    StartRun();
-    hostctl::SleepSim(8000); // the hung pet has been silent for more than 5 s
-    LRESULT before = Paints(healthy);
-    hostctl::SleepSim(2000);
-    EXPECT_GT(Paints(healthy), before + 20) << "a tick held 1 s by the hung pet would give 2";
-    hostctl::Click(Item(IDC_STOP));
-    EXPECT_TRUE(BecomesIdle(2000));
-    Close();
-}
-
 // Closing while the worker is in the middle of a tick longer than the stop's
 // wait: the settings are still saved, and the worker, which then goes on to
 // the restart check, finds its lock alive.
@@ -373,39 +329,6 @@ TEST_F(WorkerTest, ParameterLocksOutliveTheSaveWhileAWorkerRuns)
     hostctl::StopRecording();
     hostctl::Reset();
     dialog = nullptr;
-}
-
-// The commands act on their low word alone, from buttons, the menu or anyone.
-TEST_F(WorkerTest, RunCommandsActOnTheIdentifierAlone)
-{
-    hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, "D:\\Nowhere\\");
-    Start();
-    struct Row {
-        const char* name;
-        UINT msg;
-        WPARAM wParam;
-        LPARAM lParam;
-        bool runningAfter;
-    } rows[] = {
-        {"Start with a notification code and a control", WM_COMMAND, MAKEWPARAM(IDC_START, 0x77), 0x1234, true},
-        {"Start again changes nothing", WM_COMMAND, IDC_START, 0, true},
-        {"Stop with a notification code", WM_COMMAND, MAKEWPARAM(IDC_STOP, 3), 0, false},
-        {"Start from the system menu", WM_SYSCOMMAND, IDC_START, 0, true},
-        {"Restart stops and starts", WM_COMMAND, IDM_RESTART, 0, true},
-        {"Stop from the system menu", WM_SYSCOMMAND, IDC_STOP, 0, false},
-        {"IDCANCEL does nothing", WM_COMMAND, IDCANCEL, 0, false},
-        {"Restart from idle starts", WM_COMMAND, IDM_RESTART, 0, true},
-        {"Stop in the high word of a system command does nothing", WM_SYSCOMMAND, MAKEWPARAM(0, IDC_STOP), 0, true},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        PostMessageA(dialog, r.msg, r.wParam, r.lParam);
-        Settle();
-        EXPECT_EQ(Running(), r.runningAfter);
-        EXPECT_EQ(hostctl::Enabled(Item(IDC_STOP)), r.runningAfter);
-    }
-    hostctl::Click(Item(IDC_STOP));
-    Close();
 }
 
 } // namespace

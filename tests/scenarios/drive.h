@@ -43,6 +43,11 @@ void PlaceStandInBesideTool();
    from now on. */
 void SetStandIn(const char* option, DWORD value);
 
+/* The next StartTool starts the probe build of the tool under Wine: the
+   same dialog and code, with a thread inside that reads the system menu,
+   which can't be read from another process there. Nothing on the host. */
+void UseMenuProbe();
+
 /* The host clock's speed for this row (simulated ms per real ms); nothing
    under Wine, where time is real. */
 void HostClock(double speed);
@@ -59,22 +64,37 @@ void KillTool();
 /* The tool's threads and the kernel handles it holds, counted from outside. */
 int ToolThreads();
 int ToolHandles();
+/* What those handles are, "Event 3, Key 1, ..." where the platform can tell. */
+std::string ToolHandleKinds();
 
 /* ---- input, each delivered through the dialog's thread as a user's is ---- */
 
 void Press(int id);                         /* a click; refused while WS_DISABLED */
-void PickMenu(UINT id);                     /* a system-menu entry, by WM_SYSCOMMAND */
+/* A system-menu entry chosen as a user does, through the opened menu; a
+   greyed entry can't be chosen. Under Wine it needs UseMenuProbe. */
+void PickMenu(UINT id);
 void Scroll(int barId, int code, int position = 0);
 void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam); /* as any program may */
-/* Waits until the input given so far has been handled. */
+/* Sent, and handled before it returns; its answer, or -1 when not answered. */
+long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam);
+/* A control's handle, for the lParam of a scroll message. */
+HWND Control(int id);
+/* Waits until the input given so far has been handled: two clicks on the
+   restart box, each seen to take effect. A click on the box itself is to be
+   seen first, or Settle may see it in place of its own. */
 bool Settle();
 
 /* ---- reading the dialog -------------------------------------------------- */
 
 std::string Label(int id); /* a control's text, code page 932 */
 bool Enabled(int id);      /* no WS_DISABLED */
+DWORD Style(int id);       /* GWL_STYLE */
+/* MF_GRAYED and MF_DISABLED of the system-menu entry with this id, or
+   0xFFFF when there is none. Under Wine it needs UseMenuProbe. */
+UINT MenuEntryState(UINT id);
 bool Checked(int id);      /* BM_GETCHECK answers BST_CHECKED */
 int SliderPos();           /* TBM_GETPOS */
+long Ask(int id, UINT msg); /* a control's answer to a query message, -1 when none */
 RECT DialogRect();
 void MoveDialog(int x, int y);
 RECT DesktopArea(); /* the desktop window's client rectangle */

@@ -35,7 +35,7 @@ bool StartRun()
 
 /* Until the pet has gone a second without a paint, or, after such a stall,
    has been painted again. */
-bool PaintsStall(HWND pet)
+bool PaintsStall(HWND pet, DWORD ms = 60000)
 {
     long seen = Paints(pet);
     double since = Now();
@@ -48,7 +48,7 @@ bool PaintsStall(HWND pet)
             }
             return Now() - since > 1000;
         },
-        60000);
+        ms);
 }
 bool PaintsResume(HWND pet)
 {
@@ -84,14 +84,31 @@ bool DeafArrange()
     SetStandIn(KELOPET_IGNORE_EXIT, 1);
     return true;
 }
-/* A restart has to end the deaf pets itself before it launches new ones. */
+/* Until the pet windows are n new ones, none of those listed before: a
+   restart has closed the old pets and the new run has launched its own. */
+bool NewPets(const std::vector<HWND>& old, size_t n, DWORD ms)
+{
+    return WaitFor(
+        [&] {
+            std::vector<HWND> pets = Pets();
+            if (pets.size() != n) return false;
+            for (HWND pet : pets)
+                for (HWND gone : old)
+                    if (pet == gone) return false;
+            return true;
+        },
+        ms);
+}
+
+/* A restart has to end the deaf pets itself before it launches new ones. It
+   comes a minute after the start: simulated on the host, real under Wine. */
 void DeafAct()
 {
     if (!StartRun() || !Require(AllPainted(2, 20000), "2 painted pets")) return;
-    Require(ShiftCalendar(120), "the calendar moves on");
-    if (!Require(WaitFor([] { return PetsLaunched() == 4; }, 60000), "a restart launches 2 more")) return;
+    if (!Require(NewPets(Pets(), 2, 180000), "a restart launches 2 new pets")) return;
     Require(AllPainted(2, 20000), "the new pets are painted");
     Check("live pet processes: the deaf ones were ended", 2, PetProcesses());
+    if (PetsLaunched() >= 0) Check("pets launched (counted on the host)", 4, PetsLaunched());
 }
 
 bool KilledArrange()
@@ -253,9 +270,10 @@ void LaunchPhaseAfter() { Check("pet processes: those started keep running", 4, 
 void RestartAct()
 {
     if (!StartRun() || !Require(AllPainted(2, 20000), "2 painted pets")) return;
-    Require(ShiftCalendar(120), "the calendar moves on");
-    Require(PaintsStall(Pets()[0]), "the restart is closing the pets: no tick meanwhile");
-    Check("pets launched: still closing", 2, PetsLaunched());
+    /* Each deaf pet holds the closing for seconds, with no tick meanwhile. */
+    Require(PaintsStall(Pets()[0], 180000), "the restart is closing the pets: no tick meanwhile");
+    Check("pet processes: still closing, none launched", 2, PetProcesses());
+    if (PetsLaunched() >= 0) Check("pets launched (counted on the host)", 2, PetsLaunched());
 }
 
 /* The restart meets a deaf pet that can't be ended either: the closing gives
@@ -290,11 +308,11 @@ void NoThreadAct()
     Check("pet processes", 0, PetProcesses());
 }
 
-#define RESTART_TAKES_A_MINUTE "a restart comes a real minute after the start under Wine: soak_restarts"
+#define RESTART_TAKES_A_MINUTE "a restart comes a real minute after the start"
 
 const FaultRow FAULTS[] = {
     {"PetHungInPaint", BOTH, HungArrange, HungAct, nullptr, true, 30, 0, 3},
-    {"PetDeafToExitAtRestart", HOST_ONLY(RESTART_TAKES_A_MINUTE), DeafArrange, DeafAct, nullptr, true, 1, 1, 2},
+    {"PetDeafToExitAtRestart", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE), DeafArrange, DeafAct, nullptr, true, 1, 1, 2},
     {"PetKilledMidRun", BOTH, KilledArrange, KilledAct, nullptr, true, 30, 1, 3},
     {"PetExecutableMissing", BOTH, MissingExeArrange, NoLaunchAct, nullptr, true, 30, 1, 2},
     {"PathWithoutTrailingBackslash", BOTH, NoBackslashArrange, NoLaunchAct, nullptr, true, 30, 1, 2},
@@ -309,7 +327,7 @@ const FaultRow FAULTS[] = {
     {"SettingsFileTruncated", BOTH, TruncatedArrange, TruncatedAct, nullptr, true, 30, 1, 5},
     {"SettingsFileRandomBytes", BOTH, RandomBytesArrange, DefaultsLoaded, nullptr, true, 30, 1, 5},
     {"ClosedDuringLaunchPhase", BOTH, LaunchPhaseArrange, LaunchPhaseAct, LaunchPhaseAfter, true, 30, 1, 4},
-    {"ClosedDuringRestart", HOST_ONLY(RESTART_TAKES_A_MINUTE), DeafArrange, RestartAct, nullptr, true, 1, 1, 2},
+    {"ClosedDuringRestart", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE), DeafArrange, RestartAct, nullptr, true, 1, 1, 2},
     {"RestartMeetsAPetThatCantBeEnded", HOST_ONLY("TerminateProcess can't be made to fail for a real pet"),
      UnendableArrange, UnendableAct, nullptr, true, 1, 1, 1},
     {"WorkerThreadCantBeCreated", HOST_ONLY("CreateThread can't be made to fail in the real exe"), NoThreadArrange,

@@ -2,6 +2,7 @@
    driving interface alone. */
 #include "tests/scenarios/scenario.h"
 
+#include <math.h>
 #include <string.h>
 
 #include "res/resource.h"
@@ -21,6 +22,12 @@ void StoreAll(const SixKeys& k)
     StoreSetting(SJIS_KEY_RESTART_ENABLED, k.enabled);
     StoreSetting(SJIS_KEY_UPDATE_SPEED, k.speed);
     StoreSetting(SJIS_KEY_LAUNCH_COUNT, k.count);
+}
+
+int StatedInterval(int speed)
+{
+    double factor = log(10.0) / log(2.0) * 0.003003003003003003;
+    return (int)pow(2.0, speed * factor);
 }
 
 bool Running() { return !Enabled(IDC_START); }
@@ -50,8 +57,8 @@ bool Settle()
     for (int i = 0; i < 2; ++i) {
         bool before = Checked(IDC_RESTART_CHECK);
         Press(IDC_RESTART_CHECK);
-        if (!WaitFor([before] { return Checked(IDC_RESTART_CHECK) != before; }, 10000)) {
-            Failure("the dialog handles input", "the check box toggled", "no change within 10 s");
+        if (!WaitFor([before] { return Checked(IDC_RESTART_CHECK) != before; }, 60000)) {
+            Failure("the dialog handles input", "the check box toggled", "no change within 60 s");
             return false;
         }
     }

@@ -4,7 +4,8 @@
    the real exe afresh for every row).
 
    A row that one platform can't run says so and why in the row, as Wine's
-   own tests mark todo_wine: HOST_ONLY("why") or WINE_ONLY("why"). */
+   own tests mark todo_wine: HOST_ONLY("why") or WINE_ONLY("why"), or
+   BOTH_LONG_ON_WINE("why") for a row that takes real minutes there. */
 #ifndef TESTS_SCENARIOS_SCENARIO_H
 #define TESTS_SCENARIOS_SCENARIO_H
 
@@ -16,7 +17,7 @@
 
 #include "tests/scenarios/drive.h"
 
-enum Platform { PLATFORM_HOST = 1, PLATFORM_WINE = 2, PLATFORM_BOTH = 3 };
+enum Platform { PLATFORM_HOST = 1, PLATFORM_WINE = 2, PLATFORM_BOTH = 3, PLATFORM_WINE_LONG = 4 };
 
 struct Runs {
     int on;          /* Platform bits */
@@ -25,6 +26,9 @@ struct Runs {
 #define BOTH Runs{PLATFORM_BOTH, ""}
 #define HOST_ONLY(why) Runs{PLATFORM_HOST, why}
 #define WINE_ONLY(why) Runs{PLATFORM_WINE, why}
+/* Runs on both, but takes real minutes under Wine: there it runs only when
+   KFF_LONG=1 is set, outside the default check run. */
+#define BOTH_LONG_ON_WINE(why) Runs{PLATFORM_HOST | PLATFORM_WINE_LONG, why}
 
 /* ---- the checker ----------------------------------------------------------- */
 
@@ -107,6 +111,11 @@ template <class Row, size_t N> bool AddScenario(const char* scenario, const Row 
 inline std::string CountLabel(int n) { return std::to_string(n) + " \x8C\xC2"; }           /* "%d 個" */
 inline std::string MinutesLabel(int n) { return std::to_string(n) + " \x95\xAA"; }         /* "%d 分" */
 inline std::string IntervalLabel(int ms) { return std::to_string(ms) + " ms / \x89\xF1"; } /* "%d ms / 回" */
+
+/* UpdateInterval for a slider position, by the formula as it is stated:
+   trunc(2^(speed x factor)) with factor = log2(10) x 0.003003003003003003,
+   log2(10) taken as ln 10 / ln 2, all in doubles. */
+int StatedInterval(int speed);
 
 /* The six keys, as one start stores them. */
 struct SixKeys {

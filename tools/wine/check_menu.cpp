@@ -1,18 +1,19 @@
-/* Wine check: the reworked system menu and the run-state controls of the
-   running dialog, read from inside the process by the probe build of the tool
-   (GetSystemMenu of another process's window gives NULL), and Start and Stop
-   picked from the system menu.
+/* Wine check: the reworked system menu of the running dialog, read from
+   inside the process by the probe build of the tool (GetSystemMenu of another
+   process's window gives NULL).
 
    - The platform's own menu is read as WM_INITDIALOG arrives; after the
      start-up sequence the top level is Start, Stop, a separator carrying a
      popup of the entries that stood ahead of Close (reversed, "DummyItem",
      their old ids, separators included, submenus dropped), then Close and
      every item that followed it, unchanged.
-   - Idle, during a run and idle again: WS_DISABLED on the buttons and
-     MF_GRAYED (not MF_DISABLED) on the entries follow the run state, every
-     other style bit stays, BS_DEFPUSHBUTTON stays on Start only.
-   - Through the real menu UI (the keyboard on the opened system menu), a
-     greyed entry can't be chosen and an enabled one can.
+   - Idle, during a run and idle again, the top level keeps its items, and
+     the run state the probe reads inside (IsFastForwardRunning) is the one
+     the buttons show outside.
+
+   How the buttons and entries follow the run state, and that a greyed entry
+   can't be chosen through the real menu, is the RunControls scenario
+   (tests/scenarios/controls.cpp).
 
    A run needs no pet: "Path" is pointed at an empty folder for the check and
    set back afterwards, and the run then waits for pets that never come.
@@ -26,8 +27,6 @@
 #define START_TEXT "\x8D\x82\x91\xAC\x89\xBB\x83\x58\x83\x5E\x81\x5B\x83\x67" /* 高速化スタート */
 #define STOP_TEXT "\x8D\x82\x91\xAC\x89\xBB\x83\x58\x83\x67\x83\x62\x83\x76"  /* 高速化ストップ */
 
-static const DWORD START_STYLE = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-static const DWORD STOP_STYLE = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
 static HWND Dialog;
 static HWND ProbeWindow;
@@ -196,27 +195,17 @@ static void CheckRework(void)
     if (popup->count != expected) Fail("popup has %d items, expected %d", popup->count, expected);
 }
 
-/* The four controls for the run state, seen by the probe and from outside. */
+/* The run state inside (the probe) is the one the buttons show outside. */
 static void CheckRunState(const char* when, BOOL running)
 {
     if (!Refresh()) return;
-    const ProbeMenu* m = &Report->systemMenu;
-    UINT startMenu = m->count > 1 ? m->items[0].menuState & (MF_GRAYED | MF_DISABLED) : 0xFFFF;
-    UINT stopMenu = m->count > 1 ? m->items[1].menuState & (MF_GRAYED | MF_DISABLED) : 0xFFFF;
     DWORD startOutside = (DWORD)GetWindowLongA(GetDlgItem(Dialog, IDC_START), GWL_STYLE);
     DWORD stopOutside = (DWORD)GetWindowLongA(GetDlgItem(Dialog, IDC_STOP), GWL_STYLE);
-    Note("%s: running %d, Start style 0x%08lX, Stop style 0x%08lX, menu Start 0x%X, Stop 0x%X", when, Report->running,
-         Report->startStyle, Report->stopStyle, startMenu, stopMenu);
-
+    Note("%s: running %d, Start style 0x%08lX, Stop style 0x%08lX", when, Report->running, Report->startStyle,
+         Report->stopStyle);
     if (Report->running != (running ? 1 : 0)) Fail("%s: IsFastForwardRunning %d", when, Report->running);
-    DWORD startWanted = START_STYLE | (running ? WS_DISABLED : 0);
-    DWORD stopWanted = STOP_STYLE | (running ? 0 : WS_DISABLED);
-    if (Report->startStyle != startWanted) Fail("%s: Start style 0x%08lX, expected 0x%08lX", when, Report->startStyle, startWanted);
-    if (Report->stopStyle != stopWanted) Fail("%s: Stop style 0x%08lX, expected 0x%08lX", when, Report->stopStyle, stopWanted);
     if (startOutside != Report->startStyle || stopOutside != Report->stopStyle)
         Fail("%s: styles read from outside 0x%08lX 0x%08lX differ", when, startOutside, stopOutside);
-    if (startMenu != (running ? (UINT)MF_GRAYED : 0u)) Fail("%s: menu Start state 0x%X", when, startMenu);
-    if (stopMenu != (running ? 0u : (UINT)MF_GRAYED)) Fail("%s: menu Stop state 0x%X", when, stopMenu);
     if (IsWindowEnabled(GetDlgItem(Dialog, IDC_START)) != !running) Fail("%s: IsWindowEnabled(Start) disagrees", when);
 }
 
@@ -234,68 +223,6 @@ static void PickBySysCommand(UINT id, const char* name)
 {
     Note("WM_SYSCOMMAND %s (%u)", name, id);
     PostMessageA(Dialog, WM_SYSCOMMAND, id, 0);
-}
-
-/* ---- the real menu UI: the opened system menu driven by keys ------------- */
-
-static void Key(UINT vk)
-{
-    PostMessageA(Dialog, WM_KEYDOWN, vk, 1);
-    PostMessageA(Dialog, WM_KEYUP, vk, 0xC0000001);
-}
-
-/* The highlighted top-level item of the opened menu, -1 for none. */
-static int Highlighted(void)
-{
-    if (!Refresh()) return -1;
-    for (int i = 0; i < Report->systemMenu.count && i < PROBE_MAX_ITEMS; i++)
-        if (Report->systemMenu.items[i].fState & MFS_HILITE) return i;
-    return -1;
-}
-
-/* Whether the dialog's thread is in a menu's loop. */
-static BOOL InMenu(void)
-{
-    GUITHREADINFO gui;
-    ZeroMemory(&gui, sizeof(gui));
-    gui.cbSize = sizeof(gui);
-    GetGUIThreadInfo(GetWindowThreadProcessId(Dialog, NULL), &gui);
-    return (gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0;
-}
-
-/* Opens the system menu as Alt+Space does, moves the highlight to the item at
-   position and presses Enter on it: a greyed item must send no command, an
-   enabled one exactly one. */
-static void PickThroughMenu(int position, const char* name, BOOL greyed)
-{
-    Refresh();
-    LONG commands = Report->runCommands;
-    PostMessageA(Dialog, WM_SYSCOMMAND, SC_KEYMENU, ' ');
-    int at = Highlighted();
-    Note("system menu opened by keyboard (in menu mode %d), item %d highlighted", InMenu(), at);
-    for (int i = 0; i < 12 && at != position; i++) {
-        Key(at < position ? VK_DOWN : VK_UP);
-        at = Highlighted();
-    }
-    if (at != position) {
-        Fail("could not highlight item %d (%s) of the opened menu; item %d is", position, name, at);
-        Key(VK_ESCAPE);
-        Key(VK_ESCAPE);
-        return;
-    }
-    Note("Enter on item %d (%s)", position, name);
-    Key(VK_RETURN);
-    Refresh();
-    LONG sent = Report->runCommands - commands;
-    Note("%ld run command(s) reached the dialog", sent);
-    if (sent != (greyed ? 0 : 1)) Fail("Enter on %s gave %ld run commands, expected %d", name, sent, greyed ? 0 : 1);
-    if (InMenu()) {
-        Note("the menu stays open after Enter; Escape closes it");
-        Key(VK_ESCAPE);
-        Key(VK_ESCAPE);
-        Refresh();
-        if (InMenu()) Fail("the menu is still open after Escape");
-    }
 }
 
 int main(int argc, char** argv)
@@ -343,14 +270,6 @@ int main(int argc, char** argv)
             CheckRunState("stopped", FALSE);
             CheckIdsUnchanged(&first);
 
-            PickThroughMenu(1, "Stop, greyed", TRUE);
-            CheckRunState("after Enter on the greyed Stop", FALSE);
-            PickThroughMenu(0, "Start", FALSE);
-            CheckRunState("after Enter on Start", TRUE);
-            PickThroughMenu(0, "Start, greyed", TRUE);
-            CheckRunState("after Enter on the greyed Start", TRUE);
-            PickThroughMenu(1, "Stop", FALSE);
-            CheckRunState("after Enter on Stop", FALSE);
         }
         if (Dialog != NULL) CloseAndWait(Dialog, &pi, 15000);
         ReleaseProgram(&pi);

@@ -111,6 +111,7 @@ void SetPetPath(DWORD type, const std::string& bytes)
 std::string StandInFolder() { return HOST_PET_DIR; }
 void PlaceStandInBesideTool() { hostctl::RegisterProgram(HOST_BARE_EXE, KeloPetMain); }
 void SetStandIn(const char* option, DWORD value) { hostctl::SetRegistryDword(KELOPET_OPTIONS_KEY, option, value); }
+void UseMenuProbe() {}
 void HostClock(double speed) { hostctl::SetClockSpeed(speed); }
 
 /* ---- the tool ---- */
@@ -138,10 +139,13 @@ void KillTool()
 }
 int ToolThreads() { return hostctl::ToolThreadCount(); }
 int ToolHandles() { return hostctl::ToolHandleCount(); }
+std::string ToolHandleKinds() { return std::string(); }
 
 /* ---- input ---- */
 
 static HWND Item(int id) { return GetDlgItem(Dialog, id); }
+HWND Control(int id) { return Item(id); }
+long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { return (long)SendMessageA(Dialog, msg, wParam, lParam); }
 void Press(int id) { hostctl::Click(Item(id)); }
 void PickMenu(UINT id) { hostctl::PickSystemMenu(Dialog, id); }
 void Scroll(int barId, int code, int position)
@@ -155,7 +159,14 @@ void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { PostMessageA(Dialog,
 
 std::string Label(int id) { return hostctl::Text(Item(id)); }
 bool Enabled(int id) { return hostctl::Enabled(Item(id)); }
+DWORD Style(int id) { return (DWORD)GetWindowLongA(Item(id), GWL_STYLE); }
+UINT MenuEntryState(UINT id)
+{
+    UINT state = GetMenuState(GetSystemMenu(Dialog, FALSE), id, MF_BYCOMMAND);
+    return state == (UINT)-1 ? 0xFFFF : state & (MF_GRAYED | MF_DISABLED);
+}
 bool Checked(int id) { return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+long Ask(int id, UINT msg) { return (long)SendMessageA(Item(id), msg, 0, 0); }
 int SliderPos() { return (int)SendMessageA(Item(IDC_SPEED_SLIDER), TBM_GETPOS, 0, 0); }
 RECT DialogRect() { return WindowRect(Dialog); }
 void MoveDialog(int x, int y)

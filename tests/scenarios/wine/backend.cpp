@@ -10,6 +10,7 @@
 #include <tlhelp32.h>
 #include "tests/scenarios/wine/backend.h"
 #include "tools/kelopet/kelopet.h"
+#include "tools/wine/probe/probe.h"
 
 /* "Kelo!!ペットランチャー 早送り機" in code page 932. */
 #define DIALOG_CAPTION "Kelo!!\x83y\x83" "b\x83g\x83\x89\x83\x93\x83`\x83\x83\x81[ \x91\x81\x91\x97\x82\xe8\x8b@"
@@ -21,6 +22,11 @@ static PROCESS_INFORMATION Tool;
 static HWND Dialog;
 static HANDLE Holder = INVALID_HANDLE_VALUE;
 static std::string RowName;
+/* The probe build, when the row asked for it: its window and its report. */
+static bool Probing;
+static HWND ProbeWindow;
+static HANDLE ReportMapping;
+static const ProbeReport* Report;
 static int Failures;
 
 static std::string FolderOf(const std::string& path)
@@ -90,6 +96,8 @@ void BeginWineRow(const std::string& name, int index)
     SetKeyValue(PET_KEY, "Path", REG_SZ, dir.c_str(), (DWORD)dir.size() + 1);
     ZeroMemory(&Tool, sizeof Tool);
     Dialog = NULL;
+    Probing = false;
+    ProbeWindow = NULL;
 }
 
 void EndWineRow()
@@ -106,6 +114,10 @@ void EndWineRow()
     }
     if (Holder != INVALID_HANDLE_VALUE) CloseHandle(Holder);
     Holder = INVALID_HANDLE_VALUE;
+    if (Report) UnmapViewOfFile((void*)Report);
+    if (ReportMapping) CloseHandle(ReportMapping);
+    Report = NULL;
+    ReportMapping = NULL;
     KillAllPets();
     RegDeleteKeyA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY);
 }
@@ -161,6 +173,18 @@ void PlaceStandInBesideTool()
         Failure("copying the stand-in beside the tool", "copied", "refused");
 }
 void SetStandIn(const char* option, DWORD value) { SetKeyValue(KELOPET_OPTIONS_KEY, option, REG_DWORD, &value, 4); }
+/* The probe is built beside the checks; its copy runs from the row's folder,
+   so its settings file is named after it. */
+void UseMenuProbe()
+{
+    char self[MAX_PATH];
+    DWORD n = GetModuleFileNameA(NULL, self, MAX_PATH);
+    std::string source = FolderOf(std::string(self, n < MAX_PATH ? n : 0)) + PROBE_EXE_NAME;
+    ToolExe = ToolDir + PROBE_EXE_NAME;
+    File = ToolDir + "KeloFastForwardProbe.dat";
+    if (!CopyFileA(source.c_str(), ToolExe.c_str(), FALSE)) Failure("copying the probe build", source, "refused");
+    Probing = true;
+}
 void HostClock(double) {}
 
 /* ---- the tool ---- */
@@ -198,7 +222,109 @@ bool StartTool()
     /* Answered once the start-up has run and the dialog is in its loop. */
     DWORD_PTR result;
     SendMessageTimeoutA(Dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    if (Probing) {
+        WaitFor(
+            [] {
+                for (HWND w = NULL; (w = FindWindowExA(NULL, w, PROBE_WINDOW_CLASS, NULL)) != NULL;) {
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(w, &pid);
+                    if (pid == Tool.dwProcessId) ProbeWindow = w;
+                }
+                return ProbeWindow != NULL;
+            },
+            5000);
+        ReportMapping = OpenFileMappingA(FILE_MAP_READ, FALSE, PROBE_REPORT_NAME);
+        if (ReportMapping)
+            Report = (const ProbeReport*)MapViewOfFile(ReportMapping, FILE_MAP_READ, 0, 0, sizeof(ProbeReport));
+        if (!Require(ProbeWindow != NULL && Report != NULL, "the probe's window and report")) return false;
+    }
     return true;
+}
+
+/* Everything posted to the dialog so far has been handled (the probe notes
+   a marker as the dialog's loop takes it), then the probe reads the state. */
+static bool Refresh()
+{
+    if (!Report) {
+        Failure("the system menu under Wine", "read by the probe build (UseMenuProbe)", "no probe");
+        return false;
+    }
+    static LONG sequence = 0;
+    LONG marker = ++sequence;
+    PostMessageA(Dialog, WM_NULL, PROBE_MARKER, marker);
+    if (!WaitFor([marker] { return Report->markerSeen == marker; }, 10000)) {
+        Failure("the dialog takes the probe's marker", "within 10 s", "not taken");
+        return false;
+    }
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(ProbeWindow, PROBE_MSG_REFRESH, 0, 0, SMTO_NORMAL, 10000, &answer) || answer == 0) {
+        Failure("the probe answers", "a report", "no answer");
+        return false;
+    }
+    return true;
+}
+
+static int MenuPosition(UINT id)
+{
+    for (int i = 0; i < Report->systemMenu.count && i < PROBE_MAX_ITEMS; i++)
+        if (Report->systemMenu.items[i].itemId == id) return i;
+    return -1;
+}
+
+UINT MenuEntryState(UINT id)
+{
+    if (!Refresh()) return 0xFFFF;
+    int at = MenuPosition(id);
+    return at < 0 ? 0xFFFF : Report->systemMenu.items[at].menuState & (MF_GRAYED | MF_DISABLED);
+}
+
+/* Whether the dialog's thread is in a menu's loop. */
+static bool InMenu()
+{
+    GUITHREADINFO gui;
+    ZeroMemory(&gui, sizeof gui);
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(GetWindowThreadProcessId(Dialog, NULL), &gui);
+    return (gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0;
+}
+static int Highlighted()
+{
+    if (!Refresh()) return -1;
+    for (int i = 0; i < Report->systemMenu.count && i < PROBE_MAX_ITEMS; i++)
+        if (Report->systemMenu.items[i].fState & MFS_HILITE) return i;
+    return -1;
+}
+static void Key(UINT vk)
+{
+    PostMessageA(Dialog, WM_KEYDOWN, vk, 1);
+    PostMessageA(Dialog, WM_KEYUP, vk, 0xC0000001);
+}
+
+/* Alt+Space opens the system menu; the arrows move the highlight to the
+   entry and Enter chooses it. A greyed entry leaves the menu open: Escape
+   closes it. Done once the menu's loop has ended. */
+void PickMenu(UINT id)
+{
+    if (!Refresh()) return;
+    int position = MenuPosition(id);
+    if (position < 0) {
+        Failure("picking menu entry " + std::to_string(id), "an entry", "none");
+        return;
+    }
+    PostMessageA(Dialog, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    int at = Highlighted();
+    for (int i = 0; i < 12 && at != position; i++) {
+        Key(at < position ? VK_DOWN : VK_UP);
+        at = Highlighted();
+    }
+    if (at == position) Key(VK_RETURN);
+    else Failure("highlighting menu entry " + std::to_string(id), std::to_string(position), std::to_string(at));
+    Refresh();
+    if (InMenu()) {
+        Key(VK_ESCAPE);
+        Key(VK_ESCAPE);
+    }
+    Require(WaitFor([] { return !InMenu(); }, 5000), "the system menu closes");
 }
 
 int CloseTool(DWORD ms)
@@ -236,23 +362,65 @@ int ToolThreads()
    asking, for every small handle value, whether it can be duplicated out of
    the tool's process: only an open handle can. This works on Windows too. */
 #define HANDLE_PROBE_LIMIT 0x4000
-int ToolHandles()
+static void EachToolHandle(const std::function<void(HANDLE copy)>& fn)
 {
-    int n = 0;
     for (UINT_PTR value = 4; value < HANDLE_PROBE_LIMIT; value += 4) {
         HANDLE copy = NULL;
         if (DuplicateHandle(Tool.hProcess, (HANDLE)value, GetCurrentProcess(), &copy, 0, FALSE,
                             DUPLICATE_SAME_ACCESS)) {
-            n++;
+            fn(copy);
             CloseHandle(copy);
         }
     }
+}
+int ToolHandles()
+{
+    int n = 0;
+    EachToolHandle([&](HANDLE) { n++; });
     return n;
+}
+
+/* The object type's name, from ntdll's NtQueryObject (class 2). */
+typedef LONG(WINAPI* QueryObject)(HANDLE, int, void*, ULONG, ULONG*);
+std::string ToolHandleKinds()
+{
+    QueryObject query = (QueryObject)(void*)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject");
+    if (!query) return std::string();
+    std::vector<std::pair<std::string, int>> kinds;
+    EachToolHandle([&](HANDLE copy) {
+        union {
+            WCHAR buffer[512];
+            struct {
+                USHORT length, maximum;
+                WCHAR* text;
+            } name;
+        } info;
+        std::string kind = "?";
+        if (query(copy, 2, &info, sizeof info, NULL) == 0) {
+            char narrow[128] = "";
+            WideCharToMultiByte(CP_ACP, 0, info.name.text, info.name.length / 2, narrow, sizeof narrow - 1, NULL,
+                                NULL);
+            kind = narrow;
+        }
+        for (auto& k : kinds)
+            if (k.first == kind) return (void)k.second++;
+        kinds.push_back({kind, 1});
+    });
+    std::string out;
+    for (auto& k : kinds) out += (out.empty() ? "" : ", ") + k.first + " " + std::to_string(k.second);
+    return out;
 }
 
 /* ---- input ---- */
 
 static HWND Item(int id) { return GetDlgItem(Dialog, id); }
+HWND Control(int id) { return Item(id); }
+long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(Dialog, msg, wParam, lParam, SMTO_NORMAL, 10000, &answer)) return -1;
+    return (long)answer;
+}
 /* A click on a disabled button reaches nothing: checked here, since BM_CLICK
    itself doesn't look at the style. */
 void Press(int id)
@@ -261,7 +429,6 @@ void Press(int id)
     if (GetWindowLongA(button, GWL_STYLE) & WS_DISABLED) return;
     PostMessageA(button, BM_CLICK, 0, 0);
 }
-void PickMenu(UINT id) { PostMessageA(Dialog, WM_SYSCOMMAND, id, 0); }
 void Scroll(int barId, int code, int position)
 {
     UINT msg = barId == IDC_SPEED_SLIDER ? WM_HSCROLL : WM_VSCROLL;
@@ -278,14 +445,15 @@ std::string Label(int id)
     return text;
 }
 bool Enabled(int id) { return (GetWindowLongA(Item(id), GWL_STYLE) & WS_DISABLED) == 0; }
-static LRESULT Ask(HWND window, UINT msg)
+DWORD Style(int id) { return (DWORD)GetWindowLongA(Item(id), GWL_STYLE); }
+long Ask(int id, UINT msg)
 {
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutA(window, msg, 0, 0, SMTO_NORMAL, 10000, &answer)) return -1;
-    return (LRESULT)answer;
+    if (!SendMessageTimeoutA(Item(id), msg, 0, 0, SMTO_NORMAL, 10000, &answer)) return -1;
+    return (long)answer;
 }
-bool Checked(int id) { return Ask(Item(id), BM_GETCHECK) == BST_CHECKED; }
-int SliderPos() { return (int)Ask(Item(IDC_SPEED_SLIDER), TBM_GETPOS); }
+bool Checked(int id) { return Ask(id, BM_GETCHECK) == BST_CHECKED; }
+int SliderPos() { return (int)Ask(IDC_SPEED_SLIDER, TBM_GETPOS); }
 RECT DialogRect() { return WindowRect(Dialog); }
 void MoveDialog(int x, int y)
 {

@@ -1,8 +1,10 @@
 /* The Wine check of one scenario source: check_NAME.exe APP_EXE PET_EXE
    [ROW...] runs every row (or the rows named) against a fresh copy of the
    tool and prints each row's result; host-only rows are listed with their
-   reason. Exits non-zero if any row failed. */
+   reason, and so are the long ones unless KFF_LONG=1. Exits non-zero if any
+   row failed. */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "tests/scenarios/scenario.h"
@@ -16,13 +18,20 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!WineSetUp(argv[1], argv[2])) return 1;
+    const char* longRuns = getenv("KFF_LONG");
+    bool Long = longRuns != NULL && strcmp(longRuns, "1") == 0;
     int index = 0, failedRows = 0, ran = 0;
     for (const ScenarioRow& row : ScenarioRows()) {
         std::string name = row.scenario + "." + row.row;
         bool named = argc == 3;
         for (int i = 3; i < argc; i++) named = named || row.row == argv[i] || name == argv[i];
         if (!named) continue;
-        if (!(row.runs.on & PLATFORM_WINE)) {
+        if (row.runs.on & PLATFORM_WINE_LONG) {
+            if (!Long) {
+                printf("SKIP  %s (long: %s; set KFF_LONG=1)\n", name.c_str(), row.runs.why);
+                continue;
+            }
+        } else if (!(row.runs.on & PLATFORM_WINE)) {
             printf("SKIP  %s (host only: %s)\n", name.c_str(), row.runs.why);
             continue;
         }
@@ -37,5 +46,6 @@ int main(int argc, char** argv)
         printf("%s  %s\n", ok ? "ok  " : "FAIL", name.c_str());
     }
     printf("%d of %d rows passed\n", ran - failedRows, ran);
-    return failedRows == 0 && ran > 0 ? 0 : 1;
+    /* A check whose rows are all long or host-only has nothing to fail. */
+    return failedRows == 0 ? 0 : 1;
 }

@@ -1,0 +1,76 @@
+/* The run-state controls: the Start and Stop buttons and their system-menu
+   entries follow the run state, whichever way the run was started or
+   stopped, and a greyed entry can't be chosen. Under Wine the menu is read,
+   and chosen through, by the probe build of the tool. */
+#include "res/resource.h"
+#include "tests/scenarios/scenario.h"
+
+namespace {
+
+/* The buttons' styles as the dialog template makes them. */
+const DWORD START_STYLE = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
+const DWORD STOP_STYLE = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+
+enum Action { NOTHING, PICK_START, PICK_STOP, PRESS_START, PRESS_STOP };
+
+struct Step {
+    const char* name;
+    Action action;
+    bool running; /* what the four controls show afterwards */
+};
+
+struct ControlsRow {
+    const char* name;
+    Runs runs;
+    std::vector<Step> steps;
+};
+
+const ControlsRow CONTROLS[] = {
+    {"ButtonsAndMenuEntriesFollowTheRunStateAndGreyedPicksDoNothing",
+     BOTH,
+     {{"right after start-up", NOTHING, false},
+      {"idle: Stop is greyed, its pick does nothing", PICK_STOP, false},
+      {"Start from the system menu", PICK_START, true},
+      {"running: Start is greyed, its pick does nothing", PICK_START, true},
+      {"the Stop button", PRESS_STOP, false},
+      {"the Start button", PRESS_START, true},
+      {"Stop from the system menu", PICK_STOP, false}}},
+};
+
+/* Every other style bit untouched, BS_DEFPUSHBUTTON on Start only; entries
+   MF_GRAYED, not MF_DISABLED. */
+void ExpectShows(const std::string& when, bool running)
+{
+    Check(when + ": Start button style", START_STYLE | (running ? WS_DISABLED : 0), Style(IDC_START));
+    Check(when + ": Stop button style", STOP_STYLE | (running ? 0 : WS_DISABLED), Style(IDC_STOP));
+    Check(when + ": Start entry", running ? (UINT)MF_GRAYED : 0u, MenuEntryState(IDC_START));
+    Check(when + ": Stop entry", running ? 0u : (UINT)MF_GRAYED, MenuEntryState(IDC_STOP));
+}
+
+void WalkControls(const ControlsRow& row)
+{
+    /* With no pet program the run stays active until stopped, so both run
+       states hold still while they are looked at. */
+    UseMenuProbe();
+    SetPetPath(REG_SZ, StandInFolder() + "nowhere\\" + '\0');
+    HostClock(10);
+    if (!StartTool()) return;
+    for (const Step& step : row.steps) {
+        switch (step.action) {
+        case NOTHING: break;
+        case PICK_START: PickMenu(IDC_START); break;
+        case PICK_STOP: PickMenu(IDC_STOP); break;
+        case PRESS_START: Press(IDC_START); break;
+        case PRESS_STOP: Press(IDC_STOP); break;
+        }
+        RunShown(step.running, 5000);
+        /* The buttons' styles change before the menu entries do. */
+        if (!Settle()) return;
+        ExpectShows(step.name, step.running);
+    }
+    Check("exit code after the close", 0, CloseTool());
+}
+
+} // namespace
+
+SCENARIO(RunControls, CONTROLS, WalkControls);

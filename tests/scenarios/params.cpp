@@ -1,0 +1,179 @@
+/* The run parameters as a user meets them: loaded from the settings file and
+   clamped at start-up, changed through the spin bars, the slider and the
+   check box, shown in their labels and saved at close. Two tables: what a
+   start makes of the stored values, and what input does from there. */
+#include <climits>
+#include <set>
+
+#include "res/resource.h"
+#include "tests/scenarios/scenario.h"
+
+namespace {
+
+const int NONE = INT_MIN; /* not stored, or not checked */
+
+/* ---- loading; damaged files are the SettingsFile scenario ---- */
+
+struct LoadRow {
+    const char* name;
+    Runs runs;
+    int count, minutes, speed, enabled; /* stored; NONE: no settings file */
+    int shownCount, shownMinutes, shownInterval, slider; /* after clamping */
+    bool ticked;
+    int savedCount, savedMinutes, savedSpeed, savedEnabled;
+};
+
+const LoadRow LOADS[] = {
+    {"NoFileGivesTheDefaults", BOTH, NONE, NONE, NONE, NONE, 5, 30, 10, 333, true, 5, 30, 333, 1},
+    {"LoadClampsBelowTheRange", BOTH, 0, 0, -5, 0, 1, 1, 1, 0, false, 1, 1, 0, 0},
+    {"LoadClampsAboveTheRange", BOTH, 250, 1000, 5000, 2, 100, 300, 1006, 1000, true, 100, 300, 1000, 1},
+    {"LoadKeepsInRangeValuesAndTakesAnyNonzeroAsTicked", BOTH, -7, 1, 999, -1, 1, 1, 1000, 999, true, 1,
+     1, 999, 1},
+};
+
+void WalkLoad(const LoadRow& row)
+{
+    if (row.count != NONE) StoreSetting(SJIS_KEY_LAUNCH_COUNT, row.count);
+    if (row.minutes != NONE) StoreSetting(SJIS_KEY_RESTART_MINUTES, row.minutes);
+    if (row.speed != NONE) StoreSetting(SJIS_KEY_UPDATE_SPEED, row.speed);
+    if (row.enabled != NONE) StoreSetting(SJIS_KEY_RESTART_ENABLED, row.enabled);
+    if (!StartTool()) return;
+    Check("count label", CountLabel(row.shownCount), Label(IDC_COUNT_LABEL));
+    Check("minutes label", MinutesLabel(row.shownMinutes), Label(IDC_MINUTES_LABEL));
+    Check("interval label", IntervalLabel(row.shownInterval), Label(IDC_SPEED_LABEL));
+    Check("slider position", row.slider, SliderPos());
+    Check("slider range from", 0L, Ask(IDC_SPEED_SLIDER, TBM_GETRANGEMIN));
+    Check("slider range to", 1000L, Ask(IDC_SPEED_SLIDER, TBM_GETRANGEMAX));
+    Check("restart box", row.ticked, Checked(IDC_RESTART_CHECK));
+    Check("exit code after the close", 0, CloseTool());
+    Check("saved launch count", row.savedCount, Stored(SJIS_KEY_LAUNCH_COUNT));
+    Check("saved restart minutes", row.savedMinutes, Stored(SJIS_KEY_RESTART_MINUTES));
+    Check("saved update speed", row.savedSpeed, Stored(SJIS_KEY_UPDATE_SPEED));
+    Check("saved restart box", row.savedEnabled, Stored(SJIS_KEY_RESTART_ENABLED));
+}
+
+/* ---- input ---- */
+
+const int SPINS = -2;      /* the same code to both spin bars */
+const int CHECK_BOX = -3;  /* a click on the restart box */
+
+struct Step {
+    int bar, code, position, times;
+    int count, minutes, interval, slider; /* shown afterwards; NONE: not checked */
+};
+
+struct InputRow {
+    const char* name;
+    Runs runs;
+    int count, minutes; /* stored before the start; NONE: not stored */
+    std::vector<Step> steps;
+    int savedCount, savedMinutes, savedSpeed, savedEnabled; /* NONE: not checked */
+    bool everyPosition; /* then every slider position, counting the intervals shown */
+};
+
+Step Spin(int bar, int code, int times, int count, int minutes) { return {bar, code, 0, times, count, minutes, NONE, NONE}; }
+/* The slider's codes; the stored value takes the tool's step, and the thumb ends there. */
+Step Slide(int code, int position, int times, int speed)
+{
+    return {IDC_SPEED_SLIDER, code, position, times, NONE, NONE, StatedInterval(speed), speed};
+}
+/* A code the tool ignores: the label keeps the interval of speed. */
+Step Ignored(int code, int speed) { return {IDC_SPEED_SLIDER, code, 0, 1, NONE, NONE, StatedInterval(speed), NONE}; }
+Step Thumb(int position, int ms) { return {IDC_SPEED_SLIDER, TB_THUMBPOSITION, position, 1, NONE, NONE, ms, position}; }
+
+const InputRow INPUTS[] = {
+    /* From 5 and 30, every code on both bars in turn. */
+    {"SpinBarCodes", BOTH, NONE, NONE,
+     {Spin(SPINS, SB_LINEUP, 1, 6, 31), Spin(SPINS, SB_LINEDOWN, 1, 5, 30), Spin(SPINS, SB_PAGEUP, 1, 6, 31),
+      Spin(SPINS, SB_PAGEDOWN, 1, 5, 30), Spin(SPINS, SB_THUMBPOSITION, 1, 5, 30),
+      Spin(SPINS, SB_THUMBTRACK, 1, 5, 30), Spin(SPINS, SB_TOP, 1, 5, 30), Spin(SPINS, SB_BOTTOM, 1, 5, 30),
+      Spin(SPINS, SB_ENDSCROLL, 1, 5, 30), Spin(SPINS, SB_PAGEDOWN, 1, 4, 29)},
+     4, 29, NONE, NONE, false},
+    {"SpinBarsStopAtTheTop", BOTH, 99, 299,
+     {Spin(IDC_COUNT_SPIN, SB_LINEUP, 3, 100, NONE), Spin(IDC_MINUTES_SPIN, SB_PAGEUP, 3, NONE, 300),
+      Spin(IDC_COUNT_SPIN, SB_LINEDOWN, 1, 99, 300)},
+     99, 300, NONE, NONE, false},
+    {"SpinBarsStopAtTheBottom", BOTH, 2, 2,
+     {Spin(IDC_COUNT_SPIN, SB_PAGEDOWN, 3, 1, NONE), Spin(IDC_MINUTES_SPIN, SB_LINEDOWN, 3, NONE, 1)}, 1, 1, NONE,
+     NONE, false},
+    /* From 333. */
+    {"TrackbarCodes", BOTH, NONE, NONE,
+     {Slide(TB_LINEUP, 0, 1, 323), Slide(TB_LINEDOWN, 0, 1, 333), Slide(TB_PAGEUP, 0, 1, 233),
+      Slide(TB_PAGEDOWN, 0, 1, 333), Slide(TB_THUMBTRACK, 500, 1, 500), Slide(TB_THUMBPOSITION, 50, 1, 50),
+      Slide(TB_PAGEUP, 0, 1, 0), Slide(TB_LINEUP, 0, 1, 0), Slide(TB_THUMBPOSITION, 995, 1, 995),
+      Slide(TB_LINEDOWN, 0, 1, 1000), Slide(TB_THUMBTRACK, 950, 1, 950), Slide(TB_PAGEDOWN, 0, 1, 1000),
+      Ignored(TB_TOP, 1000), Slide(TB_THUMBPOSITION, 700, 1, 700), Ignored(TB_BOTTOM, 700),
+      Ignored(TB_ENDTRACK, 700)},
+     NONE, NONE, 700, NONE, false},
+    /* The telling values of the interval curve, among them the three exact
+       powers of ten; 425 different intervals over the whole range. */
+    {"IntervalTable", BOTH, NONE, NONE,
+     {Thumb(0, 1), Thumb(100, 1), Thumb(101, 2), Thumb(200, 3), Thumb(332, 9), Thumb(333, 10), Thumb(500, 31),
+      Thumb(665, 99), Thumb(666, 100), Thumb(998, 993), Thumb(999, 1000), Thumb(1000, 1006)},
+     NONE, NONE, 1000, NONE, true},
+    /* Many steps past both ends, a thumb code on a spin bar, the box cleared;
+       the close writes the six keys with what was shown. */
+    {"LimitsStepsAndTheSixKeysAtClose", BOTH, NONE, NONE,
+     {Spin(IDC_COUNT_SPIN, SB_LINEUP, 120, 100, 30), Spin(IDC_COUNT_SPIN, SB_PAGEDOWN, 150, 1, 30),
+      {IDC_COUNT_SPIN, SB_THUMBTRACK, 50, 1, 1, 30, NONE, NONE}, Spin(IDC_COUNT_SPIN, SB_LINEUP, 6, 7, 30),
+      Spin(IDC_MINUTES_SPIN, SB_PAGEUP, 300, 7, 300), Spin(IDC_MINUTES_SPIN, SB_LINEDOWN, 350, 7, 1),
+      Spin(IDC_MINUTES_SPIN, SB_LINEUP, 11, 7, 12), Thumb(1000, 1006), Slide(TB_PAGEDOWN, 0, 3, 1000),
+      Slide(TB_PAGEUP, 0, 12, 0), Slide(TB_THUMBTRACK, 500, 1, 500), Ignored(TB_BOTTOM, 500),
+      {CHECK_BOX, 0, 0, 1, NONE, NONE, NONE, NONE}},
+     7, 12, 500, 0, false},
+};
+
+void Apply(const Step& step)
+{
+    for (int i = 0; i < step.times; i++) {
+        if (step.bar == CHECK_BOX) {
+            /* Settle toggles the box too: this click has to land first. */
+            bool before = Checked(IDC_RESTART_CHECK);
+            Press(IDC_RESTART_CHECK);
+            Require(WaitFor([before] { return Checked(IDC_RESTART_CHECK) != before; }, 60000), "the box toggles");
+        } else if (step.bar == SPINS) {
+            Scroll(IDC_COUNT_SPIN, step.code);
+            Scroll(IDC_MINUTES_SPIN, step.code);
+        } else {
+            Scroll(step.bar, step.code, step.position);
+        }
+    }
+}
+
+void WalkInput(const InputRow& row)
+{
+    if (row.count != NONE) StoreSetting(SJIS_KEY_LAUNCH_COUNT, row.count);
+    if (row.minutes != NONE) StoreSetting(SJIS_KEY_RESTART_MINUTES, row.minutes);
+    if (!StartTool()) return;
+    for (size_t i = 0; i < row.steps.size(); i++) {
+        const Step& step = row.steps[i];
+        std::string at = "step " + std::to_string(i + 1) + " (code " + std::to_string(step.code) + ")";
+        Apply(step);
+        if (!Settle()) return;
+        if (step.count != NONE) Check(at + ": count label", CountLabel(step.count), Label(IDC_COUNT_LABEL));
+        if (step.minutes != NONE) Check(at + ": minutes label", MinutesLabel(step.minutes), Label(IDC_MINUTES_LABEL));
+        if (step.interval != NONE) Check(at + ": interval label", IntervalLabel(step.interval), Label(IDC_SPEED_LABEL));
+        if (step.slider != NONE) Check(at + ": slider position", step.slider, SliderPos());
+    }
+    if (row.everyPosition) {
+        std::set<std::string> shown;
+        for (int speed = 0; speed <= 1000; ++speed) {
+            SendToDialog(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, speed), (LPARAM)Control(IDC_SPEED_SLIDER));
+            shown.insert(Label(IDC_SPEED_LABEL));
+        }
+        Check("different intervals over the whole range", (size_t)425, shown.size());
+    }
+    RECT rect = DialogRect();
+    Check("exit code after the close", 0, CloseTool());
+    Check("saved left edge", (int)rect.left, Stored(SJIS_KEY_POSITION_X));
+    Check("saved top edge", (int)rect.top, Stored(SJIS_KEY_POSITION_Y));
+    if (row.savedCount != NONE) Check("saved launch count", row.savedCount, Stored(SJIS_KEY_LAUNCH_COUNT));
+    if (row.savedMinutes != NONE) Check("saved restart minutes", row.savedMinutes, Stored(SJIS_KEY_RESTART_MINUTES));
+    if (row.savedSpeed != NONE) Check("saved update speed", row.savedSpeed, Stored(SJIS_KEY_UPDATE_SPEED));
+    if (row.savedEnabled != NONE) Check("saved restart box", row.savedEnabled, Stored(SJIS_KEY_RESTART_ENABLED));
+}
+
+} // namespace
+
+SCENARIO(ParamsLoad, LOADS, WalkLoad);
+SCENARIO(ParamsInput, INPUTS, WalkInput);

@@ -1,0 +1,163 @@
+/* Soak runs of the whole tool: many pets at the fastest setting, many
+   Start/Stop cycles, timed restarts. Each reports the tool's threads and
+   kernel handles idle before, during a run and idle after, counted from
+   outside, and fails when they grew: no worker and no handle is left behind.
+   Every pet the tool launched is still alive with its window listed, or was
+   closed by a restart. */
+#include "res/resource.h"
+#include "tests/scenarios/scenario.h"
+#include "tools/kelopet/kelopet.h"
+
+namespace {
+
+struct Usage {
+    int threads, handles;
+};
+Usage Measure() { return Usage{ToolThreads(), ToolHandles()}; }
+
+struct SoakRow {
+    const char* name;
+    Runs runs;
+    double hostClock;
+    SixKeys stored;
+    /* Drives the soak from an idle dialog back to an idle one; fills in the
+       usage during a run. False ends the row. */
+    bool (*body)(Usage* during);
+    size_t petsAfter; /* alive and listed at the end */
+    int launched;     /* pets the tool started in all */
+};
+
+long FewestPaints(const std::vector<HWND>& pets, const std::vector<long>& from)
+{
+    long least = -1;
+    for (size_t i = 0; i < pets.size(); i++) {
+        long got = Paints(pets[i]) - (from.empty() ? 0 : from[i]);
+        if (least < 0 || got < least) least = got;
+    }
+    return least;
+}
+
+bool HundredPets(Usage* during)
+{
+    Press(IDC_START);
+    if (!Require(RunShown(true, 5000), "the run starts")) return false;
+    if (!Require(WaitFor([] { return Pets().size() == 100; }, 90000), "100 pet windows")) return false;
+    /* Launched pets are gathered at once or by the first re-collection. */
+    if (!Require(AllPainted(100, 30000), "every pet painted")) return false;
+    std::vector<HWND> pets = Pets();
+    std::vector<long> first;
+    for (HWND pet : pets) first.push_back(Paints(pet));
+    double t0 = Now();
+    Pass(10000);
+    *during = Measure();
+    long least = FewestPaints(pets, first);
+    Note("100 pets at 1 ms: fewest paints of one pet in " + std::to_string((long)(Now() - t0)) + " ms: " +
+         std::to_string(least));
+    Require(least > 0, "every pet keeps being painted");
+    Check("the run goes on", true, Running());
+    Press(IDC_STOP);
+    return Require(RunShown(false, 10000), "the run stops");
+}
+
+bool StartStopCycles(Usage* during)
+{
+    for (int i = 0; i < 200; i++) {
+        Press(IDC_START);
+        if (!Require(RunShown(true, 5000), "cycle " + std::to_string(i) + ": the run starts")) return false;
+        /* The Stop lands at a different point of the run each time: at once,
+           within a tick, or after some ticks. */
+        Pass((DWORD)(i % 7) * 3);
+        if (i == 1) *during = Measure();
+        Press(IDC_STOP);
+        if (!Require(RunShown(false, 10000), "cycle " + std::to_string(i) + ": the run stops")) return false;
+        if (i == 0 && !Require(WaitFor([] { return Pets().size() == 10; }, 30000), "10 pet windows")) return false;
+    }
+    Require(FewestPaints(Pets(), {}) > 0, "every pet was painted by some run");
+    return true;
+}
+
+/* Each restart closes the three pets and launches three new ones, none of
+   the old ones left; the next comes a restart period after the new run began. */
+bool TimedRestarts(int restarts, Usage* during)
+{
+    double began = Now();
+    Press(IDC_START);
+    if (!Require(RunShown(true, 5000), "the run starts")) return false;
+    if (!Require(AllPainted(3, 30000), "3 painted pets")) return false;
+    std::vector<HWND> pets = Pets();
+    for (int k = 1; k <= restarts; k++) {
+        std::string when = "restart " + std::to_string(k);
+        std::vector<HWND> old = pets;
+        bool renewed = WaitFor(
+            [&] {
+                pets = Pets();
+                if (pets.size() != 3) return false;
+                for (HWND pet : pets)
+                    for (HWND gone : old)
+                        if (pet == gone) return false;
+                return true;
+            },
+            180000);
+        if (!Require(renewed, when + ": three new pet windows, none of the old")) return false;
+        /* Each run lasts more than its minute, so the k-th restart is seen k
+           minutes or more after the first Start, however late it is seen. */
+        Require(Now() - began >= 60000.0 * k, when + ": " + std::to_string(k) + " minutes or more after the Start");
+        Check(when + ": pet processes", 3, PetProcesses());
+        Check(when + ": a run is shown", true, Running());
+    }
+    Require(AllPainted(3, 30000), "the last run paints its pets");
+    *during = Measure();
+    Press(IDC_STOP);
+    return Require(RunShown(false, 10000), "the run stops");
+}
+bool TwentyRestarts(Usage* during) { return TimedRestarts(20, during); }
+bool TwoRestarts(Usage* during) { return TimedRestarts(2, during); }
+
+const SoakRow SOAKS[] = {
+    /* A paint's 1 s bound is 20 ms of real time at speed 50, which a hundred
+       pet threads under a sanitizer can miss; at 10 it is 100 ms. */
+    {"HundredPetsAtOneMillisecond", BOTH, 10, {-1, -1, 30, 1, 0, 100}, HundredPets, 100, 100},
+    {"TwoHundredStartStopCyclesWithTenPets", BOTH, 50, {-1, -1, 30, 1, 200, 10}, StartStopCycles, 10, 10},
+    {"TwoTimedRestarts", BOTH_LONG_ON_WINE("two real minutes"), 200, {-1, -1, 1, 1, 333, 3}, TwoRestarts, 3, 9},
+    {"TwentyTimedRestarts", HOST_ONLY("twenty real minutes under Wine, where TwoTimedRestarts stands for it"), 200,
+     {-1, -1, 1, 1, 500, 3}, TwentyRestarts, 3, 63},
+};
+
+void WalkSoak(const SoakRow& row)
+{
+    HostClock(row.hostClock);
+    StoreAll(row.stored);
+    /* The first click makes Wine's user32 open and keep two registry keys of
+       its mouse settings: "before" is the idle tool after its first input. */
+    if (!StartTool() || !Settle()) return;
+    Usage before = Measure(), during = before;
+    std::string kindsBefore = ToolHandleKinds();
+    if (!row.body(&during)) {
+        CloseTool();
+        return;
+    }
+    Pass(200);
+    Usage after = Measure();
+    Note("tool threads " + std::to_string(before.threads) + " / " + std::to_string(during.threads) +
+         " running / " + std::to_string(after.threads) + " after, handles " + std::to_string(before.handles) +
+         " / " + std::to_string(during.handles) + " running / " + std::to_string(after.handles) + " after");
+    if (!kindsBefore.empty()) Note("handles before: " + kindsBefore + "; after: " + ToolHandleKinds());
+    /* The counters see the run: its worker and the worker's handle. */
+    Check("threads during a run", before.threads + 1, during.threads);
+    Require(during.handles >= before.handles + 1, "the worker's handle is counted during a run");
+    Check("threads after: no worker left behind", before.threads, after.threads);
+    Check("handles after: no handle left open", before.handles, after.handles);
+    Check("pet processes alive", (int)row.petsAfter, PetProcesses());
+    Check("pet windows listed", row.petsAfter, Pets().size());
+    /* Counted on the host; under Wine the pets alive stand for it, since a
+       Stop closes none and a restart closes every one. */
+    if (PetsLaunched() >= 0) Check("pets launched: later runs gather the running pets", row.launched, PetsLaunched());
+    Check("exit code after the close", 0, CloseTool());
+    Check("saved launch count", row.stored.count, Stored(SJIS_KEY_LAUNCH_COUNT));
+    Check("saved update speed", row.stored.speed, Stored(SJIS_KEY_UPDATE_SPEED));
+    Check("saved restart minutes", row.stored.minutes, Stored(SJIS_KEY_RESTART_MINUTES));
+}
+
+} // namespace
+
+SCENARIO(Soak, SOAKS, WalkSoak);

@@ -1,0 +1,203 @@
+/* The fast-forward worker and its run controls, driven as a user drives
+   them: Start launches LaunchCount pets and paints every one about once per
+   interval, Stop ends the run well within its 5 s bound and closes no pet,
+   Start with pets running launches nothing, the run ends by itself once
+   every pet has gone, a hung pet holds neither the others nor the Stop, and
+   the run commands act on their identifier alone, from anyone. */
+#include "res/resource.h"
+#include "tests/scenarios/scenario.h"
+#include "tools/kelopet/kelopet.h"
+
+namespace {
+
+struct WorkerRow {
+    const char* name;
+    Runs runs;
+    SixKeys stored;
+    void (*walk)();
+};
+
+/* The paints each pet got over ms, in list order. */
+std::vector<long> PaintsOver(const std::vector<HWND>& pets, DWORD ms)
+{
+    std::vector<long> before;
+    for (HWND pet : pets) before.push_back(Paints(pet));
+    Pass(ms);
+    std::vector<long> got;
+    for (size_t i = 0; i < pets.size(); i++) got.push_back(Paints(pets[i]) - before[i]);
+    return got;
+}
+
+/* About one paint per interval: at least a fifth of that (the machine may be
+   loaded; rates are measured in the benchmarks), never more than one. */
+void ExpectRate(const std::string& when, const std::vector<HWND>& pets, int intervalMs)
+{
+    const DWORD span = 2000;
+    std::vector<long> got = PaintsOver(pets, span);
+    long most = (long)(1.1 * span / intervalMs) + 2;
+    for (size_t i = 0; i < got.size(); i++) {
+        std::string pet = when + ": pet " + std::to_string(i) + " got " + std::to_string(got[i]) + " paints in 2 s";
+        Require(got[i] >= (long)span / intervalMs / 5, pet + ", at least a fifth of one per interval");
+        Require(got[i] <= most, pet + ", no more than one per interval");
+    }
+}
+
+void StartStop()
+{
+    Check("interval label", IntervalLabel(10), Label(IDC_SPEED_LABEL));
+    Check("idle: Start enabled", true, Enabled(IDC_START));
+    Check("idle: Stop greyed", false, Enabled(IDC_STOP));
+
+    Press(IDC_START);
+    if (!Require(RunShown(true, 2000), "Start greys Start")) return;
+    Check("running: Stop enabled", true, Enabled(IDC_STOP));
+    if (!Require(AllPainted(3, 20000), "the 3 launched pets are all painted")) return;
+    Check("pet processes after Start", 3, PetProcesses());
+    std::vector<HWND> pets = Pets();
+    ExpectRate("the run", pets, 10);
+
+    /* A second Start during the run is refused (the button is greyed, so it
+       comes as the command itself). */
+    PostToDialog(WM_COMMAND, IDC_START, 0);
+    Pass(1000);
+    Check("pet processes after Start during the run", 3, PetProcesses());
+
+    double t0 = Now();
+    Press(IDC_STOP);
+    Require(RunShown(false, 2000), "a Stop between ticks doesn't wait out its 5 s bound");
+    Note("Stop to Start enabled: " + std::to_string((long)(Now() - t0)) + " ms");
+    Check("idle: Stop greyed", false, Enabled(IDC_STOP));
+    Check("stopping closes no pet", 3, PetProcesses());
+    Check("pet windows after Stop", (size_t)3, Pets().size());
+    for (long got : PaintsOver(pets, 300)) Check("paints after Stop", 0L, got);
+
+    /* Start while pets run: nothing launched, every window gathered at once. */
+    std::vector<long> idle;
+    for (HWND pet : pets) idle.push_back(Paints(pet));
+    Press(IDC_START);
+    bool all = WaitFor(
+        [&] {
+            for (size_t i = 0; i < pets.size(); i++)
+                if (Paints(pets[i]) <= idle[i]) return false;
+            return true;
+        },
+        2000);
+    Require(all, "with pets running, Start paints every one within 2 s");
+    Pass(1000);
+    Check("pet processes after Start with pets running", 3, PetProcesses());
+    if (PetsLaunched() >= 0) Check("pets launched in all (counted on the host)", 3, PetsLaunched());
+    ExpectRate("the run over running pets", pets, 10);
+    Press(IDC_STOP);
+    Require(RunShown(false, 2000), "the second run stops");
+}
+
+/* Two pets closed by their own exit command, the last one killed. */
+void EveryPetGone()
+{
+    Press(IDC_START);
+    if (!Require(AllPainted(3, 20000), "3 painted pets")) return;
+    Pass(500); /* past the launch phase, which would wait for pets to come back */
+    std::vector<HWND> pets = Pets();
+    for (size_t i = 0; i + 1 < pets.size(); i++) PostMessageA(pets[i], WM_COMMAND, 105, 0);
+    KillPet(pets.back());
+    double gone = Now();
+    Require(RunShown(false, 3000), "the run ends by itself within 3 s of the last pet's end");
+    Note("last pet gone to Start enabled: " + std::to_string((long)(Now() - gone)) + " ms");
+    Check("Stop greyed after the run ended by itself", false, Enabled(IDC_STOP));
+    Require(WaitFor([] { return Pets().empty() && PetProcesses() == 0; }, 5000), "no pet left");
+}
+
+void NoPetProgram()
+{
+    SetPetPath(REG_SZ, StandInFolder() + "nowhere\\" + '\0');
+    if (!StartTool()) return;
+    Press(IDC_START);
+    if (!Require(RunShown(true, 2000), "the run starts")) return;
+    Pass(3000);
+    Check("the run waits", true, Running());
+    Check("pet windows", (size_t)0, Pets().size());
+    Press(IDC_STOP);
+    Require(RunShown(false, 1000), "the 250 ms poll sees the cleared flag");
+}
+
+/* A pet that stops answering holds neither the others nor the Stop. */
+void HungPet()
+{
+    SetStandIn(KELOPET_HANG_IN_PAINT, 1);
+    if (!Require(StartPetByHand() && WaitFor([] { return Pets().size() == 1; }, 5000), "the hung pet")) return;
+    HWND hung = Pets()[0];
+    SetStandIn(KELOPET_HANG_IN_PAINT, 0);
+    if (!Require(StartPetByHand() && WaitFor([] { return Pets().size() == 2; }, 5000), "the healthy pet")) return;
+    HWND healthy = Pets()[0] == hung ? Pets()[1] : Pets()[0];
+    if (!StartTool()) return;
+    Press(IDC_START);
+    if (!Require(RunShown(true, 2000), "the run starts")) return;
+    Pass(8000); /* the hung pet has been silent for more than 5 s */
+    std::vector<long> got = PaintsOver({healthy}, 2000);
+    Require(got[0] > 20, "the healthy pet got " + std::to_string(got[0]) +
+                             " paints in 2 s; a tick held 1 s by the hung pet would give 2");
+    Press(IDC_STOP);
+    Require(RunShown(false, 2000), "the Stop is not held");
+}
+
+/* The commands act on their low word alone, from buttons, the menu or anyone. */
+void CommandsByIdentifier()
+{
+    SetPetPath(REG_SZ, StandInFolder() + "nowhere\\" + '\0');
+    if (!StartTool()) return;
+    const struct {
+        const char* name;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool runningAfter;
+    } steps[] = {
+        {"Start with a notification code and a control", WM_COMMAND, MAKEWPARAM(IDC_START, 0x77), 0x1234, true},
+        {"Start again changes nothing", WM_COMMAND, IDC_START, 0, true},
+        {"Stop with a notification code", WM_COMMAND, MAKEWPARAM(IDC_STOP, 3), 0, false},
+        {"Start from the system menu", WM_SYSCOMMAND, IDC_START, 0, true},
+        {"Restart stops and starts", WM_COMMAND, IDM_RESTART, 0, true},
+        {"Stop from the system menu", WM_SYSCOMMAND, IDC_STOP, 0, false},
+        {"IDCANCEL does nothing", WM_COMMAND, IDCANCEL, 0, false},
+        {"Restart from idle starts", WM_COMMAND, IDM_RESTART, 0, true},
+        {"Stop in the high word of a system command does nothing", WM_SYSCOMMAND, MAKEWPARAM(0, IDC_STOP), 0, true},
+    };
+    for (const auto& step : steps) {
+        PostToDialog(step.msg, step.wParam, step.lParam);
+        if (!Settle()) return;
+        Check(std::string(step.name) + ": a run shown", step.runningAfter, Running());
+        Check(std::string(step.name) + ": Stop enabled", step.runningAfter, Enabled(IDC_STOP));
+    }
+    Press(IDC_STOP);
+    RunShown(false, 2000);
+}
+
+void StartWithStored(void (*walk)())
+{
+    if (!StartTool()) return;
+    walk();
+}
+void StartStopRow() { StartWithStored(StartStop); }
+void EveryPetGoneRow() { StartWithStored(EveryPetGone); }
+
+const WorkerRow WORKER[] = {
+    {"StartLaunchesGathersPaintsAndStops", BOTH, {-1, -1, 30, 1, 333, 3}, StartStopRow},
+    {"RunStopsByItselfWhenEveryPetHasGone", BOTH, {-1, -1, 30, 1, 333, 3}, EveryPetGoneRow},
+    {"WithNoPetProgramTheRunWaitsUntilStopped", BOTH, {-1, -1, 30, 1, 333, 5}, NoPetProgram},
+    {"HungPetDoesNotHoldTheOthersOrTheStop", BOTH, {-1, -1, 30, 1, 333, 5}, HungPet},
+    {"RunCommandsActOnTheIdentifierAlone", BOTH, {-1, -1, 30, 1, 333, 5}, CommandsByIdentifier},
+};
+
+void WalkWorker(const WorkerRow& row)
+{
+    /* A paint may take a pet up to 1 s of simulated time; at a faster clock
+       that is too little real time for a loaded machine. */
+    HostClock(10);
+    StoreAll(row.stored);
+    row.walk();
+    Check("exit code after the close", 0, CloseTool());
+}
+
+} // namespace
+
+SCENARIO(Worker, WORKER, WalkWorker);
