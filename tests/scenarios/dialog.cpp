@@ -178,8 +178,12 @@ void CompiledTemplate()
         Check(what + "identifier", c.id, (int)r.Take(4));
         int ordinal = r.NameOrOrdinal(&text);
         /* Class names compare without case; resource compilers store them in upper case. */
-        if (c.ordinal == BY_NAME) Check(what + "class by name", Upper(c.cls), Upper(std::string(text.begin(), text.end())));
-        else Check(what + "class ordinal", Hex(c.ordinal), Hex((DWORD)ordinal));
+        std::string name(text.begin(), text.end());
+        if (c.ordinal == BY_NAME) Check(what + "class by name", Upper(c.cls), Upper(name));
+        /* A predefined class by its ordinal, as a classic resource compiler
+           stores it; windres keeps a quoted name, which names the same class. */
+        else if (ordinal == -1) Check(what + "predefined class by name", Upper(c.cls), Upper(name));
+        else Check(what + "predefined class ordinal", Hex(c.ordinal), Hex((DWORD)ordinal));
         r.NameOrOrdinal(&text);
         Check(what + "text", Shown16(c.text), Shown16(text));
         unsigned extra = r.Take(2);
