@@ -2,15 +2,10 @@
 #ifndef APP_APP_H
 #define APP_APP_H
 
-#include "platform/platform.h"
+#include "dialog/dialog.h"
 
-/* The main dialog's handle: null until WM_INITDIALOG, then fixed for the run. */
-HWND GetMainDialog(void);
-
-/* Control handle cache: an operation keeps one (handle, looked) pair per control
-   it addresses. The first call looks the control up in dialog; every later call
-   returns that handle, for the rest of the run. Filled without a lock. */
-HWND CachedDlgItem(HWND* handle, bool* looked, HWND dialog, int id);
+/* The program's entry: runs the main dialog and returns 0. */
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL OnInitDialog(HWND dialog, WPARAM wParam, LPARAM lParam);

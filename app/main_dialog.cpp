@@ -11,13 +11,6 @@
 
 #define POSITION_UNSET (-1)
 
-static HWND MainDialog;
-
-HWND GetMainDialog(void)
-{
-    return MainDialog;
-}
-
 static void StartAction(void)
 {
     StartFastForward();
@@ -63,8 +56,16 @@ BOOL OnInitDialog(HWND dialog, WPARAM wParam, LPARAM lParam)
 
 void OnClose(HWND dialog)
 {
+    /* Once only: its saves delete the parameters' locks. A WM_CLOSE sent
+       after the session's end, before the dialog has gone, finds it done. */
+    static bool closed;
+    if (closed) return;
+    closed = true;
+
     /* Sent, not posted: the run has stopped before anything is saved. */
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    /* A worker that outlived the stop's wait may still read the parameters. */
+    KeepParameterLocks(IsFastForwardRunning());
 
     /* A failed GetWindowRect leaves "no position", so the next start centres. */
     RECT rect = {POSITION_UNSET, POSITION_UNSET, POSITION_UNSET, POSITION_UNSET};
@@ -145,10 +146,17 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
 {
     switch (msg) {
     case WM_INITDIALOG:
-        MainDialog = dialog;
+        SetMainDialog(dialog);
         return OnInitDialog(dialog, wParam, lParam);
     case WM_CLOSE:
         OnClose(dialog);
+        return FALSE;
+    case WM_ENDSESSION:
+        /* The session ends once this returns, and no WM_CLOSE comes: the close
+           sequence runs here, whole. Its saves delete the parameters' locks,
+           so the dialog ends with it rather than handle input without them.
+           WM_QUERYENDSESSION is left to the default handling, which agrees. */
+        if (wParam) OnClose(dialog);
         return FALSE;
     case WM_COMMAND:
         OnCommand(dialog, LOWORD(wParam), (HWND)lParam, HIWORD(wParam));

@@ -71,14 +71,13 @@ static LONG WithDisabled(LONG style, bool disabled)
 
 void UpdateRunControls(void)
 {
-    static bool looked = false;
-    static HWND startButton;
-    static HWND stopButton;
-    if (!looked) {
-        startButton = GetDlgItem(GetMainDialog(), IDC_START);
-        stopButton = GetDlgItem(GetMainDialog(), IDC_STOP);
-        looked = true;
-    }
+    static HWND start;
+    static bool startLooked;
+    static HWND stop;
+    static bool stopLooked;
+    /* Both looked up on the first call, Start first. */
+    HWND startButton = CachedDlgItem(&start, &startLooked, GetMainDialog(), IDC_START);
+    HWND stopButton = CachedDlgItem(&stop, &stopLooked, GetMainDialog(), IDC_STOP);
     LONG startStyle = GetWindowLongA(startButton, GWL_STYLE);
     LONG stopStyle = GetWindowLongA(stopButton, GWL_STYLE);
     HMENU systemMenu = GetSystemMenu(GetMainDialog(), FALSE);

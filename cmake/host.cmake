@@ -36,8 +36,6 @@ add_library(kff_core STATIC ${KFF_CORE_SOURCES} ${CMAKE_SOURCE_DIR}/app/main.cpp
 target_include_directories(kff_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(kff_core PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_core PUBLIC kff_platform)
-# hostctl::StartProgram runs the program's WinMain: the two libraries need each other.
-target_link_libraries(kff_platform INTERFACE kff_core)
 
 if(KELOPET_SOURCES)
   add_library(kelopet_sim STATIC ${KELOPET_SOURCES})

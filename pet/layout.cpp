@@ -2,7 +2,7 @@
    or stacking them on its top-right corner, one press each. */
 #include "pet/layout.h"
 
-#include "app/app.h"
+#include "dialog/dialog.h"
 #include "pet/layout_plan.h"
 #include "pet/pet.h"
 #include "res/resource.h"
@@ -14,8 +14,8 @@
 /* True until the first press: the template's caption names an arrange. */
 static bool ArrangeNext = true;
 
-static bool LayoutButtonKnown;
 static HWND LayoutButton;
+static bool LayoutButtonLooked;
 
 /* Width and height of the list's first window, which every moved window takes.
    False when that window's rectangle can't be read (it closed after it was
@@ -36,21 +36,27 @@ static RECT MainDialogRect(void)
     return dialog;
 }
 
+/* The move MoveWindow would make (no z-order change, no activation), asked
+   for asynchronously: a pet's own thread applies it, so a synchronous move
+   would wait for a hung pet without a bound. A pet that answers moves at once,
+   a hung one when it recovers. */
+static void MovePet(HWND pet, int x, int y, int width, int height)
+{
+    SetWindowPos(pet, NULL, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+}
+
 void ToggleLayout(void)
 {
-    if (!LayoutButtonKnown) {
-        LayoutButton = GetDlgItem(GetMainDialog(), IDC_LAYOUT);
-        LayoutButtonKnown = true;
-    }
+    HWND button = CachedDlgItem(&LayoutButton, &LayoutButtonLooked, GetMainDialog(), IDC_LAYOUT);
     /* Flag and caption change on every press, whether or not anything moved. */
     if (ArrangeNext) {
         ArrangePets();
         ArrangeNext = false;
-        SetWindowTextA(LayoutButton, CAPTION_STACK);
+        SetWindowTextA(button, CAPTION_STACK);
     } else {
         StackPets();
         ArrangeNext = true;
-        SetWindowTextA(LayoutButton, CAPTION_ARRANGE);
+        SetWindowTextA(button, CAPTION_ARRANGE);
     }
 }
 
@@ -68,7 +74,7 @@ void ArrangePets(void)
     /* Every pass moves at most one window, so this many corners always suffice. */
     POINT corners[LAYOUT_MAX_PASSES];
     int placed = PlanArrangement((int)list.size(), screenHeight, &dialog, corners, LAYOUT_MAX_PASSES);
-    for (int i = 0; i < placed; ++i) MoveWindow(list[i], corners[i].x, corners[i].y, width, height, TRUE);
+    for (int i = 0; i < placed; ++i) MovePet(list[i], corners[i].x, corners[i].y, width, height);
 }
 
 void StackPets(void)
@@ -81,5 +87,5 @@ void StackPets(void)
     if (list.empty()) return;
     int width, height;
     if (!FirstWindowSize(&list, &width, &height)) return;
-    for (size_t i = 0; i < list.size(); ++i) MoveWindow(list[i], dialog.right, dialog.top, width, height, TRUE);
+    for (size_t i = 0; i < list.size(); ++i) MovePet(list[i], dialog.right, dialog.top, width, height);
 }

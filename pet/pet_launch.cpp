@@ -13,15 +13,15 @@ static bool PetPathComputed = false;
 /* Reads "Path" into dir, or leaves dir empty. The call's bytes are not trusted
    to be terminated or to fit: they go to a scratch buffer one byte larger than
    the read may fill, get a zero after the last byte, and are refused when the
-   resulting string leaves no room for the executable's name. Only the string
-   types are taken, as they are, with nothing expanded. */
+   resulting string leaves no room for the executable's name. The value's type
+   is not looked at: its bytes name the folder whatever the type, as they are,
+   with nothing expanded. */
 static void ReadPetDirectory(HKEY key, char* dir)
 {
     char value[PET_PATH_BUFFER + 1];
     DWORD type = REG_NONE;
     DWORD size = PET_PATH_BUFFER;
     if (RegQueryValueExA(key, PET_PATH_VALUE, NULL, &type, (LPBYTE)value, &size) != ERROR_SUCCESS) return;
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return;
     if (size > PET_PATH_BUFFER) return;
     value[size] = '\0';
     if (lstrlenA(value) > PET_DIR_MAX) return;

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "app/app.h"
+#include "dialog/dialog.h"
 #include "pet/pet.h"
 #include "res/resource.h"
 #include "settings/run_params.h"
@@ -18,6 +18,9 @@ static std::atomic<unsigned char> RunFlag(0);
 /* Touched by the dialog thread only. Held from Start until a Stop that saw
    the thread end. */
 static HANDLE WorkerHandle = NULL;
+/* Filled by CreateThread and not used: Windows 95, 98 and Me fail the call
+   without a place for it. */
+static DWORD WorkerThreadId;
 
 /* How long one paint may take a pet before the tick goes on without its
    answer. A healthy pet answers at once, so its own handling still paces the
@@ -31,7 +34,7 @@ void StartFastForward(void)
 {
     if (WorkerHandle != NULL) return;
     RunFlag = 1;
-    WorkerHandle = CreateThread(NULL, 0, FastForwardThread, NULL, 0, NULL);
+    WorkerHandle = CreateThread(NULL, 0, FastForwardThread, NULL, 0, &WorkerThreadId);
 }
 
 void StopFastForward(void)

@@ -1,5 +1,5 @@
 /* LaunchCount: how many pets a run launches, 1 to 100, set with its spin bar. */
-#include "app/app.h"
+#include "dialog/dialog.h"
 #include "res/resource.h"
 #include "settings/run_params.h"
 #include "settings/settings_file.h"

@@ -1,6 +1,6 @@
 /* The restart schedule: RestartMinutes (1 to 300, set with its spin bar) and
    RestartEnabled, which lives only in its automatic check box. */
-#include "app/app.h"
+#include "dialog/dialog.h"
 #include "res/resource.h"
 #include "settings/run_params.h"
 #include "settings/settings_file.h"

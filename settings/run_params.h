@@ -28,7 +28,11 @@ void OnLaunchCountScroll(UINT code);
 void OnUpdateSpeedScroll(UINT code, int position);
 void OnRestartMinutesScroll(UINT code);
 
-/* Deletes a parameter's lock at close unless a worker still runs. */
+/* Whether the save steps keep the parameters' locks instead of deleting them.
+   The close sequence decides, after its stop: true when a worker outlived the
+   stop's wait and may still call the getters. */
+void KeepParameterLocks(bool keep);
+/* Deletes a parameter's lock at close unless the close sequence kept them. */
 void ReleaseParameterLock(CRITICAL_SECTION* lock);
 
 #endif

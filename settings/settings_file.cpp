@@ -4,20 +4,42 @@
 #define SETTINGS_SECTION "Pellimora"
 #define SETTINGS_EXTENSION ".dat"
 
-/* Room for the longest path the platform hands back (MAX_PATH with its
-   terminator) and the extension appended to it. */
-static char SettingsPath[MAX_PATH + sizeof(SETTINGS_EXTENSION) - 1];
+/* The longest module path in bytes: 32767 UTF-16 units, each at most two
+   bytes in the ANSI code page. The buffer has room for it, its terminator and
+   the extension appended to it. */
+#define MODULE_PATH_LIMIT 65534
+/* The largest request: such a path with its terminator and a byte to spare. */
+#define MODULE_PATH_REQUEST_MAX (MODULE_PATH_LIMIT + 2)
+static char SettingsPath[MODULE_PATH_LIMIT + sizeof(SETTINGS_EXTENSION)];
 static bool SettingsPathComputed;
+
+/* The program's whole path in SettingsPath and its length, or 0 when the whole
+   path can't be had. The first request is MAX_PATH bytes; while the result
+   leaves no room for one more double-byte character the path may have been
+   cut (Windows then answers the buffer size, Wine may stop a byte short of
+   it), so the buffer offered doubles and the path is asked for again. */
+static DWORD WholeModulePath(void)
+{
+    DWORD size = MAX_PATH;
+    for (;;) {
+        DWORD n = GetModuleFileNameA(NULL, SettingsPath, size);
+        if (n == 0) return 0;
+        if (n + 1 < size) return n;
+        if (size >= MODULE_PATH_REQUEST_MAX) return 0;
+        size = size * 2 < MODULE_PATH_REQUEST_MAX ? size * 2 : MODULE_PATH_REQUEST_MAX;
+    }
+}
 
 const char* SettingsFilePath(void)
 {
     if (SettingsPathComputed) return SettingsPath;
+    SettingsPathComputed = true;
 
-    DWORD n = GetModuleFileNameA(NULL, SettingsPath, MAX_PATH);
-    /* A path cut short to fit (the result is then the buffer size) names some
-       other file; it counts as a failure, like no path at all. */
-    if (n == 0 || n >= MAX_PATH) n = 0;
+    /* Without the whole path there is no settings file: a cut path would name
+       some other file, and no path at all a file in the Windows folder. */
+    DWORD n = WholeModulePath();
     SettingsPath[n] = '\0';
+    if (n == 0) return SettingsPath;
 
     /* Only the last extension goes. The search runs over folder names too and
        never looks at the first character. */
@@ -28,17 +50,24 @@ const char* SettingsFilePath(void)
         }
     }
     lstrcatA(SettingsPath, SETTINGS_EXTENSION);
-    SettingsPathComputed = true;
     return SettingsPath;
+}
+
+/* No path, no file: nothing is read or written. */
+static bool HaveSettingsFile(void)
+{
+    return SettingsFilePath()[0] != '\0';
 }
 
 bool WriteSettingStruct(const char* key, void* data, UINT size)
 {
+    if (!HaveSettingsFile()) return false;
     return WritePrivateProfileStructA(SETTINGS_SECTION, key, data, size, SettingsFilePath()) == 1;
 }
 
 bool ReadSettingStruct(const char* key, void* data, UINT size)
 {
+    if (!HaveSettingsFile()) return false;
     return GetPrivateProfileStructA(SETTINGS_SECTION, key, data, size, SettingsFilePath()) == 1;
 }
 

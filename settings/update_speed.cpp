@@ -1,7 +1,7 @@
 /* UpdateSpeed: the trackbar position, 0 to 1000, and the tick interval it gives. */
 #include <cmath>
 
-#include "app/app.h"
+#include "dialog/dialog.h"
 #include "res/resource.h"
 #include "settings/run_params.h"
 #include "settings/settings_file.h"

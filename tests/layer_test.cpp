@@ -21,11 +21,22 @@ protected:
     void TearDown() override { hostctl::Reset(); }
 };
 
+// A top-level window of the calling thread, of a class with the default procedure.
+HWND MakeTopLevel(const char* cls, const char* title)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = cls;
+    RegisterClassA(&wc); // fails harmlessly when the class exists
+    return CreateWindowExA(0, cls, title, 0, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
+}
+
 // A window owned by a thread of its own; what that thread does once the window
 // exists is chosen by the test.
 struct Owner {
-    enum Mode { PUMP, SLEEP, WAIT } mode;
+    enum Mode { PUMP, SLEEP, WAIT, HELD } mode;
     DWORD blockMs = 0;
+    std::atomic<bool> held{true}; // HELD sleeps in steps while this is set
     std::atomic<HWND> window{nullptr};
     std::atomic<uint64_t> blockEndedAt{0};
     HANDLE event = nullptr; // the thread WAIT waits on
@@ -55,6 +66,7 @@ DWORD WINAPI OwnerThread(LPVOID arg)
     o->window = h;
     if (o->mode == Owner::SLEEP) Sleep(o->blockMs);
     if (o->mode == Owner::WAIT) WaitForSingleObject(o->event, INFINITE);
+    while (o->mode == Owner::HELD && o->held) Sleep(5);
     o->blockEndedAt = hostctl::NowMs();
     MSG m;
     while (GetMessageA(&m, NULL, 0, 0)) DispatchMessageA(&m);
@@ -109,6 +121,106 @@ TEST_F(LayerTest, ThreadBlockedInSleepOrWaitHandlesNoSendsUntilItReturns)
     }
 }
 
+// A move of another thread's window is made by that thread: the caller waits
+// for it as a send waits, unless the request is asynchronous; then the owner
+// makes it the next time it looks at its queue.
+struct MoveCase {
+    const char* name;
+    BOOL (*move)(HWND);
+    bool waits;
+};
+const MoveCase kMoves[] = {
+    {"MoveWindow", [](HWND h) { return MoveWindow(h, 30, 40, 50, 60, TRUE); }, true},
+    {"SetWindowPos", [](HWND h) { return SetWindowPos(h, NULL, 30, 40, 50, 60, SWP_NOZORDER | SWP_NOACTIVATE); }, true},
+    {"SetWindowPos, asynchronous",
+     [](HWND h) { return SetWindowPos(h, NULL, 30, 40, 50, 60, SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS); },
+     false},
+};
+
+struct MoveCall {
+    const MoveCase* row;
+    HWND window;
+    std::atomic<bool> returned{false};
+};
+DWORD WINAPI MakeMove(LPVOID p)
+{
+    MoveCall* call = (MoveCall*)p;
+    call->row->move(call->window);
+    call->returned = true;
+    return 0;
+}
+
+bool At(HWND h, RECT expected)
+{
+    RECT r;
+    GetWindowRect(h, &r);
+    return r.left == expected.left && r.top == expected.top && r.right == expected.right && r.bottom == expected.bottom;
+}
+
+TEST_F(LayerTest, MoveOfAnotherThreadsWindowWaitsForThatThreadUnlessAsynchronous)
+{
+    const RECT moved = {30, 40, 80, 100};
+    for (const MoveCase& row : kMoves) {
+        SCOPED_TRACE(row.name);
+        Owner o;
+        o.mode = Owner::HELD;
+        HANDLE t = StartOwner(&o);
+        RECT before;
+        GetWindowRect(o.window, &before);
+        // Made on a thread of its own, so that a move that waits can't hold the test.
+        MoveCall call{&row, o.window};
+        HANDLE mover = CreateThread(NULL, 0, MakeMove, &call, 0, NULL);
+        if (row.waits) {
+            hostctl::SleepSim(500);
+            EXPECT_FALSE(call.returned.load()) << "returned while the owner was held";
+        } else {
+            EXPECT_TRUE(hostctl::WaitUntil([&] { return call.returned.load(); }, 5000)) << "waited for the owner";
+        }
+        EXPECT_TRUE(At(o.window, before)) << "moved while its owner was held";
+        o.held = false;
+        EXPECT_TRUE(hostctl::WaitUntil([&] { return At(o.window, moved); }, 5000)) << "moved once the owner pumped";
+        EXPECT_EQ(WaitForSingleObject(mover, 5000), (DWORD)WAIT_OBJECT_0);
+        PostMessageA(o.window, WM_QUIT, 0, 0);
+        EXPECT_EQ(WaitForSingleObject(t, 5000), (DWORD)WAIT_OBJECT_0);
+        CloseHandle(mover);
+        CloseHandle(t);
+    }
+}
+
+// FindWindowA and FindWindowExA compare class and title without case, as
+// Windows does; FindWindowExA goes on after the window it is given.
+TEST_F(LayerTest, FindWindowIgnoresCaseAndWalksOnFromAWindow)
+{
+    HWND a = MakeTopLevel("FindMe", "Title");
+    HWND b = MakeTopLevel("FindMe", "TITLE");
+    HWND c = MakeTopLevel("FindMe", "Titles");
+    // A Shift-JIS title whose second bytes are ASCII letters: they compare exactly.
+    HWND sjis = MakeTopLevel("FindMe", "\x83\x41\x83\x42");
+    struct Row {
+        const char* name;
+        const char* cls;
+        const char* title;
+        HWND after;
+        HWND expected;
+    } rows[] = {
+        {"exact", "FindMe", "Title", NULL, a},
+        {"class in another case", "FINDME", "Title", NULL, a},
+        {"title in another case", "FindMe", "title", NULL, a},
+        {"no title given", "findme", NULL, NULL, a},
+        {"after the first", "FindMe", "title", a, b},
+        {"after the last match", "FindMe", "title", b, NULL},
+        {"a longer title is another", "FindMe", "Titles", NULL, c},
+        {"Shift-JIS second bytes compare exactly", "FindMe", "\x83\x61\x83\x62", NULL, NULL},
+        {"Shift-JIS title", "FindMe", "\x83\x41\x83\x42", NULL, sjis},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(FindWindowExA(NULL, row.after, row.cls, row.title), row.expected) << row.name;
+        if (!row.after) {
+            EXPECT_EQ(FindWindowA(row.cls, row.title), row.expected) << row.name;
+        }
+    }
+}
+
 // A thread waiting for its own send's answer handles the sends made to it, so
 // two threads that send to each other don't deadlock.
 LRESULT CALLBACK EchoBackProc(HWND h, UINT msg, WPARAM w, LPARAM l)
@@ -154,11 +266,7 @@ TEST_F(LayerTest, SenderHandlesSendsMadeToItWhileItWaits)
 
 TEST_F(LayerTest, PostedMessagesKeepTheirOrder)
 {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "Queue";
-    RegisterClassA(&wc);
-    HWND h = CreateWindowExA(0, "Queue", "", 0, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
+    HWND h = MakeTopLevel("Queue", "");
     for (UINT i = 0; i < 5; i++) PostMessageA(h, WM_USER + i, i, 0);
     MSG m;
     for (UINT i = 0; i < 5; i++) {

@@ -1,4 +1,5 @@
 /* Pet window layout: where an arrange puts the windows. */
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -133,15 +134,29 @@ protected:
         hostctl::StartRecording();
         hostctl::Click(Item(IDC_LAYOUT));
         EXPECT_TRUE(hostctl::WaitUntil([&] { return Label(IDC_LAYOUT) == captionAfter; }, 5000));
-        return Only(hostctl::StopRecording(), {"MoveWindow"});
+        return Only(hostctl::StopRecording(), {"SetWindowPos"});
     }
 
+    /* The move MoveWindow would make, asked for asynchronously: no z-order
+       change, no activation. */
     static std::string MoveLine(HWND window, int x, int y, int w, int h)
     {
         char buf[128];
-        std::snprintf(buf, sizeof buf, "MoveWindow clasdesktop#%lx %d %d %d %d 1", (unsigned long)(uintptr_t)window,
-                      x, y, w, h);
+        std::snprintf(buf, sizeof buf, "SetWindowPos clasdesktop#%lx %d %d %d %d 0x%04X", (unsigned long)(uintptr_t)window,
+                      x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
         return buf;
+    }
+    /* The pet's own thread applies the move; true once it has. */
+    static bool MovesTo(HWND window, RECT expected)
+    {
+        return hostctl::WaitUntil(
+            [&] {
+                RECT r;
+                GetWindowRect(window, &r);
+                return r.left == expected.left && r.top == expected.top && r.right == expected.right &&
+                       r.bottom == expected.bottom;
+            },
+            5000);
     }
 };
 
@@ -171,12 +186,7 @@ TEST_F(LayoutDialogTest, ThreePressesArrangeStackArrange)
         MoveLine(pets[2], 500, 420, 100, 90),
     };
     EXPECT_EQ(Press(CAPTION_STACK), arranged);
-    RECT r;
-    GetWindowRect(pets[1], &r);
-    EXPECT_EQ(r.left, 500);
-    EXPECT_EQ(r.top, 260);
-    EXPECT_EQ(r.right - r.left, 100);
-    EXPECT_EQ(r.bottom - r.top, 90);
+    EXPECT_TRUE(MovesTo(pets[1], RECT{500, 260, 600, 350}));
 
     MoveWindow(pets[0], 5, 5, 70, 80, TRUE);
     const std::vector<std::string> stacked = {
@@ -192,6 +202,68 @@ TEST_F(LayoutDialogTest, ThreePressesArrangeStackArrange)
         MoveLine(pets[2], 500, 420, 70, 80),
     };
     EXPECT_EQ(Press(CAPTION_STACK), arrangedAgain);
+}
+
+/* A pet held hung by the test, then let go: its window exists, and its
+   thread handles nothing until then. What a user sees of a press with a hung
+   pet runs on both platforms (Faults.LayoutPressedWhileAPetHangs); that the
+   hung pet's move waits for it and is made once it recovers needs a pet that
+   can be let go. */
+#define HELD_PET_EXE "D:\\Held\\kelopet.exe"
+std::atomic<bool> HeldPetShown, HeldPetHeld;
+int HeldPetMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = instance;
+    wc.lpszClassName = PET_CLASS_NAME;
+    RegisterClassA(&wc);
+    CreateWindowExA(0, PET_CLASS_NAME, PET_WINDOW_TITLE, WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, NULL, NULL, instance,
+                    NULL);
+    HeldPetShown = true;
+    while (HeldPetHeld) Sleep(10);
+    MSG msg;
+    while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);
+    return 0;
+}
+
+TEST_F(LayoutDialogTest, AHungPetsMoveWaitsUntilItRecovers)
+{
+    hostctl::RegisterProgram(HELD_PET_EXE, HeldPetMain);
+    HeldPetShown = false;
+    HeldPetHeld = true;
+    Start();
+    PetWindowList pets = StartPets(1);
+    ASSERT_EQ(pets.size(), 1u);
+    HWND answering = pets[0];
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(CreateProcessA(HELD_PET_EXE, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info));
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    ASSERT_TRUE(hostctl::WaitUntil([] { return HeldPetShown.load(); }, 5000));
+    PetWindowList listed;
+    CollectPetWindows(&listed);
+    ASSERT_EQ(listed.size(), 2u);
+    ASSERT_EQ(listed[0], answering) << "enumerated in creation order";
+    HWND hung = listed[1];
+    RECT hungBefore, dialogRect, first;
+    GetWindowRect(hung, &hungBefore);
+    GetWindowRect(dialog, &dialogRect);
+    GetWindowRect(answering, &first);
+    LONG w = first.right - first.left, h = first.bottom - first.top;
+
+    Press(CAPTION_STACK);
+    EXPECT_TRUE(MovesTo(answering, RECT{dialogRect.right, dialogRect.top, dialogRect.right + w, dialogRect.top + h}));
+    Settle();
+    RECT now;
+    GetWindowRect(hung, &now);
+    EXPECT_TRUE(now.left == hungBefore.left && now.top == hungBefore.top) << "the hung pet stays while it hangs";
+    HeldPetHeld = false;
+    EXPECT_TRUE(MovesTo(hung, RECT{dialogRect.right, dialogRect.top + 160, dialogRect.right + w,
+                                   dialogRect.top + 160 + h}))
+        << "and moves once it recovers";
 }
 
 } // namespace

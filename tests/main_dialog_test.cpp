@@ -11,7 +11,20 @@ const std::vector<std::string> kSequenceCalls = {
     "SetWindowTextA",           "EndDialog",                  "MoveWindow dialog",   "DrawMenuBar",
     "EnableMenuItem"};
 
-class MainDialogTest : public ToolTest {};
+class MainDialogTest : public ToolTest {
+protected:
+    /* The six keys as a close saves them: the dialog's top-left corner and the
+       session's parameters. */
+    void ExpectSaved(const RECT& rect, int minutes, int enabled, int speed, int count)
+    {
+        EXPECT_EQ(Stored(KEY_POSITION_X), rect.left);
+        EXPECT_EQ(Stored(KEY_POSITION_Y), rect.top);
+        EXPECT_EQ(Stored(KEY_RESTART_MINUTES), minutes);
+        EXPECT_EQ(Stored(KEY_RESTART_ENABLED), enabled);
+        EXPECT_EQ(Stored(KEY_UPDATE_SPEED), speed);
+        EXPECT_EQ(Stored(KEY_LAUNCH_COUNT), count);
+    }
+};
 
 TEST_F(MainDialogTest, StartUpSequenceRunsInOrderBeforeTheDialogShows)
 {
@@ -46,15 +59,8 @@ TEST_F(MainDialogTest, StartUpSequenceRunsInOrderBeforeTheDialogShows)
     EXPECT_EQ(GetMainDialog(), dialog);
 }
 
-TEST_F(MainDialogTest, CloseSequenceStopsSavesInOrderAndEnds)
-{
-    Start();
-    RECT rect;
-    GetWindowRect(dialog, &rect);
-    hostctl::StartRecording();
-    Close();
-    std::vector<std::string> lines = Only(hostctl::StopRecording(), kSequenceCalls);
-    const std::vector<std::string> expected = {
+/* What the close sequence records, in order, with no run active. */
+const std::vector<std::string> kCloseSequence = {
         "SendMessageA dialog WM_COMMAND 1004 0", /* the Stop command, sent */
         "EnableMenuItem 1005 0x0",               /* its run controls refreshed before any write */
         "EnableMenuItem 1004 0x1",
@@ -66,15 +72,50 @@ TEST_F(MainDialogTest, CloseSequenceStopsSavesInOrderAndEnds)
         "WritePrivateProfileStructA Pellimora 8D58905691AC9378 4",
         "WritePrivateProfileStructA Pellimora 8B4E93AE8CC29094 4",
         "EndDialog 0",
-    };
-    EXPECT_EQ(lines, expected);
+};
+
+TEST_F(MainDialogTest, CloseSequenceStopsSavesInOrderAndEnds)
+{
+    Start();
+    RECT rect;
+    GetWindowRect(dialog, &rect);
+    hostctl::StartRecording();
+    Close();
+    EXPECT_EQ(Only(hostctl::StopRecording(), kSequenceCalls), kCloseSequence);
     /* The outer rectangle's top-left corner and the loaded defaults. */
-    EXPECT_EQ(Stored(KEY_POSITION_X), rect.left);
-    EXPECT_EQ(Stored(KEY_POSITION_Y), rect.top);
-    EXPECT_EQ(Stored(KEY_RESTART_MINUTES), 30);
-    EXPECT_EQ(Stored(KEY_RESTART_ENABLED), 1);
-    EXPECT_EQ(Stored(KEY_UPDATE_SPEED), 333);
-    EXPECT_EQ(Stored(KEY_LAUNCH_COUNT), 5);
+    ExpectSaved(rect, 30, 1, 333, 5);
+}
+
+/* Windows ends the process once WM_ENDSESSION returns, with no WM_CLOSE: the
+   session's end runs the close sequence whole, its saves and the dialog's end
+   included. Asking whether the session may end, or an end that was called
+   off, changes nothing. */
+TEST_F(MainDialogTest, SessionEndRunsTheCloseSequence)
+{
+    Start();
+    hostctl::ScrollTrackbar(Item(IDC_SPEED_SLIDER), TB_THUMBPOSITION, 400);
+    hostctl::ScrollBarArrow(Item(IDC_COUNT_SPIN), SB_LINEUP);
+    Settle();
+    hostctl::StartRecording();
+    EXPECT_NE(SendMessageA(dialog, WM_QUERYENDSESSION, 0, 0), 0) << "the session may end";
+    SendMessageA(dialog, WM_ENDSESSION, FALSE, 0);
+    Settle();
+    EXPECT_EQ(Only(hostctl::StopRecording(), {"SendMessageA dialog", "WritePrivateProfileStructA", "EndDialog"}),
+              (std::vector<std::string>{"SendMessageA dialog WM_QUERYENDSESSION 0 0",
+                                        "SendMessageA dialog WM_ENDSESSION 0 0"}))
+        << "nothing saved or ended before the session really ends";
+    EXPECT_EQ(access(file.c_str(), F_OK), -1);
+
+    RECT rect;
+    GetWindowRect(dialog, &rect);
+    hostctl::StartRecording();
+    SendMessageA(dialog, WM_ENDSESSION, TRUE, 0);
+    std::vector<std::string> expected = {"SendMessageA dialog WM_ENDSESSION 1 0"};
+    expected.insert(expected.end(), kCloseSequence.begin(), kCloseSequence.end());
+    EXPECT_EQ(Only(hostctl::StopRecording(), kSequenceCalls), expected);
+    EXPECT_EQ(hostctl::WaitForProgramExit(), 0);
+    dialog = nullptr;
+    ExpectSaved(rect, 30, 1, 400, 6);
 }
 
 /* Commands that aren't the dialog's own do nothing, and nothing but WM_CLOSE

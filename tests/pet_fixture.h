@@ -62,15 +62,16 @@ inline bool WaitForPetWindows(size_t n, uint64_t timeoutSimMs = 5000)
     return CountPetWindows() == n;
 }
 
-/* Starts one stand-in directly, as someone other than the tool would. */
-inline bool StartPet()
+/* Starts one stand-in (or another registered program) directly, as someone
+   other than the tool would. */
+inline bool StartPet(const char* exe = PET_TEST_EXE)
 {
     STARTUPINFOA startup;
     PROCESS_INFORMATION info;
     memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
     memset(&info, 0, sizeof info);
-    if (!CreateProcessA(PET_TEST_EXE, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) return false;
+    if (!CreateProcessA(exe, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) return false;
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
     return true;

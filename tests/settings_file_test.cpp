@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,10 @@ TEST(SettingsFilePathTest, ReplacesTheLastExtension)
     const std::string long259(259 - 4, 'a');
     const std::string long259NoDot(259, 'a');
     const std::string long300(300, 'a');
+    /* "長いフォルダ" in Shift-JIS, 12 bytes, 25 times over. */
+    std::string deepShiftJis;
+    for (int i = 0; i < 25; ++i) deepShiftJis += "\\\x92\xB7\x82\xA2\x83\x74\x83\x48\x83\x8B\x83\x5F";
+    const std::string beyondAnyPath = "/" + std::string(70000, 'a') + ".exe";
     struct Row {
         const char* name;
         std::string program; /* "(null)": GetModuleFileNameA fails */
@@ -47,11 +52,15 @@ TEST(SettingsFilePathTest, ReplacesTheLastExtension)
         {"no dot", "/opt/kff/tool", "/opt/kff/tool.dat"},
         {"a dot in a folder name only", "C:\\old.files\\tool", "C:\\old.dat"},
         {"a dot at the start is never looked at", ".exe", ".exe.dat"},
-        {"no path", "(null)", ".dat"},
+        /* No path, no file: not one in the Windows folder either. */
+        {"no path", "(null)", ""},
         {"259 characters fill the buffer", "/" + long259.substr(1) + ".exe", "/" + long259.substr(1) + ".dat"},
         {"259 characters and no dot", long259NoDot, long259NoDot + ".dat"},
-        /* A path cut short to fit names another file: no path at all. */
-        {"too long for the buffer", "/" + long300 + ".exe", ".dat"},
+        /* Asked for again in a larger buffer until it comes whole. */
+        {"longer than 260 bytes", "/" + long300 + ".exe", "/" + long300 + ".dat"},
+        {"Shift-JIS folders longer than 260 bytes", "C:" + deepShiftJis + "\\tool.exe", "C:" + deepShiftJis + "\\tool.dat"},
+        /* Cut even in the largest buffer: no path at all, rather than another file's. */
+        {"longer than any path Windows gives", beyondAnyPath, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -77,7 +86,24 @@ TEST(SettingsFilePathTest, IsComputedOnce)
             hostctl::SetModuleFileName(nullptr);
             SettingsFilePath();
             hostctl::SetModuleFileName("/opt/kff/second.exe");
-            exit(strcmp(SettingsFilePath(), ".dat") == 0 ? 0 : 1);
+            exit(strcmp(SettingsFilePath(), "") == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+/* Without the program's whole path nothing is read or written anywhere. */
+TEST(SettingsFilePathTest, NoPathMeansNoFileAtAll)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            hostctl::SetModuleFileName(("/" + std::string(70000, 'a') + ".exe").c_str());
+            hostctl::StartRecording();
+            bool wrote = WriteSetting(KEY_LAUNCH_COUNT, 9);
+            int read = ReadSetting(KEY_LAUNCH_COUNT, 5);
+            std::vector<std::string> calls = hostctl::StopRecording();
+            for (const std::string& line : calls) fprintf(stderr, "%s\n", line.c_str());
+            exit(!wrote && read == 5 && calls.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

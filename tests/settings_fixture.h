@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "app/app.h"
 #include "host/testctl.h"
 #include "res/resource.h"
 #include "settings/settings_file.h"
@@ -52,7 +53,7 @@ protected:
 
     void Start()
     {
-        hostctl::StartProgram();
+        hostctl::StartProgram(WinMain);
         dialog = hostctl::WaitForDialog();
         ASSERT_NE(dialog, nullptr);
     }

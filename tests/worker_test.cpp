@@ -304,15 +304,13 @@ TEST_F(WorkerTest, CloseWhileTheWorkerOutlivesTheStopWaitSavesAndExitsZero)
     EXPECT_EQ(Stored(KEY_RESTART_MINUTES), 30);
 }
 
-// The parameter locks stay while a worker outlives the stop's wait.
-void SaveThenRead(void* p)
+// The parameter locks stay when the close sequence finds that a worker
+// outlived the stop's wait.
+void CloseThenRead(void* p)
 {
-    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    OnClose(GetMainDialog());
     *(bool*)p = IsFastForwardRunning();
     if (!*(bool*)p) return; // the test fails on this; the getters below need a live worker
-    SaveLaunchCount();
-    SaveUpdateSpeed();
-    SaveRestartSchedule();
     // Would abort on a deleted lock.
     GetLaunchCount();
     GetUpdateInterval();
@@ -324,7 +322,7 @@ TEST_F(WorkerTest, ParameterLocksOutliveTheSaveWhileAWorkerRuns)
     StartLongTick();
     ASSERT_FALSE(HasFatalFailure());
     bool held = false;
-    hostctl::RunOnWindowThread(dialog, SaveThenRead, &held);
+    hostctl::RunOnWindowThread(dialog, CloseThenRead, &held);
     ASSERT_TRUE(held) << "the worker outlived the stop's wait";
     hostctl::StopRecording();
     hostctl::Reset();

@@ -17,13 +17,21 @@ counts=("$@")
 out=$root/build/bench
 mkdir -p "$out"
 
-bash tools/install-deps.sh
-cmake --preset host >/dev/null && cmake --build --preset host -j8 --target kff_bench >/dev/null || exit 1
-cmake --preset win32 >/dev/null && cmake --build --preset win32 -j8 >/dev/null || exit 1
+jobs=${KFF_JOBS:-$(nproc)}
 
+bash tools/install-deps.sh test
+cmake --preset host >/dev/null && cmake --build --preset host -j"$jobs" --target kff_bench >/dev/null || exit 1
+cmake --preset win32 >/dev/null && cmake --build --preset win32 -j"$jobs" >/dev/null || exit 1
+
+# Any failed run fails the script before the plot, so docs/intervals.png is
+# only ever drawn from a complete set of results.
+failed=0
 for n in "${counts[@]}"; do
   echo "== host, $n pets"
-  build/host/kff_bench --pets="$n" --benchmark_format=json >"$out/host-$n.json" || echo "host run with $n pets failed"
+  if ! build/host/kff_bench --pets="$n" --benchmark_format=json >"$out/host-$n.json"; then
+    echo "host run with $n pets failed" >&2
+    failed=1
+  fi
 done
 
 KFF_PRIVATE_DISPLAY=1
@@ -34,11 +42,22 @@ for n in "${counts[@]}"; do
   echo "== wine, $n pets"
   dir=$out/wine-$n; rm -rf "$dir"; mkdir -p "$dir"
   cp "$KFF_WIN32_DIR/KeloFastForward.exe" "$dir/"
+  rc=0
   wine "$KFF_WIN32_DIR/drivers/bench_ticks.exe" "$(kff_winpath "$dir/KeloFastForward.exe")" \
-    "$(kff_winpath "$pet")" --pets "$n" | tr -d '\r' >"$out/wine-$n.txt"
+    "$(kff_winpath "$pet")" --pets "$n" >"$dir/bench.log" || rc=$?
+  tr -d '\r' <"$dir/bench.log" >"$out/wine-$n.txt"
   grep -v '^BENCH' "$out/wine-$n.txt"
+  if [ $rc -ne 0 ]; then
+    echo "wine run with $n pets failed (exit $rc)" >&2
+    failed=1
+  fi
   wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
 done
+
+if [ $failed -ne 0 ]; then
+  echo "bench: a run failed; docs/intervals.png is left as it was" >&2
+  exit 1
+fi
 
 # Debian's own python3, which has python3-matplotlib.
 /usr/bin/python3 tools/plot_intervals.py "$out" docs/intervals.png

@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages both builds and the Wine run need.
+# Installs the Debian packages a command needs:
+#   tools/install-deps.sh run    the win32 build and the Wine run (tools/run.sh)
+#   tools/install-deps.sh test   that, plus the host suites and the benchmark
+#                                plot (tools/test.sh, tools/bench.sh; default)
 # Idempotent: does nothing when everything is already present.
 set -euo pipefail
 
-packages=(
-  cmake g++ make python3 googletest libgtest-dev libbenchmark-dev
+# What building the exe and running it under Wine takes.
+run_packages=(
+  cmake make
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 xvfb imagemagick
   locales fonts-ipafont-gothic fonts-wine
-  python3-matplotlib
 )
+# What the host build with its test suite and benchmarks adds.
+test_packages=(
+  g++ googletest libgtest-dev libbenchmark-dev
+  python3 python3-matplotlib
+)
+
+case ${1:-test} in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: tools/install-deps.sh [run|test]" >&2; exit 2 ;;
+esac
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

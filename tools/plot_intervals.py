@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Draws the achieved tick interval against the slider position, under Wine
 and on the host layer, for each pet count that tools/bench.sh measured, beside
-the ideal curve trunc(10^(pos/333)) ms; prints the figures as Markdown tables.
+the bare loop of the worker's calls and the ideal curve trunc(10^(pos/333))
+ms, and below them the tool's rate over the bare loop's (median and range of
+the rounds); prints the figures as Markdown tables.
 
     tools/plot_intervals.py BENCH_DIR OUT.png
 
@@ -55,41 +57,62 @@ def main():
     for p in glob.glob(os.path.join(bench, "host-*.json")):
         layers["host layer"][count_of(p)] = host_rows(p)
 
-    fig, axes = plt.subplots(1, 2, figsize=(11, 4.5), sharey=True)
+    fig, axes = plt.subplots(2, 2, figsize=(11, 7.5), sharex=True, sharey="row",
+                             gridspec_kw={"height_ratios": [2, 1]})
     positions = list(range(0, 1001, 5))
     ideal = [math.trunc(10 ** (p / 333)) for p in positions]
-    for ax, (layer, counts) in zip(axes, layers.items()):
+    for column, (layer, counts) in enumerate(layers.items()):
+        ax, below = axes[0][column], axes[1][column]
         ax.plot(positions, ideal, color="black", linewidth=1, label="ideal trunc(10^(pos/333))")
-        for n in sorted(counts):
+        for i, n in enumerate(sorted(counts)):
             ticks = sorted((r for r in counts[n] if "achieved_ms" in r), key=lambda r: r["pos"])
-            if ticks:
-                ax.plot([r["pos"] for r in ticks], [r["achieved_ms"] for r in ticks], marker="o",
-                        label=f"{n} pet{'s' if n != 1 else ''}")
+            if not ticks:
+                continue
+            color = f"C{i}"
+            name = f"{n} pet{'s' if n != 1 else ''}"
+            xs = [r["pos"] for r in ticks]
+            ax.plot(xs, [r["achieved_ms"] for r in ticks], marker="o", color=color, label=f"{name}: tool")
+            bare = [r for r in ticks if "bare_ms" in r]
+            if bare:
+                ax.plot([r["pos"] for r in bare], [r["bare_ms"] for r in bare], marker="x", linestyle="--",
+                        color=color, label=f"{name}: bare loop")
+                below.errorbar([r["pos"] + (i - 1) * 8 for r in bare], [r["vs_bare"] for r in bare],
+                               yerr=[[r["vs_bare"] - r["vs_bare_min"] for r in bare],
+                                     [r["vs_bare_max"] - r["vs_bare"] for r in bare]],
+                               marker="o", capsize=3, color=color, label=name)
         ax.set_yscale("log")
         ax.set_title(f"KeloFastForward under {layer}" if layer == "Wine" else f"On the {layer}")
-        ax.set_xlabel("slider position (UpdateSpeed)")
         ax.grid(True, which="both", alpha=0.3)
-        ax.legend(fontsize=8)
-    axes[0].set_ylabel("achieved interval between ticks (ms)")
+        ax.legend(fontsize=7)
+        below.axhline(1, color="black", linewidth=1)
+        below.set_xlabel("slider position (UpdateSpeed)")
+        below.grid(True, alpha=0.3)
+        below.legend(fontsize=7)
+    axes[0][0].set_ylabel("achieved interval between ticks (ms)")
+    axes[1][0].set_ylabel("tool ÷ bare loop (ticks/s)\nmedian, range of the rounds")
     fig.tight_layout()
     fig.savefig(out, dpi=90)
     print(f"wrote {out}")
 
     for layer, counts in layers.items():
-        print(f"\n{layer}: achieved ms per tick (ratio to 1000/(interval + handling))\n")
         ns = sorted(counts)
-        print("| slider | interval | " + " | ".join(f"{n} pets" for n in ns) + " |")
-        print("|---|---|" + "---|" * len(ns))
+        rounds = {int(r["rounds"]) for n in ns for r in counts[n] if "rounds" in r}
+        print(f"\n{layer}: achieved ms per tick, its ratio to 1000/(interval + handling), the bare loop's ms "
+              f"per tick and tool ÷ bare loop in ticks per second (median and range of "
+              f"{'/'.join(map(str, sorted(rounds)))} rounds)\n")
+        print("| slider | interval | pets | achieved ms (ratio) | bare loop ms | tool ÷ bare loop |")
+        print("|---|---|---|---|---|---|")
         for pos in sorted({r["pos"] for n in ns for r in counts[n] if "pos" in r}):
-            cells, interval = [], None
             for n in ns:
                 r = next((r for r in counts[n] if r.get("pos") == pos and "achieved_ms" in r), None)
-                if r:
-                    interval = int(r["interval_ms"])
-                    cells.append(f"{r['achieved_ms']:.2f} ({r['ratio']:.2f})")
-                else:
-                    cells.append("")
-            print(f"| {int(pos)} | {interval} ms | " + " | ".join(cells) + " |")
+                if not r:
+                    continue
+                bare = vs = ""
+                if "bare_ms" in r:
+                    bare = f"{r['bare_ms']:.2f}"
+                    vs = f"{r['vs_bare']:.3f} ({r['vs_bare_min']:.3f}–{r['vs_bare_max']:.3f})"
+                print(f"| {int(pos)} | {int(r['interval_ms'])} ms | {n} | {r['achieved_ms']:.2f} ({r['ratio']:.2f}) "
+                      f"| {bare} | {vs} |")
         print(f"\n{layer}: per pet count\n")
         print("| pets | handling ms per tick | CPU µs per tick at slider 0 | CPU µs per tick at slider 333 "
               "| Start to all fast-forwarded (launching) | (pets running) |")

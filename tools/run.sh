@@ -31,9 +31,16 @@ while [ $# -gt 0 ]; do
 done
 [ -n "${DISPLAY:-}" ] || demo=1
 
-bash tools/install-deps.sh
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j8 >/dev/null
+bash tools/install-deps.sh run
+# Quiet when the build succeeds; its whole output when it fails.
+build_log=$(mktemp)
+if ! { cmake --preset win32 && cmake --build --preset win32 -j"${KFF_JOBS:-$(nproc)}"; } >"$build_log" 2>&1; then
+  cat "$build_log" >&2
+  rm -f "$build_log"
+  echo "run: the win32 build failed" >&2
+  exit 1
+fi
+rm -f "$build_log"
 
 . tools/wine/env.sh
 kff_wine_setup

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test of the project, setting up what they need first:
-#   1. the Debian packages (tools/install-deps.sh);
+#   1. the Debian packages (tools/install-deps.sh test);
 #   2. the host suites: presets host, host-asan and host-tsan, each
 #      configured, built and run with ctest;
 #   3. the win32 build and the Wine checks (tools/wine/run-checks.sh).
@@ -11,7 +11,7 @@ set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-jobs=${KFF_JOBS:-8}
+jobs=${KFF_JOBS:-$(nproc)}
 names=()
 results=()
 
@@ -44,7 +44,7 @@ win32_build() {
   cmake --preset win32 && cmake --build --preset win32 -j"$jobs"
 }
 
-step deps bash tools/install-deps.sh
+step deps bash tools/install-deps.sh test
 for preset in host host-asan host-tsan; do
   step "$preset" host_suite "$preset"
 done

@@ -54,6 +54,27 @@ void ResetTimerPeriods()
     g_periodRequests.clear();
 }
 
+void SetClockSpeedFactor(double factor)
+{
+    if (factor <= 0) factor = 1;
+    std::lock_guard<std::mutex> g(g_clockLock);
+    g_simBaseMs = SimNowLocked();
+    g_realBase = std::chrono::steady_clock::now();
+    g_speed = factor;
+}
+
+void ShiftCalendarSeconds(int64_t seconds)
+{
+    std::lock_guard<std::mutex> g(g_clockLock);
+    g_calendarShift += seconds;
+}
+
+std::vector<int> TimerPeriodRequestList()
+{
+    std::lock_guard<std::mutex> g(g_clockLock);
+    return g_periodRequests;
+}
+
 } // namespace host
 
 using namespace host;
@@ -112,43 +133,3 @@ MMRESULT timeEndPeriod(UINT periodMs)
     g_periodRequests.push_back(-(int)periodMs);
     return TIMERR_NOERROR;
 }
-
-namespace hostctl {
-
-void SetClockSpeed(double factor)
-{
-    if (factor <= 0) factor = 1;
-    std::lock_guard<std::mutex> g(g_clockLock);
-    g_simBaseMs = SimNowLocked();
-    g_realBase = std::chrono::steady_clock::now();
-    g_speed = factor;
-}
-
-uint64_t NowMs()
-{
-    return (uint64_t)SimNowMs();
-}
-
-void ShiftCalendar(int64_t seconds)
-{
-    std::lock_guard<std::mutex> g(g_clockLock);
-    g_calendarShift += seconds;
-}
-
-void SleepSim(uint64_t ms)
-{
-    double end = SimNowMs() + (double)ms;
-    for (;;) {
-        double left = end - SimNowMs();
-        if (left <= 0) return;
-        std::this_thread::sleep_until(RealDeadline(left));
-    }
-}
-
-std::vector<int> TimerPeriodRequests()
-{
-    std::lock_guard<std::mutex> g(g_clockLock);
-    return g_periodRequests;
-}
-
-} // namespace hostctl

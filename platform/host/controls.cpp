@@ -5,7 +5,6 @@
 #include <cctype>
 
 #include "host/internal.h"
-#include "host/testctl.h"
 
 namespace host {
 
@@ -168,20 +167,12 @@ const SystemClass kSystemClasses[] = {
     {"#32770", DialogWndProc, false},
 };
 
-bool SameName(const std::string& a, const char* b)
-{
-    if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
-    return true;
-}
-
 } // namespace
 
 bool LookupSystemClass(const std::string& name, std::string* canonical, WNDPROC* proc)
 {
     for (const SystemClass& c : kSystemClasses) {
-        if (!SameName(name, c.name)) continue;
+        if (!SameTextIgnoringCase(name, c.name)) continue;
         /* comctl32's classes exist only once the program has initialised them. */
         if (c.commonControl && !g_commonControls) return false;
         *canonical = c.name;
@@ -189,11 +180,6 @@ bool LookupSystemClass(const std::string& name, std::string* canonical, WNDPROC*
         return true;
     }
     return false;
-}
-
-bool CommonControlsReady()
-{
-    return g_commonControls;
 }
 
 void ResetControls()
@@ -212,37 +198,3 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc)
     if (icc->dwICC & ICC_BAR_CLASSES) g_commonControls = true;
     return TRUE;
 }
-
-namespace hostctl {
-
-void Click(HWND button)
-{
-    PostInternal(button, HOSTMSG_CLICK, 0, 0);
-}
-
-void ScrollTrackbar(HWND trackbar, int code, int position)
-{
-    PostInternal(trackbar, HOSTMSG_SCROLL, (WPARAM)code, (LPARAM)position);
-}
-
-void ScrollBarArrow(HWND scrollBar, int code)
-{
-    PostInternal(scrollBar, HOSTMSG_SCROLL, (WPARAM)code, 0);
-}
-
-void PickSystemMenu(HWND window, UINT id)
-{
-    PostInternal(window, HOSTMSG_SYSPICK, (WPARAM)id, 0);
-}
-
-void PressEscape(HWND dialog)
-{
-    PostInternal(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
-}
-
-void CloseByUser(HWND window)
-{
-    PostInternal(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-}
-
-} // namespace hostctl

@@ -73,20 +73,14 @@ int DluY(int v)
     return v * hostctl::DLG_BASE_Y / 8;
 }
 
-struct Item {
-    DWORD style, exStyle;
-    int x, y, cx, cy, id;
-    std::string cls, text;
-};
+} // namespace
 
-/* Builds the dialog and its controls; null when the template is bad or a
-   control's class isn't registered, as CreateDialog fails on Windows. */
-HWND BuildDialog(const unsigned char* data, size_t size, HINSTANCE instance, HWND owner, DLGPROC proc)
+bool ParseDialogTemplate(const unsigned char* data, size_t size, DialogTemplate* out)
 {
     Reader r{data, size, 0};
     uint16_t version = r.U16(), signature = r.U16();
-    if (version != 1 || signature != 0xFFFF) return NULL; /* only DIALOGEX */
-    r.U32();                                              /* help id */
+    if (version != 1 || signature != 0xFFFF) return false; /* only DIALOGEX */
+    r.U32();                                               /* help id */
     DWORD exStyle = r.U32(), style = r.U32();
     int count = r.U16();
     int x = (int16_t)r.U16(), y = (int16_t)r.U16(), cx = (int16_t)r.U16(), cy = (int16_t)r.U16();
@@ -100,10 +94,10 @@ HWND BuildDialog(const unsigned char* data, size_t size, HINSTANCE instance, HWN
         r.U16(); /* italic, charset */
         r.Id(&ord);
     }
-    std::vector<Item> items;
+    std::vector<DialogItem> items;
     for (int i = 0; i < count && r.ok; i++) {
         r.Align4();
-        Item it;
+        DialogItem it;
         r.U32(); /* help id */
         it.exStyle = r.U32();
         it.style = r.U32();
@@ -119,8 +113,21 @@ HWND BuildDialog(const unsigned char* data, size_t size, HINSTANCE instance, HWN
         r.off += extra;
         items.push_back(it);
     }
-    if (!r.ok) return NULL;
+    if (!r.ok) return false;
+    *out = DialogTemplate{style, exStyle, x, y, cx, cy, caption, items};
+    return true;
+}
 
+namespace {
+
+/* Creates the dialog and its controls from a parsed template; null when a
+   control's class isn't registered, as CreateDialog fails on Windows. */
+HWND CreateDialogWindows(const DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc)
+{
+    DWORD style = t.style, exStyle = t.exStyle;
+    int x = t.x, y = t.y, cx = t.cx, cy = t.cy;
+    const std::string& caption = t.caption;
+    const std::vector<DialogItem>& items = t.items;
     int outerW = DluX(cx), outerH = DluY(cy);
     if (style & WS_CAPTION) {
         outerW += 2 * hostctl::FRAME_BORDER;
@@ -137,7 +144,7 @@ HWND BuildDialog(const unsigned char* data, size_t size, HINSTANCE instance, HWN
     Window* d = FindWindowRec(dlg);
     d->isDialog = true;
     d->dlgProc = proc;
-    for (const Item& it : items) {
+    for (const DialogItem& it : items) {
         RECT rc = {DluX(it.x), DluY(it.y), DluX(it.x + it.cx), DluY(it.y + it.cy)};
         HWND c = CreateWindowLocked(lk, it.exStyle, it.cls, it.text, it.style | WS_CHILD, rc, dlg,
                                     (int)(int16_t)it.id, instance, &wp);
@@ -147,6 +154,15 @@ HWND BuildDialog(const unsigned char* data, size_t size, HINSTANCE instance, HWN
         }
     }
     return dlg;
+}
+
+/* Builds the dialog and its controls; null when the template is bad or a
+   control's class isn't registered. */
+HWND BuildDialog(const unsigned char* data, size_t size, HINSTANCE instance, HWND owner, DLGPROC proc)
+{
+    DialogTemplate t;
+    if (!ParseDialogTemplate(data, size, &t)) return NULL;
+    return CreateDialogWindows(t, instance, owner, proc);
 }
 
 HWND FirstTabStop(HWND dlg)
@@ -253,12 +269,16 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
 BOOL EndDialog(HWND dialog, INT_PTR result)
 {
     Lock lk(g_lock);
-    if (hostctl::Recording()) hostctl::Record("EndDialog " + std::to_string((long)result));
+    RecordCall("EndDialog %ld", (long)result);
     Window* d = FindWindowRec(dialog);
     if (!d || !d->isDialog) return FALSE;
     d->dialogEnded = true;
     d->dialogResult = result;
     d->style &= ~(DWORD)WS_VISIBLE;
+    /* As on Windows, a message wakes the modal loop, which ends the dialog once
+       the handler has returned; without it, an EndDialog made while handling
+       a sent message would wait for the next input. */
+    d->thread->posted.push_back(MSG{dialog, WM_NULL, 0, 0, (DWORD)(uint64_t)SimNowMs(), {0, 0}});
     d->thread->cv.notify_all();
     return TRUE;
 }

@@ -1,9 +1,17 @@
-/* Shared state of the host layer. One world lock guards every table below;
-   window procedures, dialog procedures and thread routines always run with it
-   released. */
+/* Shared state of the host layer.
+
+   The lock rule: the world lock (g_lock, taken as a Lock) guards every table
+   declared here: windows, threads, processes, kernel handles, menus, the
+   registered programs. Window procedures, dialog procedures and thread
+   routines always run with it released. A subsystem whose state stands apart
+   from those tables keeps a leaf lock of its own, named for it (g_clockLock,
+   g_moduleLock, g_profileLock, g_registryLock, g_recLock): it is taken after
+   the world lock if at all, held only around that subsystem's own state, and
+   never while calling out of it. The fault switches are atomic and need none. */
 #ifndef PLATFORM_HOST_INTERNAL_H
 #define PLATFORM_HOST_INTERNAL_H
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -110,25 +118,79 @@ enum : UINT {
     HOSTMSG_SCROLL, /* wParam code, lParam position */
     HOSTMSG_SYSPICK,
     HOSTMSG_RUN,    /* wParam function, lParam argument */
+    HOSTMSG_MOVE,   /* a move of another thread's window, done by its owner; see PackMove */
 };
 
-/* ---- threads and processes (threads.cpp) ---- */
+/* ---- threads (threads.cpp) ---- */
 ThreadRec* Self(Lock& lk);
+[[noreturn]] void ExitCurrentThread(Lock& lk, ThreadRec* self, DWORD code);
+ThreadRec* StartThread(Lock& lk, Process* p, void (*body)(void*), void* arg);
+/* Thread and process ids, from one sequence. */
+DWORD NextId();
+extern std::vector<std::unique_ptr<ThreadRec>> g_threads;
+extern uint64_t g_generation;
+void ResetThreads(Lock& lk);
+void JoinAllThreads();
+
+/* ---- processes (processes.cpp) ---- */
+/* The process of the test's own threads; never terminated by the layer. */
+enum : DWORD { TEST_PROCESS_ID = 8 };
+#define DEFAULT_CURRENT_DIR "C:\\Work\\"
 Process* TestProcess(Lock& lk);
 /* Ends the calling thread if its process has been terminated. */
 void CheckTerminated(Lock& lk, ThreadRec* self);
-[[noreturn]] void ExitCurrentThread(Lock& lk, ThreadRec* self, DWORD code);
 void TerminateProcessLocked(Lock& lk, Process* p, DWORD code);
-ThreadRec* StartThread(Lock& lk, Process* p, void (*body)(void*), void* arg);
-DWORD NextId();
-extern std::vector<std::unique_ptr<ThreadRec>> g_threads;
+typedef int (*ProgramMainFn)(HINSTANCE, HINSTANCE, LPSTR, int);
+struct ProgramEntry {
+    std::string path;
+    ProgramMainFn main;
+};
 extern std::map<DWORD, std::unique_ptr<Process>> g_processes;
-extern uint64_t g_generation;
+extern std::vector<ProgramEntry> g_programs; /* what CreateProcessA can start */
+extern std::string g_currentDir;             /* for a bare executable name */
+extern int g_processesStarted;
+void ResetProcesses(Lock& lk);
+
+/* ---- kernel handles (handles.cpp) ---- */
+struct KernelHandle {
+    ThreadRec* thread = nullptr;
+    Process* process = nullptr;
+    DWORD access = 0;
+    DWORD ownerPid = 0;
+};
 HANDLE NewKernelHandle(Lock& lk, ThreadRec* thread, Process* process, DWORD access);
+/* Null for a handle that isn't open. */
+KernelHandle* FindKernelHandle(Lock& lk, HANDLE handle);
 int KernelHandleCount(Lock& lk, DWORD ownerPid);
 void CloseProcessHandles(Lock& lk, DWORD ownerPid);
-void ResetThreads(Lock& lk);
-void JoinAllThreads();
+void ResetHandles(Lock& lk);
+
+/* ---- fault switches (faults.cpp) ---- */
+struct FaultSwitches {
+    std::atomic<bool> createThread{false};
+    std::atomic<bool> openProcess{false};
+    std::atomic<bool> terminateProcess{false};
+    std::atomic<bool> regCreateKey{false};
+};
+extern FaultSwitches g_faults;
+void ResetFaults();
+
+/* ---- recording (testctl.cpp) ---- */
+/* Appends one printf-formatted line to the recording when it is on; the
+   formatting is skipped when it is off. */
+void RecordCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+
+/* ---- ASCII text (strings.cpp) ---- */
+/* The layer's one case fold: ASCII letters only, every other byte (a
+   Shift-JIS byte among them) as it is. */
+char AsciiLower(char c);
+std::string Lower(const std::string& s);
+bool SameTextIgnoringCase(const std::string& a, const std::string& b);
+/* Uppercase hex digits of the bytes, two per byte; HexText of a string's
+   bytes up to its terminating zero ("88CA927558"). */
+std::string HexBytes(const void* data, size_t size);
+std::string HexText(const char* text);
 
 /* ---- clock (clock.cpp) ---- */
 double SimNowMs();
@@ -136,6 +198,12 @@ double SimNowMs();
 std::chrono::steady_clock::time_point RealDeadline(double simMs);
 void ResetClock();
 void ResetTimerPeriods();
+/* Simulated milliseconds per real one from now on; 1 for a factor <= 0. */
+void SetClockSpeedFactor(double factor);
+/* Moves what time() answers by seconds. */
+void ShiftCalendarSeconds(int64_t seconds);
+/* +n for timeBeginPeriod(n), -n for timeEndPeriod(n), in order. */
+std::vector<int> TimerPeriodRequestList();
 
 /* ---- windows (windows.cpp) ---- */
 Window* FindWindowRec(HWND h);
@@ -150,6 +218,10 @@ RECT ScreenRect(const Window* w);
 int DesktopWidth();
 int DesktopHeight();
 void SetDesktop(int w, int h);
+/* A window's new outer rectangle as the two halves of a HOSTMSG_MOVE, and its
+   application on the owner's thread. */
+void PackMove(int x, int y, int width, int height, WPARAM* w, LPARAM* l);
+void ApplyMove(HWND h, WPARAM w, LPARAM l);
 HWND CreateWindowLocked(Lock& lk, DWORD exStyle, const std::string& cls, const std::string& title, DWORD style,
                         RECT rect, HWND parent, int id, HINSTANCE instance, WNDPROC* procOut);
 
@@ -158,6 +230,9 @@ HWND CreateWindowLocked(Lock& lk, DWORD exStyle, const std::string& cls, const s
 LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs = INFINITE, bool* timedOut = nullptr,
                      bool abortIfHung = false);
 bool PostInternal(HWND h, UINT msg, WPARAM w, LPARAM l);
+/* Queues a send that nobody waits for: the owner handles it with its other
+   sends, the next time it looks at its queue (SendNotifyMessage). */
+bool NotifyInternal(HWND h, UINT msg, WPARAM w, LPARAM l);
 /* Handles one pending send, one posted or generated message; false when the
    thread would have to wait. With wait, blocks until there is something.
    Returns WM_QUIT in msg when a quit was asked for. */
@@ -167,9 +242,24 @@ LRESULT CallProc(HWND h, WNDPROC proc, UINT msg, WPARAM w, LPARAM l);
 void CompleteSends(Lock& lk, ThreadRec* t);
 
 /* ---- controls and dialogs (controls.cpp, dialog.cpp) ---- */
+/* A DIALOGEX template as the dialog manager reads it: positions and sizes in
+   dialog units, texts in code page 932, an item's class by name (an ordinal
+   class turned into its name). */
+struct DialogItem {
+    DWORD style, exStyle;
+    int x, y, cx, cy, id;
+    std::string cls, text;
+};
+struct DialogTemplate {
+    DWORD style = 0, exStyle = 0;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    std::string caption;
+    std::vector<DialogItem> items;
+};
+/* Reads a compiled template; false when it isn't DIALOGEX or is cut short. */
+bool ParseDialogTemplate(const unsigned char* data, size_t size, DialogTemplate* out);
 bool LookupSystemClass(const std::string& name, std::string* canonical, WNDPROC* proc);
 LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM w, LPARAM l);
-bool CommonControlsReady();
 void ResetControls();
 
 /* ---- menus (menus.cpp) ---- */
@@ -187,8 +277,18 @@ std::string FromUtf16(const uint16_t* s, size_t n); /* to code page 932 */
 extern std::map<uintptr_t, std::unique_ptr<Window>> g_windows;
 extern std::vector<HWND> g_topLevel; /* creation order */
 
-/* ---- registry (registry.cpp), optional until it lands ---- */
-void ResetRegistry() __attribute__((weak));
+/* ---- module (module.cpp) ---- */
+/* What GetModuleFileNameA(NULL, ...) reports; a null path makes it fail. */
+void SetModulePath(const char* path);
+
+/* ---- registry (registry.cpp) ---- */
+/* Empties the registry and forgets every open key handle. */
+void ResetRegistry();
+/* Stores exactly the bytes given, creating the key as needed. */
+void SetRegistryData(const std::string& path, const char* name, DWORD type, const std::string& bytes);
+/* Values of the key at path (under HKEY_CURRENT_USER), -1 when it is missing. */
+int RegistryValuesAt(const std::string& path);
+int OpenRegistryKeyCount();
 
 } // namespace host
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "host/internal.h"
-#include "host/testctl.h"
 
 namespace host {
 
@@ -62,7 +61,7 @@ MenuItem* FindItem(Menu* m, UINT item, bool byPosition)
 
 void RecordMenu(const std::string& line)
 {
-    if (hostctl::Recording()) hostctl::Record(line);
+    RecordCall("%s", line.c_str());
 }
 
 /* Offsets of MENUITEMINFOA's members in the 32-bit layout: a member is read
@@ -261,12 +260,8 @@ BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA in
         for (size_t i = 0; i < m->items.size(); i++)
             if (!m->items[i].sub && m->items[i].id == item) index = i;
     }
-    if (hostctl::Recording()) {
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "InsertMenuItemA %u size=%u type=0x%X id=%u sub=%d text=", (unsigned)index,
-                      size, it.type, it.id, it.sub ? 1 : 0);
-        hostctl::Record(buf + hostctl::Hex(it.text.c_str()));
-    }
+    RecordCall("InsertMenuItemA %u size=%u type=0x%X id=%u sub=%d text=%s", (unsigned)index, size, it.type, it.id,
+               it.sub ? 1 : 0, HexText(it.text.c_str()).c_str());
     m->items.insert(m->items.begin() + (long)index, it);
     return TRUE;
 }
@@ -314,11 +309,7 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text)
 BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags)
 {
     Lock lk(g_lock);
-    if (hostctl::Recording()) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "EnableMenuItem %u 0x%X", id, flags);
-        hostctl::Record(buf);
-    }
+    RecordCall("EnableMenuItem %u 0x%X", id, flags);
     Menu* m = FindMenu(menu);
     MenuItem* it = m ? FindItem(m, id, (flags & MF_BYPOSITION) != 0) : nullptr;
     if (!it) return (BOOL)-1;

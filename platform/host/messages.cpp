@@ -18,6 +18,8 @@ std::string MessageName(UINT msg)
     case WM_SYSCOMMAND: return "WM_SYSCOMMAND";
     case WM_SETICON: return "WM_SETICON";
     case WM_CLOSE: return "WM_CLOSE";
+    case WM_QUERYENDSESSION: return "WM_QUERYENDSESSION";
+    case WM_ENDSESSION: return "WM_ENDSESSION";
     case BM_GETCHECK: return "BM_GETCHECK";
     case BM_SETCHECK: return "BM_SETCHECK";
     case TBM_SETPOS: return "TBM_SETPOS";
@@ -50,6 +52,10 @@ LRESULT CallProc(HWND h, WNDPROC proc, UINT msg, WPARAM w, LPARAM l)
 {
     if (msg == HOSTMSG_RUN) {
         ((void (*)(void*))w)((void*)l);
+        return 0;
+    }
+    if (msg == HOSTMSG_MOVE) {
+        ApplyMove(h, w, l);
         return 0;
     }
     if (!proc) return 0;
@@ -105,7 +111,7 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs, bool
     CheckTerminated(lk, self);
     Window* win = FindWindowRec(h);
     if (!win) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     ThreadRec* target = win->thread;
@@ -160,11 +166,30 @@ bool PostInternal(HWND h, UINT msg, WPARAM w, LPARAM l)
     Self(lk);
     Window* win = FindWindowRec(h);
     if (!win || win->thread->ended) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
     MSG m = {h, msg, w, l, (DWORD)(uint64_t)SimNowMs(), {0, 0}};
     win->thread->posted.push_back(m);
+    win->thread->cv.notify_all();
+    return true;
+}
+
+bool NotifyInternal(HWND h, UINT msg, WPARAM w, LPARAM l)
+{
+    Lock lk(g_lock);
+    Self(lk);
+    Window* win = FindWindowRec(h);
+    if (!win || win->thread->ended || win->thread->proc->terminated) {
+        SetLastError(1400);
+        return false;
+    }
+    auto r = std::make_shared<SendRec>();
+    r->hwnd = h;
+    r->msg = msg;
+    r->wParam = w;
+    r->lParam = l;
+    win->thread->incoming.push_back(r);
     win->thread->cv.notify_all();
     return true;
 }
@@ -226,7 +251,7 @@ LRESULT SendMessageTimeoutA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
     {
         Lock lk(g_lock);
         if (!FindWindowRec(window)) {
-            SetLastError(1400);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
     }
@@ -343,6 +368,8 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_ERASEBKGND:
         return 1;
+    case WM_QUERYENDSESSION:
+        return TRUE;
     case WM_SETICON: {
         Lock lk(g_lock);
         Window* w = FindWindowRec(window);
@@ -397,23 +424,3 @@ BOOL KillTimer(HWND window, UINT_PTR id)
     }
     return FALSE;
 }
-
-namespace hostctl {
-
-int PendingSends(HWND window)
-{
-    Lock lk(g_lock);
-    Window* w = FindWindowRec(window);
-    if (!w) return 0;
-    int n = 0;
-    for (auto& r : w->thread->incoming)
-        if (r->hwnd == window) n++;
-    return n;
-}
-
-void RunOnWindowThread(HWND window, void (*fn)(void*), void* arg)
-{
-    SendInternal(window, HOSTMSG_RUN, (WPARAM)fn, (LPARAM)arg);
-}
-
-} // namespace hostctl

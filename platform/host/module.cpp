@@ -4,11 +4,11 @@
 
 #include <unistd.h>
 
-#include "host/testctl.h"
+#include "host/internal.h"
 
 namespace {
 
-std::mutex ModuleMutex;
+std::mutex g_moduleLock;
 bool ModulePathSet;
 bool ModulePathNull;
 std::string ModulePath;
@@ -26,17 +26,17 @@ std::string DefaultModulePath()
 
 } // namespace
 
-namespace hostctl {
+namespace host {
 
-void SetModuleFileName(const char* path)
+void SetModulePath(const char* path)
 {
-    std::lock_guard<std::mutex> lock(ModuleMutex);
+    std::lock_guard<std::mutex> lock(g_moduleLock);
     ModulePathSet = true;
     ModulePathNull = path == NULL;
     ModulePath = path ? path : "";
 }
 
-} // namespace hostctl
+} // namespace host
 
 /* Every module handle names the one program. As Windows does it: a path that
    doesn't fit is cut to size - 1 characters, terminated, and the result is
@@ -46,7 +46,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
     (void)module;
     std::string path;
     {
-        std::lock_guard<std::mutex> lock(ModuleMutex);
+        std::lock_guard<std::mutex> lock(g_moduleLock);
         if (!ModulePathSet) {
             ModulePathSet = true;
             ModulePath = DefaultModulePath();

@@ -16,20 +16,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/testctl.h"
+#include "host/internal.h"
 
 namespace {
 
-std::mutex ProfileMutex;
+std::mutex g_profileLock;
 
 bool IsShiftJisLeadByte(unsigned char c)
 {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
-unsigned char FoldAscii(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') ? (unsigned char)(c - 'a' + 'A') : c;
 }
 
 bool SameName(const std::string& a, const std::string& b)
@@ -42,7 +37,7 @@ bool SameName(const std::string& a, const std::string& b)
             if (x != y) return false;
             if (i + 1 < a.size() && a[i + 1] != b[i + 1]) return false;
             ++i;
-        } else if (FoldAscii(x) != FoldAscii(y)) {
+        } else if (host::AsciiLower((char)x) != host::AsciiLower((char)y)) {
             return false;
         }
     }
@@ -170,20 +165,18 @@ int HexDigit(char c)
     return -1;
 }
 
-void RecordCall(const char* call, LPCSTR section, LPCSTR key, UINT size)
+void RecordProfileCall(const char* call, LPCSTR section, LPCSTR key, UINT size)
 {
-    if (!hostctl::Recording()) return;
-    hostctl::Record(std::string(call) + " " + (section ? section : "(null)") + " " +
-                    (key ? hostctl::Hex(key) : std::string("(null)")) + " " + std::to_string(size));
+    host::RecordCall("%s %s %s %u", call, section ? section : "(null)", key ? host::HexText(key).c_str() : "(null)", size);
 }
 
 } // namespace
 
 BOOL GetPrivateProfileStructA(LPCSTR section, LPCSTR key, LPVOID data, UINT size, LPCSTR file)
 {
-    RecordCall("GetPrivateProfileStructA", section, key, size);
+    RecordProfileCall("GetPrivateProfileStructA", section, key, size);
     if (!section || !key || !data || !file || !*file) return FALSE;
-    std::lock_guard<std::mutex> lock(ProfileMutex);
+    std::lock_guard<std::mutex> lock(g_profileLock);
     std::string text;
     if (!ReadFile(ResolvePath(file), &text)) return FALSE;
     std::vector<std::string> lines = SplitLines(text);
@@ -210,23 +203,16 @@ BOOL GetPrivateProfileStructA(LPCSTR section, LPCSTR key, LPVOID data, UINT size
 
 BOOL WritePrivateProfileStructA(LPCSTR section, LPCSTR key, LPVOID data, UINT size, LPCSTR file)
 {
-    RecordCall("WritePrivateProfileStructA", section, key, size);
+    RecordProfileCall("WritePrivateProfileStructA", section, key, size);
     /* Deleting a section (null key) or a key (null data) is not supported. */
     if (!section || !key || !data || !file || !*file) return FALSE;
 
-    static const char digits[] = "0123456789ABCDEF";
-    std::string value;
     const BYTE* in = (const BYTE*)data;
-    unsigned sum = 0;
-    for (UINT i = 0; i < size; ++i) {
-        value += digits[in[i] >> 4];
-        value += digits[in[i] & 15];
-        sum += in[i];
-    }
-    value += digits[(sum >> 4) & 15];
-    value += digits[sum & 15];
+    BYTE sum = 0;
+    for (UINT i = 0; i < size; ++i) sum = (BYTE)(sum + in[i]);
+    std::string value = host::HexBytes(in, size) + host::HexBytes(&sum, 1);
 
-    std::lock_guard<std::mutex> lock(ProfileMutex);
+    std::lock_guard<std::mutex> lock(g_profileLock);
     std::string path = ResolvePath(file);
     std::string text;
     if (!ReadFile(path, &text)) {

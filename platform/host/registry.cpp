@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/registry_internal.h"
-#include "host/testctl.h"
+#include "host/internal.h"
 #include "host/win32.h"
 
 namespace {
@@ -19,7 +18,7 @@ struct NoCaseLess {
     bool operator()(const std::string& a, const std::string& b) const
     {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return std::tolower((unsigned char)x) < std::tolower((unsigned char)y);
+            return (unsigned char)host::AsciiLower(x) < (unsigned char)host::AsciiLower(y);
         });
     }
 };
@@ -43,11 +42,10 @@ struct OpenKey {
    and are never reused, so a stale handle stays invalid after Reset. */
 const uintptr_t FIRST_KEY_HANDLE = 0x70000000u;
 
-std::mutex g_lock;
+std::mutex g_registryLock;
 RegKey g_currentUser;
 std::map<uintptr_t, OpenKey> g_handles;
 uintptr_t g_nextHandle = FIRST_KEY_HANDLE;
-bool g_failCreate = false;
 
 std::vector<std::string> SplitPath(const char* path)
 {
@@ -105,21 +103,33 @@ RegKey* FindFromRoot(const std::string& path)
     return Walk(&g_currentUser, path.c_str(), false, nullptr);
 }
 
-void SetValue(const std::string& path, const char* name, DWORD type, const std::string& bytes)
+} // namespace
+
+void host::SetRegistryData(const std::string& path, const char* name, DWORD type, const std::string& bytes)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_registryLock);
     RegKey* key = Walk(&g_currentUser, path.c_str(), true, nullptr);
     key->values[name ? name : ""] = RegValue{type, bytes};
 }
 
-} // namespace
+int host::RegistryValuesAt(const std::string& path)
+{
+    std::lock_guard<std::mutex> hold(g_registryLock);
+    RegKey* key = FindFromRoot(path);
+    return key ? (int)key->values.size() : -1;
+}
+
+int host::OpenRegistryKeyCount()
+{
+    std::lock_guard<std::mutex> hold(g_registryLock);
+    return (int)g_handles.size();
+}
 
 void host::ResetRegistry()
 {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_registryLock);
     g_currentUser = RegKey();
     g_handles.clear();
-    g_failCreate = false;
 }
 
 LSTATUS RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD reserved, LPSTR className, DWORD options, REGSAM access,
@@ -129,11 +139,11 @@ LSTATUS RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD reserved, LPSTR classN
     (void)className;
     (void)options;
     (void)attributes;
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_registryLock);
     if (!result) return ERROR_INVALID_PARAMETER;
     RegKey* from = Resolve(parent, nullptr);
     if (!from) return ERROR_INVALID_HANDLE;
-    if (g_failCreate) return ERROR_ACCESS_DENIED;
+    if (host::g_faults.regCreateKey) return ERROR_ACCESS_DENIED;
     bool created = false;
     RegKey* key = Walk(from, subKey, true, &created);
     *result = NewHandle(key, access);
@@ -144,7 +154,7 @@ LSTATUS RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD reserved, LPSTR classN
 LSTATUS RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result)
 {
     (void)options;
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_registryLock);
     if (!result) return ERROR_INVALID_PARAMETER;
     RegKey* from = Resolve(parent, nullptr);
     if (!from) return ERROR_INVALID_HANDLE;
@@ -159,7 +169,7 @@ LSTATUS RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, 
    then undefined (here: the first bytes that fit, unterminated). */
 LSTATUS RegQueryValueExA(HKEY handle, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_registryLock);
     if (reserved) return ERROR_INVALID_PARAMETER;
     if (data && !size) return ERROR_INVALID_PARAMETER;
     REGSAM access = 0;
@@ -188,7 +198,7 @@ LSTATUS RegQueryValueExA(HKEY handle, LPCSTR name, LPDWORD reserved, LPDWORD typ
 LSTATUS RegSetValueExA(HKEY handle, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
 {
     (void)reserved;
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_registryLock);
     REGSAM access = 0;
     RegKey* key = Resolve(handle, &access);
     if (!key) return ERROR_INVALID_HANDLE;
@@ -200,51 +210,7 @@ LSTATUS RegSetValueExA(HKEY handle, LPCSTR name, DWORD reserved, DWORD type, con
 
 LSTATUS RegCloseKey(HKEY handle)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_registryLock);
     if (handle == HKEY_CURRENT_USER) return ERROR_SUCCESS;
     return g_handles.erase((uintptr_t)handle) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
-
-namespace hostctl {
-
-void FailRegCreateKey(bool on)
-{
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_failCreate = on;
-}
-
-bool RegistryKeyExists(const std::string& path)
-{
-    std::lock_guard<std::mutex> hold(g_lock);
-    return FindFromRoot(path) != nullptr;
-}
-
-int RegistryValueCount(const std::string& path)
-{
-    std::lock_guard<std::mutex> hold(g_lock);
-    RegKey* key = FindFromRoot(path);
-    return key ? (int)key->values.size() : -1;
-}
-
-int OpenRegistryKeys()
-{
-    std::lock_guard<std::mutex> hold(g_lock);
-    return (int)g_handles.size();
-}
-
-void SetRegistryString(const std::string& path, const char* name, const std::string& text)
-{
-    SetValue(path, name, REG_SZ, std::string(text.c_str(), text.size() + 1));
-}
-
-void SetRegistryValue(const std::string& path, const char* name, DWORD type, const std::string& bytes)
-{
-    SetValue(path, name, type, bytes);
-}
-
-void SetRegistryDword(const std::string& path, const char* name, DWORD value)
-{
-    SetValue(path, name, REG_DWORD, std::string((const char*)&value, sizeof value));
-}
-
-} // namespace hostctl

@@ -1,7 +1,50 @@
-/* KERNEL32 and USER32 string calls of the host layer. */
+/* KERNEL32 and USER32 string calls of the host layer, and the layer's own
+   ASCII helpers. */
+#include <cstring>
 #include <string>
 
-#include "host/win32.h"
+#include "host/internal.h"
+
+namespace host {
+
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+}
+
+std::string Lower(const std::string& s)
+{
+    std::string r = s;
+    for (char& c : r) c = AsciiLower(c);
+    return r;
+}
+
+bool SameTextIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+std::string HexBytes(const void* data, size_t size)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    const unsigned char* p = (const unsigned char*)data;
+    for (size_t i = 0; i < size; i++) {
+        out += digits[p[i] >> 4];
+        out += digits[p[i] & 15];
+    }
+    return out;
+}
+
+std::string HexText(const char* text)
+{
+    return HexBytes(text, std::strlen(text));
+}
+
+} // namespace host
 
 /* Windows compares by the user's locale here. The program only ever asks
    whether two strings are equal, so an exact byte compare (bytes taken as

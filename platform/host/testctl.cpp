@@ -1,12 +1,12 @@
 /* Test controls: resetting the simulated world, running the program, and the
-   recording of platform calls. */
+   recording of platform calls, with the one helper through which the Win32
+   surface records. */
 #include "host/testctl.h"
 
-#include "host/internal.h"
+#include <cstdarg>
+#include <cstdio>
 
-namespace host {
-void ResetProcesses();
-}
+#include "host/internal.h"
 
 using namespace host;
 
@@ -20,14 +20,14 @@ DWORD g_toolPid = 0;
 bool g_programDone = false;
 int g_programResult = -1;
 
-void RunWinMain(void*)
+void RunToolMain(void* main)
 {
     char empty[1] = {0};
-    int code = WinMain(g_toolInstance, NULL, empty, SW_SHOWNORMAL);
+    int code = ((hostctl::ProgramMain)main)(g_toolInstance, NULL, empty, SW_SHOWNORMAL);
     Lock lk(g_lock);
     g_programResult = code;
     g_programDone = true;
-    /* Returning from WinMain ends the process and with it a worker that is still running. */
+    /* Returning from the entry ends the process and with it a worker that is still running. */
     ThreadRec* self = Self(lk);
     TerminateProcessLocked(lk, self->proc, (DWORD)code);
 }
@@ -63,21 +63,23 @@ void Reset()
         ResetWindows(lk);
         ResetMenus();
         ResetControls();
+        ResetHandles(lk);
+        ResetProcesses(lk);
         ResetThreads(lk);
-        ResetProcesses();
         g_toolPid = 0;
         g_programDone = false;
         g_programResult = -1;
     }
     ResetClock();
     ResetTimerPeriods();
-    if (ResetRegistry) ResetRegistry();
+    ResetFaults();
+    ResetRegistry();
     std::lock_guard<std::mutex> g(g_recLock);
     g_recording = false;
     g_record.clear();
 }
 
-void StartProgram()
+void StartProgram(ProgramMain main)
 {
     Lock lk(g_lock);
     auto p = std::make_unique<Process>();
@@ -88,7 +90,7 @@ void StartProgram()
     g_processes[raw->pid] = std::move(p);
     g_toolPid = raw->pid;
     g_programDone = false;
-    StartThread(lk, raw, RunWinMain, nullptr);
+    StartThread(lk, raw, RunToolMain, (void*)main);
 }
 
 HWND WaitForDialog(uint64_t timeoutSimMs)
@@ -187,13 +189,22 @@ bool Recording()
 
 std::string Hex(const char* bytes)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char* p = (const unsigned char*)bytes; *p; p++) {
-        out += digits[*p >> 4];
-        out += digits[*p & 15];
-    }
-    return out;
+    return HexText(bytes);
 }
 
 } // namespace hostctl
+
+void host::RecordCall(const char* format, ...)
+{
+    if (!hostctl::Recording()) return;
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string line(n > 0 ? (size_t)n : 0, '\0');
+    if (n > 0) std::vsnprintf(&line[0], (size_t)n + 1, format, again);
+    va_end(again);
+    hostctl::Record(line);
+}

@@ -59,11 +59,14 @@ void SetModuleFileName(const char* path);
 void SetCurrentDirectory(const char* path);
 HINSTANCE ToolInstance();
 
-/* Runs WinMain on a thread of a fresh simulated tool process. */
-void StartProgram();
+typedef int (*ProgramMain)(HINSTANCE, HINSTANCE, LPSTR, int);
+
+/* Runs the program's entry (the tool's WinMain, handed over by the test) on a
+   thread of a fresh simulated tool process. */
+void StartProgram(ProgramMain main);
 /* The tool's dialog once it is visible (found by its caption), or null. */
 HWND WaitForDialog(uint64_t timeoutSimMs = 10000);
-/* Waits for WinMain to return; its result, or -1 on timeout. */
+/* Waits for the entry to return; its result, or -1 on timeout. */
 int WaitForProgramExit(uint64_t timeoutSimMs = 20000);
 bool ProgramRunning();
 DWORD ToolProcessId();
@@ -88,7 +91,6 @@ int PendingSends(HWND window);
 
 /* ---- simulated programs ------------------------------------------------- */
 
-typedef int (*ProgramMain)(HINSTANCE, HINSTANCE, LPSTR, int);
 /* CreateProcessA with this application path (compared case-insensitively) starts main. */
 void RegisterProgram(const char* exePath, ProgramMain main);
 std::vector<DWORD> LiveProcesses(); /* simulated pet processes still alive */

@@ -1,7 +1,8 @@
 /* The Win32 surface of the host layer: the types, constants and calls that the
    product and the stand-in pet use, with the values and semantics of Windows.
-   Everything here is implemented in the .cpp files beside it. Test controls live in
-   testctl.h, not here. */
+   Every call declared here has its definition in the .cpp files beside it;
+   where a definition is simpler than Windows, it says so there. Test controls
+   live in testctl.h, not here. */
 #ifndef PLATFORM_HOST_WIN32_H
 #define PLATFORM_HOST_WIN32_H
 
@@ -217,8 +218,10 @@ struct INITCOMMONCONTROLSEX {
 #define WM_GETTEXTLENGTH 0x000E
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
+#define WM_QUERYENDSESSION 0x0011
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
+#define WM_ENDSESSION 0x0016
 #define WM_SHOWWINDOW 0x0018
 #define WM_SETFONT 0x0030
 #define WM_GETICON 0x007F
@@ -337,6 +340,13 @@ struct INITCOMMONCONTROLSEX {
 #define GWL_USERDATA (-21)
 
 #define CW_USEDEFAULT ((int)0x80000000)
+/* SetWindowPos */
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOACTIVATE 0x0010
+#define SWP_ASYNCWINDOWPOS 0x4000
+
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5
@@ -405,7 +415,9 @@ struct INITCOMMONCONTROLSEX {
 #define ERROR_ACCESS_DENIED 5L
 #define ERROR_INVALID_HANDLE 6L
 #define ERROR_INVALID_PARAMETER 87L
+#define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_MORE_DATA 234L
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_TIMEOUT 1460L
 
 #define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)((LONG)0x80000001))
@@ -423,6 +435,7 @@ struct INITCOMMONCONTROLSEX {
 #define REG_EXPAND_SZ 2
 #define REG_BINARY 3
 #define REG_DWORD 4
+#define REG_MULTI_SZ 7
 
 #define TIMERR_NOERROR 0
 typedef UINT MMRESULT;
@@ -462,9 +475,11 @@ int GetClassNameA(HWND window, LPSTR buffer, int size);
 BOOL GetWindowRect(HWND window, LPRECT rect);
 BOOL GetClientRect(HWND window, LPRECT rect);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 HWND GetDesktopWindow(void);
 int GetSystemMetrics(int index);
 HWND FindWindowA(LPCSTR className, LPCSTR title);
+HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR title);
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param);
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param);
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
@@ -514,7 +529,6 @@ void DeleteCriticalSection(LPCRITICAL_SECTION cs);
 void EnterCriticalSection(LPCRITICAL_SECTION cs);
 void LeaveCriticalSection(LPCRITICAL_SECTION cs);
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
-HMODULE GetModuleHandleA(LPCSTR name);
 BOOL GetPrivateProfileStructA(LPCSTR section, LPCSTR key, LPVOID data, UINT size, LPCSTR file);
 BOOL WritePrivateProfileStructA(LPCSTR section, LPCSTR key, LPVOID data, UINT size, LPCSTR file);
 int lstrcmpA(LPCSTR a, LPCSTR b);
@@ -564,7 +578,5 @@ clock_t HostClock(void);
 #define time(out) HostTime(out)
 #define clock() HostClock()
 
-/* WinMain of the program linked into this host binary. */
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 
 #endif

@@ -25,13 +25,6 @@ struct ClassRec {
 /* Window classes belong to the process that registered them. */
 std::map<std::pair<DWORD, std::string>, ClassRec> g_classes;
 
-std::string Lower(const std::string& s)
-{
-    std::string r = s;
-    for (char& c : r) c = (char)std::tolower((unsigned char)c);
-    return r;
-}
-
 bool SameProcess(Lock& lk, Window* w)
 {
     return w->thread->proc == Self(lk)->proc;
@@ -185,6 +178,10 @@ void ResetWindows(Lock& lk)
 
 using namespace host;
 
+/* Class names are per process and keep the spelling each process gave. On
+   Windows they are shared atoms that keep the first registration's spelling,
+   so a class "CLASDESKTOP" registered first makes every "clasdesktop" window
+   report that name. */
 ATOM RegisterClassA(const WNDCLASSA* wc)
 {
     Lock lk(g_lock);
@@ -320,7 +317,7 @@ LONG GetWindowLongA(HWND window, int index)
     Lock lk(g_lock);
     Window* w = FindWindowRec(window);
     if (!w) {
-        SetLastError(1400); /* ERROR_INVALID_WINDOW_HANDLE */
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     switch (index) {
@@ -339,14 +336,10 @@ LONG SetWindowLongA(HWND window, int index, LONG value)
     Lock lk(g_lock);
     Window* w = FindWindowRec(window);
     if (!w) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (hostctl::Recording()) {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "SetWindowLongA %s %d 0x%08X", Describe(window).c_str(), index, (unsigned)value);
-        hostctl::Record(buf);
-    }
+    RecordCall("SetWindowLongA %s %d 0x%08X", Describe(window).c_str(), index, (unsigned)value);
     LONG old = 0;
     switch (index) {
     case GWL_STYLE: old = (LONG)w->style; w->style = (DWORD)value; break;
@@ -390,8 +383,7 @@ BOOL SetWindowTextA(HWND window, LPCSTR text)
     {
         Lock lk(g_lock);
         if (!FindWindowRec(window)) return FALSE;
-        if (hostctl::Recording())
-            hostctl::Record("SetWindowTextA " + Describe(window) + " " + hostctl::Hex(text ? text : ""));
+        RecordCall("SetWindowTextA %s %s", Describe(window).c_str(), HexText(text ? text : "").c_str());
     }
     return (BOOL)SendInternal(window, WM_SETTEXT, 0, (LPARAM)(text ? text : ""));
 }
@@ -415,7 +407,7 @@ static bool DesktopOrWindow(HWND window, LPRECT rect, Window** w)
         return true;
     }
     *w = FindWindowRec(window);
-    if (!*w) SetLastError(1400);
+    if (!*w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return *w != nullptr;
 }
 
@@ -443,25 +435,84 @@ BOOL GetClientRect(HWND window, LPRECT rect)
     return TRUE;
 }
 
-/* Moves at once, also for another thread's window; Windows would have that
-   window's thread handle the position messages. */
+void host::PackMove(int x, int y, int width, int height, WPARAM* w, LPARAM* l)
+{
+    *w = (WPARAM)(uint32_t)x | (WPARAM)(uint32_t)y << 32;
+    *l = (LPARAM)((uint64_t)(uint32_t)width | (uint64_t)(uint32_t)height << 32);
+}
+
+void host::ApplyMove(HWND h, WPARAM w, LPARAM l)
+{
+    int x = (int)(uint32_t)w, y = (int)(uint32_t)(w >> 32);
+    int width = (int)(uint32_t)(uint64_t)l, height = (int)(uint32_t)((uint64_t)l >> 32);
+    Lock lk(g_lock);
+    Window* win = FindWindowRec(h);
+    if (!win) return;
+    win->rect = RECT{x, y, x + width, y + height};
+    win->needsPaint = true;
+}
+
+/* A window of another thread is moved by that thread, as on Windows: the caller
+   waits for it as a send waits, with no bound; an asynchronous request is
+   queued instead, and the owner applies it the next time it looks at its
+   queue, so a hung owner moves only once it recovers. */
+static BOOL PlaceWindow(const char* line, HWND window, int x, int y, int width, int height, bool repaint, bool async)
+{
+    WPARAM w;
+    LPARAM l;
+    PackMove(x, y, width, height, &w, &l);
+    {
+        Lock lk(g_lock);
+        if (hostctl::Recording()) hostctl::Record(line);
+        Window* win = FindWindowRec(window);
+        if (!win) {
+            SetLastError(1400);
+            return FALSE;
+        }
+        if (win->thread == Self(lk)) {
+            win->rect = RECT{x, y, x + width, y + height};
+            if (repaint) win->needsPaint = true;
+            return TRUE;
+        }
+    }
+    if (async) return NotifyInternal(window, HOSTMSG_MOVE, w, l) ? TRUE : FALSE;
+    SendInternal(window, HOSTMSG_MOVE, w, l);
+    return TRUE;
+}
+
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
 {
-    Lock lk(g_lock);
-    if (hostctl::Recording()) {
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "MoveWindow %s %d %d %d %d %d", Describe(window).c_str(), x, y, width, height,
+    char line[128];
+    {
+        Lock lk(g_lock);
+        std::snprintf(line, sizeof line, "MoveWindow %s %d %d %d %d %d", Describe(window).c_str(), x, y, width, height,
                       repaint ? 1 : 0);
-        hostctl::Record(buf);
     }
-    Window* w = FindWindowRec(window);
-    if (!w) {
-        SetLastError(1400);
-        return FALSE;
+    return PlaceWindow(line, window, x, y, width, height, repaint != FALSE, false);
+}
+
+/* Moves and sizes only: the z-order and activation are not modelled, and
+   insertAfter is ignored. */
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
+{
+    (void)insertAfter;
+    char line[128];
+    RECT now = {0, 0, 0, 0};
+    {
+        Lock lk(g_lock);
+        std::snprintf(line, sizeof line, "SetWindowPos %s %d %d %d %d 0x%04X", Describe(window).c_str(), x, y, width,
+                      height, flags);
+        if (Window* win = FindWindowRec(window)) now = win->rect;
     }
-    w->rect = RECT{x, y, x + width, y + height};
-    if (repaint) w->needsPaint = true;
-    return TRUE;
+    if (flags & SWP_NOMOVE) {
+        x = now.left;
+        y = now.top;
+    }
+    if (flags & SWP_NOSIZE) {
+        width = now.right - now.left;
+        height = now.bottom - now.top;
+    }
+    return PlaceWindow(line, window, x, y, width, height, true, (flags & SWP_ASYNCWINDOWPOS) != 0);
 }
 
 HWND GetDesktopWindow(void)
@@ -477,22 +528,58 @@ int GetSystemMetrics(int index)
     return 0;
 }
 
-HWND FindWindowA(LPCSTR className, LPCSTR title)
+/* Windows compares a class or a title without case: ASCII letters fold, and
+   the second byte of a Shift-JIS character compares exactly. (Full-width
+   letters, which Windows also folds, are not modelled.) */
+static bool SameNameNoCase(const std::string& a, const char* b)
+{
+    size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+        if ((x >= 0x81 && x <= 0x9F) || (x >= 0xE0 && x <= 0xFC)) {
+            if (x != y || (i + 1 < n && a[i + 1] != b[i + 1])) return false;
+            ++i;
+        } else if (std::tolower(x) != std::tolower(y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/* Top-level windows only (a null or desktop parent), in enumeration order,
+   from the one after childAfter. */
+HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR title)
 {
     Lock lk(g_lock);
-    for (HWND h : g_topLevel) {
-        Window* w = FindWindowRec(h);
+    if (parent && parent != kDesktop) return NULL;
+    auto it = g_topLevel.begin();
+    if (childAfter) {
+        it = std::find(g_topLevel.begin(), g_topLevel.end(), childAfter);
+        if (it == g_topLevel.end()) {
+            SetLastError(1400);
+            return NULL;
+        }
+        ++it;
+    }
+    for (; it != g_topLevel.end(); ++it) {
+        Window* w = FindWindowRec(*it);
         if (!w) continue;
-        if (className && Lower(className) != Lower(w->className)) continue;
-        if (title && w->text != title) continue;
-        return h;
+        if (className && !SameNameNoCase(w->className, className)) continue;
+        if (title && !SameNameNoCase(w->text, title)) continue;
+        return *it;
     }
     return NULL;
 }
 
+HWND FindWindowA(LPCSTR className, LPCSTR title)
+{
+    return FindWindowExA(NULL, NULL, className, title);
+}
+
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param)
 {
-    if (hostctl::Recording()) hostctl::Record("EnumWindows");
+    RecordCall("EnumWindows");
     std::vector<HWND> snapshot;
     {
         Lock lk(g_lock);
@@ -527,7 +614,7 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId)
     Lock lk(g_lock);
     Window* w = FindWindowRec(window);
     if (!w) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     if (processId) *processId = w->thread->proc->pid;
@@ -538,7 +625,7 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
 {
     (void)rect;
     Lock lk(g_lock);
-    if (hostctl::Recording()) hostctl::Record("InvalidateRect " + Describe(window) + (erase ? " 1" : " 0"));
+    RecordCall("InvalidateRect %s %d", Describe(window).c_str(), erase ? 1 : 0);
     Window* w = FindWindowRec(window);
     if (!w) return FALSE;
     w->needsPaint = true;
@@ -561,32 +648,3 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
     (void)name;
     return (HCURSOR)(uintptr_t)0x30001;
 }
-
-namespace hostctl {
-
-void SetDesktopSize(int width, int height)
-{
-    Lock lk(g_lock);
-    SetDesktop(width, height);
-}
-
-HINSTANCE ToolInstance()
-{
-    return g_toolInstance;
-}
-
-std::string Text(HWND window)
-{
-    Lock lk(g_lock);
-    Window* w = FindWindowRec(window);
-    return w ? w->text : std::string();
-}
-
-bool Enabled(HWND window)
-{
-    Lock lk(g_lock);
-    Window* w = FindWindowRec(window);
-    return w && !(w->style & WS_DISABLED);
-}
-
-} // namespace hostctl

@@ -3,14 +3,20 @@
 // the program's file-scope state lives per process), and each benchmark moves
 // the speed slider to one position and measures the achieved tick interval
 // against 1000 / (UpdateInterval + the pets' handling time), with the worker
-// thread's CPU time per tick. The time from Start until every pet is
-// fast-forwarded is measured once, before the benchmarks. Figures are
-// reported as counters, not judged.
+// thread's CPU time per tick. Each position alternates, for --rounds rounds,
+// a window of the tool's ticks with a window of a bare loop that makes the
+// worker's own calls on the same pets from here while the run is stopped: the
+// tool's rate over that loop's is how close the tool comes to what its calls
+// allow. Each window holds at least --window_ticks ticks and lasts at least
+// --window_ms (defaults: 5 rounds, 60 ticks, 500 ms, --positions=0,333,666).
+// The time from Start until every pet is fast-forwarded is measured once,
+// before the benchmarks. Figures are reported as counters, not judged.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,8 +24,10 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/app.h"
 #include "host/testctl.h"
 #include "pet/pet.h"
 #include "res/resource.h"
@@ -33,8 +41,13 @@ namespace {
 HWND g_dialog;
 std::vector<HWND> g_pets;
 double g_handlingMs;
-long g_workerTid;
 std::string g_dir;
+int g_rounds = 5;
+int g_windowTicks = 60;
+double g_windowMs = 500;
+
+// The worker's bound on one paint (PaintPet in pet/worker.cpp).
+#define BARE_PAINT_TIMEOUT_MS 1000
 
 double NowMs()
 {
@@ -77,6 +90,79 @@ long NextTick(HWND pet, long from)
     return now;
 }
 
+// Start with the pets running; the new worker thread's id.
+long StartWorker()
+{
+    std::set<long> before = Tasks();
+    hostctl::Click(GetDlgItem(g_dialog, IDC_START));
+    long tid = 0;
+    hostctl::WaitUntil(
+        [&] {
+            for (long t : Tasks())
+                if (!before.count(t)) tid = t;
+            return tid != 0;
+        },
+        5000);
+    return tid;
+}
+
+void StopWorker()
+{
+    hostctl::Click(GetDlgItem(g_dialog, IDC_STOP));
+    hostctl::WaitUntil([] { return !Running(); }, 10000);
+}
+
+struct Window {
+    double ms;
+    long ticks;
+};
+
+// From one paint of the first pet to the one at least `ticks` later. The
+// counter is read seldom until the last two ticks, so that the reads hardly
+// add to the pet's load; the bare loop has no reader at all.
+Window ToolWindow(int ticks, double tickMs)
+{
+    HWND pet = g_pets[0];
+    long first = NextTick(pet, Paints(pet));
+    double t0 = NowMs();
+    for (;;) {
+        long left = ticks - 2 - (Paints(pet) - first);
+        if (left <= 0) break;
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(std::max(1.0, left * tickMs / 2)));
+    }
+    long last = Paints(pet);
+    while (last - first < ticks) last = NextTick(pet, last);
+    return Window{NowMs() - t0, last - first};
+}
+
+// The worker's tick with nothing of the tool around it: the same sleep, then
+// for every pet the same check and the same bounded send, at the same timer
+// resolution. ms per tick.
+double BareLoopMs(int interval, int ticks)
+{
+    timeBeginPeriod(1);
+    double t0 = NowMs();
+    for (int k = 0; k < ticks; k++) {
+        Sleep((DWORD)interval);
+        for (HWND pet : g_pets) {
+            if (!IsWindow(pet)) continue;
+            DWORD_PTR answer;
+            SendMessageTimeoutA(pet, WM_PAINT, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, BARE_PAINT_TIMEOUT_MS, &answer);
+        }
+    }
+    double ms = NowMs() - t0;
+    timeEndPeriod(1);
+    return ms / ticks;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Entered and left with the run stopped.
 void Tick(benchmark::State& state)
 {
     int position = (int)state.range(0);
@@ -84,18 +170,27 @@ void Tick(benchmark::State& state)
     int expected = (int)std::pow(10.0, position / 333.0);
     hostctl::WaitUntil([&] { return ShownInterval() == expected || ShownInterval() == expected - 1; }, 3000);
     int interval = ShownInterval();
-    // The pause under way when the slider moved still has the old length.
-    NextTick(g_pets[0], NextTick(g_pets[0], Paints(g_pets[0])));
     double tick = interval + g_handlingMs;
-    int ticks = std::max(4, (int)(1500 / tick));
+    int ticks = std::max(g_windowTicks, (int)(g_windowMs / tick));
     for (auto _ : state) {
-        long first = NextTick(g_pets[0], Paints(g_pets[0]));
-        double t0 = NowMs(), cpu0 = ThreadCpuMs(g_workerTid);
-        long last = first;
-        while (last - first < ticks) last = NextTick(g_pets[0], last);
-        double ms = NowMs() - t0, cpu = ThreadCpuMs(g_workerTid) - cpu0;
-        state.SetIterationTime(ms / 1000.0);
-        double achievedMs = ms / (double)(last - first);
+        std::vector<double> tool, bare, vsBare;
+        double cpuMs = 0, total = 0;
+        long cpuTicks = 0;
+        for (int r = 0; r < g_rounds; r++) {
+            long tid = StartWorker();
+            double cpu0 = ThreadCpuMs(tid);
+            Window w = ToolWindow(ticks, tick);
+            cpuMs += ThreadCpuMs(tid) - cpu0;
+            cpuTicks += w.ticks;
+            StopWorker();
+            double bareMs = BareLoopMs(interval, ticks);
+            tool.push_back(w.ms / (double)w.ticks);
+            bare.push_back(bareMs);
+            vsBare.push_back(bareMs / tool.back());
+            total += w.ms + bareMs * ticks;
+        }
+        state.SetIterationTime(total / 1000.0);
+        double achievedMs = Median(tool);
         state.counters["interval_ms"] = interval;
         state.counters["handling_ms"] = g_handlingMs;
         state.counters["achieved_ms"] = achievedMs;
@@ -103,13 +198,19 @@ void Tick(benchmark::State& state)
         state.counters["ideal_per_s"] = 1000.0 / tick;
         state.counters["ratio"] = tick / achievedMs;
         state.counters["ratio_bare"] = interval / achievedMs;
-        state.counters["worker_cpu_us_per_tick"] = cpu * 1000.0 / (double)(last - first);
+        state.counters["bare_ms"] = Median(bare);
+        state.counters["vs_bare"] = Median(vsBare);
+        state.counters["vs_bare_min"] = *std::min_element(vsBare.begin(), vsBare.end());
+        state.counters["vs_bare_max"] = *std::max_element(vsBare.begin(), vsBare.end());
+        state.counters["rounds"] = g_rounds;
+        state.counters["window_ticks"] = ticks;
+        state.counters["worker_cpu_us_per_tick"] = cpuMs * 1000.0 / (double)cpuTicks;
     }
 }
 
 // Runs the program with the settings file written first; Start, and the time
 // until every pet has had a paint; then Stop, the handling time measured from
-// here, and Start again with the pets running.
+// here, and Start again with the pets running, and Stop.
 bool StartRun(int pets, double* launchMs, double* runningMs)
 {
     hostctl::Reset();
@@ -124,20 +225,12 @@ bool StartRun(int pets, double* launchMs, double* runningMs)
     hostctl::SetModuleFileName((dir + "/KeloFastForward.exe").c_str());
     hostctl::RegisterProgram(PETS_DIR "kelopet.exe", KeloPetMain);
     hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, PETS_DIR);
-    hostctl::StartProgram();
+    hostctl::StartProgram(WinMain);
     g_dialog = hostctl::WaitForDialog();
     if (!g_dialog) return false;
 
-    std::set<long> before = Tasks();
     double t0 = NowMs();
     hostctl::Click(GetDlgItem(g_dialog, IDC_START));
-    // The worker is the first thread that Start makes; the pets come after it.
-    hostctl::WaitUntil([&] { return Tasks().size() > before.size(); }, 5000);
-    for (long tid : Tasks())
-        if (!before.count(tid)) {
-            g_workerTid = tid;
-            break;
-        }
     bool all = hostctl::WaitUntil(
         [&] {
             PetWindowList list;
@@ -162,16 +255,11 @@ bool StartRun(int pets, double* launchMs, double* runningMs)
 
     std::vector<long> counts;
     for (HWND pet : g_pets) counts.push_back(Paints(pet));
-    before = Tasks();
     t0 = NowMs();
     hostctl::Click(GetDlgItem(g_dialog, IDC_START));
     for (size_t i = 0; i < g_pets.size(); i++) hostctl::WaitUntil([&] { return Paints(g_pets[i]) > counts[i]; }, 10000);
     *runningMs = NowMs() - t0;
-    for (long tid : Tasks())
-        if (!before.count(tid)) {
-            g_workerTid = tid;
-            break;
-        }
+    StopWorker();
     return true;
 }
 
@@ -189,13 +277,23 @@ void Once(benchmark::State& state, double ms, double runningMs, int pets)
 int main(int argc, char** argv)
 {
     int pets = 10;
+    std::vector<int> positions;
     std::vector<char*> rest;
     for (int i = 0; i < argc; i++) {
         if (strncmp(argv[i], "--pets=", 7) == 0)
             pets = atoi(argv[i] + 7);
+        else if (strncmp(argv[i], "--rounds=", 9) == 0)
+            g_rounds = std::max(1, atoi(argv[i] + 9));
+        else if (strncmp(argv[i], "--window_ticks=", 15) == 0)
+            g_windowTicks = std::max(2, atoi(argv[i] + 15));
+        else if (strncmp(argv[i], "--window_ms=", 12) == 0)
+            g_windowMs = atof(argv[i] + 12);
+        else if (strncmp(argv[i], "--positions=", 12) == 0)
+            for (char* p = strtok(argv[i] + 12, ","); p; p = strtok(NULL, ",")) positions.push_back(atoi(p));
         else
             rest.push_back(argv[i]);
     }
+    if (positions.empty()) positions = {0, 333, 666};
     int restCount = (int)rest.size();
     benchmark::Initialize(&restCount, rest.data());
     if (pets < 1 || pets > 100) {
@@ -211,10 +309,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark((prefix + "StartToFastForward").c_str(), Once, launchMs, runningMs, pets)
         ->UseManualTime()
         ->Iterations(1);
-    benchmark::RegisterBenchmark((prefix + "Tick").c_str(), Tick)
-        ->ArgName("pos")
-        ->Args({0})->Args({200})->Args({333})->Args({500})->Args({666})->Args({800})->Args({1000})
-        ->UseManualTime()
+    benchmark::internal::Benchmark* tick = benchmark::RegisterBenchmark((prefix + "Tick").c_str(), Tick);
+    tick->ArgName("pos");
+    for (int position : positions) tick->Args({position});
+    tick->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();

@@ -48,6 +48,15 @@ void SetStandIn(const char* option, DWORD value);
    which can't be read from another process there. Nothing on the host. */
 void UseMenuProbe();
 
+/* The tool copied (Wine) or its path moved (host) into nested folders, each
+   named level plus its number, until the folder's path has at least bytes
+   bytes; its settings file goes with it. False when that can't be made. */
+bool PlaceToolInDeepFolder(const std::string& level, size_t bytes);
+
+/* A top-level window of this class and title made by the driving side, kept
+   until the row ends: a look-alike of a pet window. */
+bool MakeWindow(const char* className, const char* title);
+
 /* The host clock's speed for this row (simulated ms per real ms); nothing
    under Wine, where time is real. */
 void HostClock(double speed);
@@ -59,6 +68,10 @@ bool StartTool();
 /* Closes the dialog by its caption's close box and waits for the process to
    end: the exit code, or -1 when it did not end within ms. */
 int CloseTool(DWORD ms = 30000);
+/* Ends the session as Windows does: WM_QUERYENDSESSION, then WM_ENDSESSION
+   TRUE, and no WM_CLOSE. The exit code, or -1 when the tool did not end
+   within ms. */
+int EndSession(DWORD ms = 30000);
 /* Ends the tool's process at once, as a task manager would. */
 void KillTool();
 /* The tool's threads and the kernel handles it holds, counted from outside. */
@@ -144,6 +157,9 @@ void Pass(DWORD ms);
 double Now();
 
 /* ---- host-only controls: false under Wine, whose rows don't use them ------ */
+
+/* For a known difference inside a row, as Wine's tests mark todo_wine. */
+bool OnWine();
 
 bool ShiftCalendar(int seconds); /* what time() answers, moved on */
 bool FailCreateThread();

@@ -23,6 +23,7 @@ struct FaultRow {
     void (*after)();   /* once the tool has ended; may be null */
     bool writable;     /* false: the settings can't be written */
     int minutes, enabled, count; /* what the close is to save */
+    bool sessionEnds = false;    /* ended by the session's end, not closed */
 };
 
 std::string Before; /* the settings as they stood, for the rows that can't write */
@@ -55,6 +56,8 @@ bool PaintsResume(HWND pet)
     long seen = Paints(pet);
     return WaitFor([&] { return Paints(pet) > seen + 5; }, 60000);
 }
+
+void NothingAct() {}
 
 void DefaultsLoaded()
 {
@@ -129,6 +132,69 @@ void KilledAct()
     Check("the run goes on", true, Running());
 }
 
+/* A stand-in that answers and one hung in its first paint (a posted
+   WM_PAINT makes it enter the hang). The layout press must not wait for the
+   hung one: it comes back (the caption turns) and the answering pet moves at
+   once, to its row in the order the press lists the pets. */
+#define CAPTION_STACK "\xD7\xDD\xC1\xAC\xB0\x82\xF0\x8F\x64\x82\xCB\x82\xE9" /* ﾗﾝﾁｬｰを重ねる */
+bool TwoPetsArrange()
+{
+    StoreAll({100, 80, 30, 1, 333, 2});
+    return true;
+}
+void HungLayoutAct()
+{
+    if (!Require(StartPetByHand() && WaitFor([] { return Pets().size() == 1; }, 10000), "the answering pet")) return;
+    HWND answering = Pets()[0];
+    SetStandIn(KELOPET_HANG_IN_PAINT, 1);
+    if (!Require(StartPetByHand() && WaitFor([] { return Pets().size() == 2; }, 10000), "the hung pet")) return;
+    HWND hung = Pets()[0] == answering ? Pets()[1] : Pets()[0];
+    PostMessageA(hung, WM_PAINT, 0, 0);
+    if (!Require(WaitFor([hung] { return Paints(hung) < 0; }, 20000), "the pet hangs")) return;
+    std::vector<HWND> listed = Pets();
+    int row = listed[0] == answering ? 0 : 1;
+    RECT first = WindowRect(listed[0]), dialog = DialogRect();
+    Press(IDC_LAYOUT);
+    Require(WaitFor([] { return Label(IDC_LAYOUT) == CAPTION_STACK; }, 5000),
+            "the press comes back: the dialog doesn't wait for the hung pet");
+    RECT want = {dialog.right, dialog.top + 160 * row, dialog.right + (first.right - first.left),
+                 dialog.top + 160 * row + (first.bottom - first.top)};
+    auto at = [](const RECT& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+               std::to_string(r.bottom - r.top);
+    };
+    WaitFor([&] { return at(WindowRect(answering)) == at(want); }, 5000);
+    Check("the answering pet's place", at(want), at(WindowRect(answering)));
+}
+
+/* Windows whose class or title differ from the pet's only in case, made by
+   the driving side before the start: FindWindowA would take them for pets,
+   and the run would launch nothing. It launches and paints its two pets. */
+bool LookAlike(const char* className, const char* title)
+{
+    StoreAll({100, 80, 30, 1, 333, 2});
+    if (!Require(MakeWindow(className, title), std::string("a window ") + className + " / " + title)) return false;
+    return Require(FindWindowA("clasdesktop", "kelopet") != NULL, "FindWindowA takes it for a pet");
+}
+bool LookAlikeTitleArrange() { return LookAlike("clasdesktop", "Kelopet"); }
+bool LookAlikeClassArrange() { return LookAlike("CLASDESKTOP", "kelopet"); }
+void LookAlikeAct()
+{
+    if (!StartRun()) return;
+    Require(WaitFor([] { return PetProcesses() == 2; }, 20000), "2 pets launched beside the look-alike");
+    /* todo_wine: class names are atoms shared between the processes there,
+       spelt as first registered, so while the look-alike's class exists the
+       pets' class reads "CLASDESKTOP" too, and their windows aren't gathered. */
+    if (!OnWine()) Require(AllPainted(2, 20000), "the 2 pets are painted");
+    Check("the run goes on", true, Running());
+}
+void LookAlikeTitleAct()
+{
+    if (!StartRun()) return;
+    Require(AllPainted(2, 20000), "2 pets launched and painted beside the look-alike");
+    Check("the run goes on", true, Running());
+}
+
 /* ---- the pet's path ---- */
 
 std::string Sz(const std::string& text) { return text + '\0'; }
@@ -185,12 +251,26 @@ bool UnterminatedArrange()
     SetPetPath(REG_SZ, std::string(260, 'p'));
     return true;
 }
-/* "D:\" as a DWORD's bytes. */
+/* The type is not looked at: the bytes name the folder. A DWORD's "C:\"
+   names one without the pet, where a bare kelopet.exe (a value taken for
+   missing) would be found; a REG_BINARY copy of the folder's name finds it. */
 bool DwordPathArrange()
 {
     StoreAll({100, 80, 30, 1, 333, 2});
-    SetPetPath(REG_DWORD, std::string("D:\\\0", 4));
+    SetPetPath(REG_DWORD, std::string("C:\\\0", 4));
+    PlaceStandInBesideTool();
     return true;
+}
+bool BinaryPathArrange()
+{
+    StoreAll({100, 80, 30, 1, 333, 2});
+    SetPetPath(REG_BINARY, StandInFolder() + '\0');
+    return true;
+}
+void LaunchedAct()
+{
+    if (!StartRun()) return;
+    Require(AllPainted(2, 20000), "2 pets launched and painted");
 }
 
 /* ---- the settings file ---- */
@@ -218,6 +298,25 @@ bool PathIsAFolderArrange()
     return Require(MakeSettingsPathAFolder(), "a folder made where the settings file would be");
 }
 void PathIsAFolderAfter() { Check("the folder stays a folder", true, SettingsPathIsAFolder()); }
+
+/* A folder path past the 260 bytes of a first request: the settings are
+   read and written beside the program all the same. */
+bool DeepFolder(const std::string& level)
+{
+    if (!Require(PlaceToolInDeepFolder(level, 300), "the tool in nested folders past 300 bytes")) return false;
+    StoreAll({100, 80, 12, 0, 100, 7});
+    return true;
+}
+bool DeepAsciiArrange() { return DeepFolder(std::string(40, 'f')); }
+/* "深いフォルダの名前" in Shift-JIS, 18 bytes a level. */
+bool DeepShiftJisArrange() { return DeepFolder("\x90\x5B\x82\xA2\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xCC\x96\xBC\x91\x4F"); }
+void StoredCountRead() { Check("count label, as stored", CountLabel(7), Label(IDC_COUNT_LABEL)); }
+
+bool StoreDefaults()
+{
+    StoreAll({100, 80, 30, 1, 333, 5});
+    return true;
+}
 
 /* Cut inside the value of the third key: the first two read, the rest are lost. */
 bool TruncatedArrange()
@@ -314,16 +413,24 @@ const FaultRow FAULTS[] = {
     {"PetHungInPaint", BOTH, HungArrange, HungAct, nullptr, true, 30, 0, 3},
     {"PetDeafToExitAtRestart", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE), DeafArrange, DeafAct, nullptr, true, 1, 1, 2},
     {"PetKilledMidRun", BOTH, KilledArrange, KilledAct, nullptr, true, 30, 1, 3},
+    {"LayoutPressedWhileAPetHangs", BOTH, TwoPetsArrange, HungLayoutAct, nullptr, true, 30, 1, 2},
+    {"LookAlikeClassInAnotherCase", BOTH, LookAlikeClassArrange, LookAlikeAct, nullptr, true, 30, 1, 2},
+    {"LookAlikeTitleInAnotherCase", BOTH, LookAlikeTitleArrange, LookAlikeTitleAct, nullptr, true, 30, 1, 2},
     {"PetExecutableMissing", BOTH, MissingExeArrange, NoLaunchAct, nullptr, true, 30, 1, 2},
     {"PathWithoutTrailingBackslash", BOTH, NoBackslashArrange, NoLaunchAct, nullptr, true, 30, 1, 2},
     {"PathTooLong", BOTH, TooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
     {"PathOneByteTooLong", BOTH, JustTooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
     {"PathFillsTheBufferUnterminated", BOTH, UnterminatedArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
-    {"PathOfAnotherType", BOTH, DwordPathArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
+    {"PathOfTypeDwordNamingNoPetFolder", BOTH, DwordPathArrange, NoLaunchAct, nullptr, true, 30, 1, 2},
+    {"PathOfTypeBinary", BOTH, BinaryPathArrange, LaunchedAct, nullptr, true, 30, 1, 2},
     {"SettingsFileReadOnly", BOTH, ReadOnlyArrange, ReadOnlyAct, nullptr, false, 12, 0, 7},
     {"SettingsFolderMissing", HOST_ONLY("the real exe can't be started from a folder that doesn't exist"),
      FolderMissingArrange, DefaultsLoaded, nullptr, false, 30, 1, 5},
     {"SettingsPathIsAFolder", BOTH, PathIsAFolderArrange, DefaultsLoaded, PathIsAFolderAfter, false, 30, 1, 5},
+    {"ProgramInADeepFolder", HOST_ONLY("Wine's ANSI file calls refuse a path of more than 260 characters"),
+     DeepAsciiArrange, StoredCountRead, nullptr, true, 12, 0, 7},
+    {"ProgramInADeepJapaneseFolder", BOTH, DeepShiftJisArrange, StoredCountRead, nullptr, true, 12, 0, 7},
+    {"SessionEndedByWindows", BOTH, StoreDefaults, NothingAct, nullptr, true, 30, 1, 5, true},
     {"SettingsFileTruncated", BOTH, TruncatedArrange, TruncatedAct, nullptr, true, 30, 1, 5},
     {"SettingsFileRandomBytes", BOTH, RandomBytesArrange, DefaultsLoaded, nullptr, true, 30, 1, 5},
     {"ClosedDuringLaunchPhase", BOTH, LaunchPhaseArrange, LaunchPhaseAct, LaunchPhaseAfter, true, 30, 1, 4},
@@ -342,7 +449,8 @@ void WalkFault(const FaultRow& row)
     if (!Settle()) return;
     row.act();
     RECT rect = DialogRect();
-    Check("exit code after the close", 0, CloseTool(30000));
+    if (row.sessionEnds) Check("exit code after the session's end", 0, EndSession(30000));
+    else Check("exit code after the close", 0, CloseTool(30000));
     if (row.writable) {
         Check("saved left edge", (int)rect.left, Stored(SJIS_KEY_POSITION_X));
         Check("saved top edge", (int)rect.top, Stored(SJIS_KEY_POSITION_Y));

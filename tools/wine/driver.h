@@ -55,16 +55,21 @@ static inline const char *Utf8(const char *cp932, char *out, int outSize)
     return out;
 }
 
-/* Starts a program with no arguments in its own folder. */
+/* Starts a program with no arguments in its own folder. The path may be longer
+   than MAX_PATH bytes (Japanese folder names), as long as it is shorter in
+   characters. */
+#define DRIVER_PATH_BUFFER 1024
 static inline BOOL LaunchProgram(const char *path, PROCESS_INFORMATION *pi)
 {
-    char folder[MAX_PATH];
-    lstrcpynA(folder, path, MAX_PATH);
+    char folder[DRIVER_PATH_BUFFER];
+    lstrcpynA(folder, path, sizeof folder);
     char *slash = strrchr(folder, '\\');
     if (slash != NULL)
         *slash = '\0';
-    char commandLine[MAX_PATH + 2];
-    wsprintfA(commandLine, "\"%s\"", path);
+    char commandLine[DRIVER_PATH_BUFFER + 2];
+    lstrcpyA(commandLine, "\"");
+    lstrcatA(commandLine, path);
+    lstrcatA(commandLine, "\"");
 
     STARTUPINFOA si;
     ZeroMemory(&si, sizeof(si));
@@ -152,15 +157,12 @@ static inline void HoldForScreenshot(const char *dir, HWND window)
     HoldForScreenshotOf(dir, &r);
 }
 
-/* Sends WM_CLOSE and waits for the process to end with exit code 0. A process
-   that does not end is terminated and counted as a failure. */
-static inline void CloseAndWait(HWND dialog, const PROCESS_INFORMATION *pi, DWORD timeoutMs)
+/* Waits for the process to end with exit code 0. A process that does not end
+   is terminated and counted as a failure. */
+static inline void WaitForExitZero(const PROCESS_INFORMATION *pi, DWORD timeoutMs, const char *after)
 {
-    DWORD_PTR result;
-    if (!SendMessageTimeoutA(dialog, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &result))
-        Fail("WM_CLOSE was not answered within %lu ms", timeoutMs);
     if (WaitForSingleObject(pi->hProcess, timeoutMs) != WAIT_OBJECT_0) {
-        Fail("the program did not end within %lu ms of WM_CLOSE", timeoutMs);
+        Fail("the program did not end within %lu ms of %s", timeoutMs, after);
         TerminateProcess(pi->hProcess, 1);
         WaitForSingleObject(pi->hProcess, 5000);
         return;
@@ -171,6 +173,15 @@ static inline void CloseAndWait(HWND dialog, const PROCESS_INFORMATION *pi, DWOR
         Fail("exit code %lu, expected 0", code);
     else
         Note("the program ended with exit code 0");
+}
+
+/* Sends WM_CLOSE and waits for the process to end with exit code 0. */
+static inline void CloseAndWait(HWND dialog, const PROCESS_INFORMATION *pi, DWORD timeoutMs)
+{
+    DWORD_PTR result;
+    if (!SendMessageTimeoutA(dialog, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &result))
+        Fail("WM_CLOSE was not answered within %lu ms", timeoutMs);
+    WaitForExitZero(pi, timeoutMs, "WM_CLOSE");
 }
 
 /* Ends the program if it still runs (after a failure) and frees the handles. */

@@ -2,7 +2,11 @@
 #
 #   . tools/wine/env.sh
 #   kff_wine_setup         # prefix (once), display, cleanup trap
-#   kff_wine_run PROGRAM.exe ARGS...   # runs inside the virtual desktop
+#   kff_wine_screenshot OUT.png DRIVER.exe ARGS...   # a driver's window, photographed
+#   kff_winpath PATH       # the Windows form of a Unix path
+#
+# Programs then run with plain `wine PROGRAM.exe ARGS...`, inside the prefix's
+# virtual desktop.
 #
 # The prefix is the project's own (build/wine-prefix): 32-bit, Japanese locale
 # so that the ANSI code page is 932, and a virtual desktop so that windows get

@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "platform/host/testctl.h"
+#include "app/app.h"
 #include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 #include "tools/kelopet/kelopet.h"
@@ -27,6 +28,7 @@
 static std::string Folder, File;
 static HWND Dialog;
 static std::string Immutable; /* a file given the immutable flag, to be cleared */
+static std::vector<std::string> Deep; /* folders made for the tool, outermost first */
 
 static bool SetImmutable(const std::string& path, bool on)
 {
@@ -65,6 +67,8 @@ void EndHostRow()
     Immutable.clear();
     rmdir(File.c_str());
     remove(File.c_str());
+    for (size_t i = Deep.size(); i-- > 0;) rmdir(Deep[i].c_str());
+    Deep.clear();
     rmdir(Folder.c_str());
 }
 
@@ -112,13 +116,36 @@ std::string StandInFolder() { return HOST_PET_DIR; }
 void PlaceStandInBesideTool() { hostctl::RegisterProgram(HOST_BARE_EXE, KeloPetMain); }
 void SetStandIn(const char* option, DWORD value) { hostctl::SetRegistryDword(KELOPET_OPTIONS_KEY, option, value); }
 void UseMenuProbe() {}
+bool PlaceToolInDeepFolder(const std::string& level, size_t bytes)
+{
+    std::string dir = Folder;
+    for (int n = 0; dir.size() < bytes; ++n) {
+        dir += "/" + level + std::to_string(n);
+        if (mkdir(dir.c_str(), 0755) != 0) return false;
+        Deep.push_back(dir);
+    }
+    hostctl::SetModuleFileName((dir + "/KeloFastForward.exe").c_str());
+    File = dir + "/KeloFastForward.dat";
+    return true;
+}
+
+/* Made on the test's thread, outside the pets' processes. */
+bool MakeWindow(const char* className, const char* title)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = className;
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, className, title, WS_POPUP, 0, 0, 50, 50, NULL, NULL, NULL, NULL) != NULL;
+}
+
 void HostClock(double speed) { hostctl::SetClockSpeed(speed); }
 
 /* ---- the tool ---- */
 
 bool StartTool()
 {
-    hostctl::StartProgram();
+    hostctl::StartProgram(WinMain);
     Dialog = hostctl::WaitForDialog();
     return Require(Dialog != nullptr, "the dialog shows");
 }
@@ -132,6 +159,15 @@ int CloseTool(DWORD ms)
     if (code != -1) Dialog = nullptr;
     return code;
 }
+int EndSession(DWORD ms)
+{
+    if (SendMessageA(Dialog, WM_QUERYENDSESSION, 0, 0) == 0) Failure("WM_QUERYENDSESSION", "agreed", "refused");
+    SendMessageA(Dialog, WM_ENDSESSION, TRUE, 0);
+    int code = hostctl::WaitForProgramExit(ms);
+    if (code != -1) Dialog = nullptr;
+    return code;
+}
+
 void KillTool()
 {
     Dialog = nullptr;
@@ -201,6 +237,8 @@ void Pass(DWORD ms) { hostctl::SleepSim(ms); }
 double Now() { return (double)hostctl::NowMs(); }
 
 /* ---- host-only controls ---- */
+
+bool OnWine() { return false; }
 
 bool ShiftCalendar(int seconds)
 {

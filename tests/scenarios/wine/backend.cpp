@@ -22,6 +22,9 @@ static PROCESS_INFORMATION Tool;
 static HWND Dialog;
 static HANDLE Holder = INVALID_HANDLE_VALUE;
 static std::string RowName;
+static std::string ToolRunDir; /* where the tool runs: its own folder */
+/* Windows made for the row, with their classes, destroyed as it ends. */
+static std::vector<std::pair<HWND, std::string>> Made;
 /* The probe build, when the row asked for it: its window and its report. */
 static bool Probing;
 static HWND ProbeWindow;
@@ -85,6 +88,7 @@ void BeginWineRow(const std::string& name, int index)
     ToolDir = Base + sub;
     CreateDirectoryA(ToolDir.c_str(), NULL);
     ToolExe = ToolDir + "KeloFastForward.exe";
+    ToolRunDir = ToolDir;
     File = ToolDir + "KeloFastForward.dat";
     DeleteFileA(File.c_str());
     RemoveDirectoryA(File.c_str());
@@ -114,6 +118,11 @@ void EndWineRow()
     }
     if (Holder != INVALID_HANDLE_VALUE) CloseHandle(Holder);
     Holder = INVALID_HANDLE_VALUE;
+    for (auto& made : Made) {
+        DestroyWindow(made.first);
+        UnregisterClassA(made.second.c_str(), GetModuleHandleA(NULL));
+    }
+    Made.clear();
     if (Report) UnmapViewOfFile((void*)Report);
     if (ReportMapping) CloseHandle(ReportMapping);
     Report = NULL;
@@ -169,7 +178,7 @@ std::string StandInFolder() { return FolderOf(PetExe); }
 /* The tool runs in its own folder (LaunchProgram), so a copy there is found. */
 void PlaceStandInBesideTool()
 {
-    if (!CopyFileA(PetExe.c_str(), (ToolDir + "kelopet.exe").c_str(), FALSE))
+    if (!CopyFileA(PetExe.c_str(), (ToolRunDir + "kelopet.exe").c_str(), FALSE))
         Failure("copying the stand-in beside the tool", "copied", "refused");
 }
 void SetStandIn(const char* option, DWORD value) { SetKeyValue(KELOPET_OPTIONS_KEY, option, REG_DWORD, &value, 4); }
@@ -185,6 +194,35 @@ void UseMenuProbe()
     if (!CopyFileA(source.c_str(), ToolExe.c_str(), FALSE)) Failure("copying the probe build", source, "refused");
     Probing = true;
 }
+bool PlaceToolInDeepFolder(const std::string& level, size_t bytes)
+{
+    std::string dir = ToolDir.substr(0, ToolDir.size() - 1);
+    for (int n = 0; dir.size() < bytes; ++n) {
+        dir += "\\" + level + std::to_string(n);
+        if (!CreateDirectoryA(dir.c_str(), NULL)) return false;
+    }
+    std::string exe = dir + "\\KeloFastForward.exe";
+    if (!CopyFileA(ToolExe.c_str(), exe.c_str(), FALSE)) return false;
+    Note("the tool's path is " + std::to_string(exe.size()) + " bytes");
+    ToolExe = exe;
+    ToolRunDir = dir + "\\";
+    File = dir + "\\KeloFastForward.dat";
+    return true;
+}
+
+bool MakeWindow(const char* className, const char* title)
+{
+    WNDCLASSA wc;
+    ZeroMemory(&wc, sizeof wc);
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = className;
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, className, title, WS_POPUP, 0, 0, 50, 50, NULL, NULL, wc.hInstance, NULL);
+    if (window) Made.push_back({window, className});
+    return window != NULL;
+}
+
 void HostClock(double) {}
 
 /* ---- the tool ---- */
@@ -206,7 +244,7 @@ bool StartTool()
     STARTUPINFOA si;
     ZeroMemory(&si, sizeof si);
     si.cb = sizeof si;
-    if (!CreateProcessA(ToolExe.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, ToolDir.c_str(), &si, &Tool)) {
+    if (!CreateProcessA(ToolExe.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, ToolRunDir.c_str(), &si, &Tool)) {
         Failure("starting the tool", "a process", "CreateProcessA failed");
         return false;
     }
@@ -335,6 +373,28 @@ int CloseTool(DWORD ms)
     GetExitCodeProcess(Tool.hProcess, &code);
     Dialog = NULL;
     return (int)code;
+}
+
+static int ExitCodeWithin(DWORD ms)
+{
+    if (WaitForSingleObject(Tool.hProcess, ms) != WAIT_OBJECT_0) return -1;
+    DWORD code = 1;
+    GetExitCodeProcess(Tool.hProcess, &code);
+    Dialog = NULL;
+    return (int)code;
+}
+
+/* Windows ends the process once WM_ENDSESSION has returned; here the tool's
+   own end is what comes. */
+int EndSession(DWORD ms)
+{
+    DWORD_PTR agreed = 0;
+    if (!SendMessageTimeoutA(Dialog, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &agreed) || !agreed)
+        Failure("WM_QUERYENDSESSION", "agreed", "refused or not answered");
+    DWORD_PTR result;
+    if (!SendMessageTimeoutA(Dialog, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, ms, &result))
+        Failure("WM_ENDSESSION", "answered", "not answered");
+    return ExitCodeWithin(ms);
 }
 
 void KillTool()
@@ -525,6 +585,7 @@ void Pass(DWORD ms) { Sleep(ms); }
 
 /* ---- host-only controls ---- */
 
+bool OnWine() { return true; }
 bool ShiftCalendar(int) { return false; }
 bool FailCreateThread() { return false; }
 bool FailTerminateProcess() { return false; }

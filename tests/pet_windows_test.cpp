@@ -61,9 +61,12 @@ const NameCase NEAR_MISSES[] = {
     {"class's prefix", "clas", "kelopet"},
     {"class in another case", "ClasDesktop", "kelopet"},
     {"title in another case", "clasdesktop", "Kelopet"},
+    {"both in another case", "CLASDESKTOP", "KELOPET"},
 };
 
-TEST_F(PetWindows, OnlyTheExactClassAndTitleAreCollected)
+/* Near misses are neither found nor collected, also those that FindWindowA,
+   which ignores case, would take for a pet. */
+TEST_F(PetWindows, OnlyTheExactClassAndTitleAreFoundAndCollected)
 {
     for (const NameCase& c : NEAR_MISSES) {
         /* Class names are case-insensitive: a fresh world, so that
@@ -73,21 +76,17 @@ TEST_F(PetWindows, OnlyTheExactClassAndTitleAreCollected)
         PetWindowList list;
         CollectPetWindows(&list);
         EXPECT_TRUE(list.empty()) << c.row;
-        DestroyWindow(window);
-    }
-}
-
-/* FindWindowA compares class and title case-insensitively on Windows, so only the
-   misses that differ in more than case are certain not to be found. */
-TEST_F(PetWindows, WindowsWithAnotherClassOrTitleAreNotFound)
-{
-    for (const NameCase& c : NEAR_MISSES) {
-        if (strstr(c.row, "another case")) continue;
-        HWND window = MakeWindow(c.className, c.title);
         EXPECT_TRUE(FindPetWindow() == NULL) << c.row;
         EXPECT_FALSE(IsPetRunning()) << c.row;
         DestroyWindow(window);
     }
+}
+
+/* A look-alike ahead of the pet in enumeration order: the pet is what is found. */
+TEST_F(PetWindows, ThePetIsFoundBehindALookAlike)
+{
+    MakeWindow("clasdesktop", "Kelopet");
+    MakeWindow("clasdesktop", "KELOPET");
     HWND pet = MakeWindow("clasdesktop", "kelopet");
     EXPECT_EQ(pet, FindPetWindow());
     EXPECT_TRUE(IsPetRunning());

@@ -36,9 +36,15 @@ const PathCase PATH_CASES[] = {
     {"249 bytes", VALUE, REG_SZ, DIR_249 + '\0', "kelopet.exe"},
     {"260 bytes unterminated", VALUE, REG_SZ, std::string(260, 'x'), "kelopet.exe"},
     {"300 bytes", VALUE, REG_SZ, std::string(299, 'x') + '\0', "kelopet.exe"},
-    /* Not a string: treated as missing. */
-    {"a number", VALUE, REG_DWORD, std::string("\x41\0\0\0", 4), "kelopet.exe"},
-    {"binary", VALUE, REG_BINARY, std::string("D:\\Pets\\", 9), "kelopet.exe"},
+    /* The type is not looked at: the bytes name the folder, within the same
+       bounds and up to the first zero. */
+    {"binary", VALUE, REG_BINARY, std::string("D:\\Pets\\", 9), "D:\\Pets\\kelopet.exe"},
+    {"binary without a zero", VALUE, REG_BINARY, "D:\\Pets\\", "D:\\Pets\\kelopet.exe"},
+    {"multi-string: its first string", VALUE, REG_MULTI_SZ, std::string("D:\\Pets\\\0E:\\\0\0", 14),
+     "D:\\Pets\\kelopet.exe"},
+    {"a number: its bytes up to the first zero", VALUE, REG_DWORD, std::string("\x41\0\0\0", 4), "Akelopet.exe"},
+    {"binary of 249 bytes", VALUE, REG_BINARY, DIR_249 + '\0', "kelopet.exe"},
+    {"binary of 300 bytes", VALUE, REG_BINARY, std::string(300, 'x'), "kelopet.exe"},
 };
 
 TEST_F(PetTest, ExecutablePathFollowsTheRegistryValue)

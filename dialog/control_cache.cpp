@@ -1,5 +1,5 @@
 /* The control handle caches of every operation that addresses a dialog control. */
-#include "app/app.h"
+#include "dialog/dialog.h"
 
 HWND CachedDlgItem(HWND* handle, bool* looked, HWND dialog, int id)
 {

@@ -1,0 +1,16 @@
+/* The fault switches: calls that tests make fail on purpose. */
+#include "host/internal.h"
+
+namespace host {
+
+FaultSwitches g_faults;
+
+void ResetFaults()
+{
+    g_faults.createThread = false;
+    g_faults.openProcess = false;
+    g_faults.terminateProcess = false;
+    g_faults.regCreateKey = false;
+}
+
+} // namespace host

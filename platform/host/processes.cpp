@@ -1,0 +1,193 @@
+/* Simulated processes: a set of threads with its own id. Terminating one
+   destroys its windows at once and ends each of its threads at that thread's
+   next blocking call, as far as the host can end a thread. A program is
+   started by path, from those registered as installed. */
+#include "host/internal.h"
+
+namespace host {
+
+std::map<DWORD, std::unique_ptr<Process>> g_processes;
+std::vector<ProgramEntry> g_programs;
+std::string g_currentDir = DEFAULT_CURRENT_DIR;
+int g_processesStarted = 0;
+
+Process* TestProcess(Lock& lk)
+{
+    (void)lk;
+    auto it = g_processes.find(TEST_PROCESS_ID);
+    if (it != g_processes.end()) return it->second.get();
+    auto p = std::make_unique<Process>();
+    p->pid = TEST_PROCESS_ID;
+    p->isTool = true;
+    p->exePath = "test";
+    Process* raw = p.get();
+    g_processes[TEST_PROCESS_ID] = std::move(p);
+    return raw;
+}
+
+void CheckTerminated(Lock& lk, ThreadRec* self)
+{
+    if (self->killed || (self->proc->terminated && self->proc->pid != TEST_PROCESS_ID))
+        ExitCurrentThread(lk, self, self->proc->exitCode);
+}
+
+void TerminateProcessLocked(Lock& lk, Process* p, DWORD code)
+{
+    if (p->terminated) return;
+    p->terminated = true;
+    p->exitCode = code;
+    for (ThreadRec* t : p->threads) {
+        if (t->exitCode == STILL_ACTIVE) t->exitCode = code;
+        CompleteSends(lk, t);
+        for (auto& r : t->handling) {
+            r->done = true;
+            if (r->sender) r->sender->cv.notify_all();
+        }
+        t->handling.clear();
+        DestroyWindowsOf(lk, t);
+        t->cv.notify_all();
+    }
+    CloseProcessHandles(lk, p->pid);
+    g_kernelCv.notify_all();
+}
+
+/* Registered programs stay: they stand for what is installed. */
+void ResetProcesses(Lock& lk)
+{
+    (void)lk;
+    g_processes.clear();
+    g_processesStarted = 0;
+    g_currentDir = DEFAULT_CURRENT_DIR;
+}
+
+} // namespace host
+
+using namespace host;
+
+namespace {
+struct ProgramStart {
+    ProgramMainFn main;
+    HINSTANCE instance;
+};
+void RunProgram(void* p)
+{
+    ProgramStart s = *(ProgramStart*)p;
+    delete (ProgramStart*)p;
+    char empty[1] = {0};
+    int code = s.main(s.instance, NULL, empty, SW_SHOWNORMAL);
+    /* Returning from WinMain ends the whole process, as the C runtime does. */
+    Lock lk(g_lock);
+    ThreadRec* self = Self(lk);
+    self->exitCode = (DWORD)code;
+    TerminateProcessLocked(lk, self->proc, (DWORD)code);
+}
+} // namespace
+
+BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                    LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD flags, LPVOID environment,
+                    LPCSTR currentDirectory, LPSTARTUPINFOA startup, LPPROCESS_INFORMATION info)
+{
+    (void)processAttributes;
+    (void)threadAttributes;
+    (void)inheritHandles;
+    (void)flags;
+    (void)environment;
+    (void)currentDirectory;
+    (void)startup;
+    Lock lk(g_lock);
+    Self(lk);
+    RecordCall("CreateProcessA %s %s", application ? application : "(null)", commandLine ? commandLine : "(null)");
+    if (!application) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string path = application;
+    bool absolute = path.size() >= 2 && (path[1] == ':' || (path[0] == '\\' && path[1] == '\\'));
+    if (!absolute) path = g_currentDir + path;
+    const ProgramEntry* found = nullptr;
+    for (auto& e : g_programs)
+        if (SameTextIgnoringCase(e.path, path)) found = &e;
+    if (!found) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    auto proc = std::make_unique<Process>();
+    proc->pid = NextId();
+    proc->exePath = path;
+    Process* p = proc.get();
+    g_processes[p->pid] = std::move(proc);
+    g_processesStarted++;
+    ThreadRec* t = StartThread(lk, p, RunProgram, new ProgramStart{found->main, (HINSTANCE)(uintptr_t)(0x400000 + p->pid)});
+    if (info) {
+        info->hProcess = NewKernelHandle(lk, nullptr, p, PROCESS_ALL_ACCESS);
+        info->hThread = NewKernelHandle(lk, t, nullptr, 0x1FFFFF);
+        info->dwProcessId = p->pid;
+        info->dwThreadId = t->tid;
+    }
+    return TRUE;
+}
+
+HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId)
+{
+    (void)inherit;
+    Lock lk(g_lock);
+    Self(lk);
+    RecordCall("OpenProcess 0x%X", (unsigned)access);
+    if (g_faults.openProcess) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return NULL;
+    }
+    auto it = g_processes.find(processId);
+    if (it == g_processes.end()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return NULL;
+    }
+    return NewKernelHandle(lk, nullptr, it->second.get(), access);
+}
+
+BOOL TerminateProcess(HANDLE process, UINT exitCode)
+{
+    Lock lk(g_lock);
+    Self(lk);
+    RecordCall("TerminateProcess");
+    KernelHandle* h = FindKernelHandle(lk, process);
+    if (!h || !h->process) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!(h->access & PROCESS_TERMINATE) || g_faults.terminateProcess) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    TerminateProcessLocked(lk, h->process, exitCode);
+    return TRUE;
+}
+
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD code)
+{
+    Lock lk(g_lock);
+    KernelHandle* h = FindKernelHandle(lk, process);
+    if (!h || !h->process) return FALSE;
+    *code = h->process->exitCode;
+    return TRUE;
+}
+
+void ExitProcess(UINT exitCode)
+{
+    Lock lk(g_lock);
+    ThreadRec* self = Self(lk);
+    TerminateProcessLocked(lk, self->proc, exitCode);
+    ExitCurrentThread(lk, self, exitCode);
+}
+
+DWORD GetCurrentProcessId(void)
+{
+    Lock lk(g_lock);
+    return Self(lk)->proc->pid;
+}
+
+HANDLE GetCurrentProcess(void)
+{
+    return (HANDLE)(intptr_t)-1;
+}
+
