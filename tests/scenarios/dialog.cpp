@@ -177,13 +177,11 @@ void CompiledTemplate()
         Check(what + "place in dialog units", Place(c.x, c.y, c.cx, c.cy), Place(x, y, cx, cy));
         Check(what + "identifier", c.id, (int)r.Take(4));
         int ordinal = r.NameOrOrdinal(&text);
-        /* Class names compare without case; resource compilers store them in upper case. */
-        std::string name(text.begin(), text.end());
-        if (c.ordinal == BY_NAME) Check(what + "class by name", Upper(c.cls), Upper(name));
         /* A predefined class by its ordinal, as a classic resource compiler
-           stores it; windres keeps a quoted name, which names the same class. */
-        else if (ordinal == -1) Check(what + "predefined class by name", Upper(c.cls), Upper(name));
-        else Check(what + "predefined class ordinal", Hex(c.ordinal), Hex((DWORD)ordinal));
+           stores it (windres would keep a quoted name as a string); the
+           trackbar by its name, which compares without case. */
+        if (c.ordinal == BY_NAME) Check(what + "class by name", Upper(c.cls), Upper(std::string(text.begin(), text.end())));
+        else Check(what + "class ordinal", Hex(c.ordinal), Hex((DWORD)ordinal));
         r.NameOrOrdinal(&text);
         Check(what + "text", Shown16(c.text), Shown16(text));
         unsigned extra = r.Take(2);
