@@ -160,6 +160,15 @@ protected:
     }
 };
 
+/* No pet: a press moves nothing at all. */
+TEST_F(LayoutDialogTest, WithoutPetsThePressesStillAlternateTheCaption)
+{
+    Start();
+    EXPECT_EQ(Label(IDC_LAYOUT), CAPTION_ARRANGE);
+    EXPECT_EQ(Press(CAPTION_STACK), std::vector<std::string>{});
+    EXPECT_EQ(Press(CAPTION_ARRANGE), std::vector<std::string>{});
+}
+
 /* Arrange, stack, arrange; every moved window takes the first one's size. */
 TEST_F(LayoutDialogTest, ThreePressesArrangeStackArrange)
 {

@@ -177,7 +177,9 @@ void CompiledTemplate()
         Check(what + "place in dialog units", Place(c.x, c.y, c.cx, c.cy), Place(x, y, cx, cy));
         Check(what + "identifier", c.id, (int)r.Take(4));
         int ordinal = r.NameOrOrdinal(&text);
-        /* Class names compare without case; resource compilers store them in upper case. */
+        /* A predefined class by its ordinal, as a classic resource compiler
+           stores it (windres would keep a quoted name as a string); the
+           trackbar by its name, which compares without case. */
         if (c.ordinal == BY_NAME) Check(what + "class by name", Upper(c.cls), Upper(std::string(text.begin(), text.end())));
         else Check(what + "class ordinal", Hex(c.ordinal), Hex((DWORD)ordinal));
         r.NameOrOrdinal(&text);

@@ -185,6 +185,8 @@ bool PetsPlaced(const std::vector<HWND>& pets, const LayoutPress& p, const RECT&
     return true;
 }
 
+/* Pets are listed afresh before each press, as the press lists them: a pet
+   window that comes to the top between two presses changes the order. */
 void WalkLayout(const LayoutRow& row)
 {
     if (!StartTool() || !OnTheDesktop(DESKTOP_W, DESKTOP_H)) return;
@@ -198,13 +200,20 @@ void WalkLayout(const LayoutRow& row)
     if (!Check("the dialog's corner", std::to_string(row.dialogX) + "," + std::to_string(row.dialogY),
                std::to_string(dialog.left) + "," + std::to_string(dialog.top)))
         return;
-    Size size = row.pets ? row.sizes[0] : Size{0, 0};
     for (int n = 0; n < 3 && row.presses[n].caption; ++n) {
         const LayoutPress& p = row.presses[n];
         std::string press = "press " + std::to_string(n + 1) + ": ";
+        pets = Pets();
+        if (!Check(press + "pet windows", (size_t)row.pets, pets.size())) return;
         if (n == 1 && row.resizeFirst.w) {
             MoveWindowTo(pets[0], 5, 5, row.resizeFirst.w, row.resizeFirst.h);
-            size = row.resizeFirst;
+            WaitFor([&] { RECT r = WindowRect(pets[0]); return r.right - r.left == row.resizeFirst.w; }, 5000);
+        }
+        /* Every pet moved takes the first listed one's size. */
+        Size size = {0, 0};
+        if (row.pets) {
+            RECT first = WindowRect(pets[0]);
+            size = Size{first.right - first.left, first.bottom - first.top};
         }
         Press(IDC_LAYOUT);
         if (!Require(WaitFor([&] { return Label(IDC_LAYOUT) == p.caption; }, 10000), press + "the caption turns")) return;
