@@ -109,14 +109,7 @@ protected:
     /* Starts n stand-ins and returns their windows in enumeration order. */
     PetWindowList StartPets(size_t n)
     {
-        for (size_t i = 0; i < n; ++i) {
-            STARTUPINFOA startup = {};
-            startup.cb = sizeof startup;
-            PROCESS_INFORMATION info = {};
-            EXPECT_TRUE(CreateProcessA(LAYOUT_PET_EXE, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info));
-            CloseHandle(info.hThread);
-            CloseHandle(info.hProcess);
-        }
+        for (size_t i = 0; i < n; ++i) EXPECT_TRUE(StartPet(LAYOUT_PET_EXE));
         PetWindowList list;
         EXPECT_TRUE(hostctl::WaitUntil(
             [&] {
@@ -236,12 +229,7 @@ TEST_F(LayoutDialogTest, AHungPetsMoveWaitsUntilItRecovers)
     PetWindowList pets = StartPets(1);
     ASSERT_EQ(pets.size(), 1u);
     HWND answering = pets[0];
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info = {};
-    ASSERT_TRUE(CreateProcessA(HELD_PET_EXE, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info));
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    ASSERT_TRUE(StartPet(HELD_PET_EXE));
     ASSERT_TRUE(hostctl::WaitUntil([] { return HeldPetShown.load(); }, 5000));
     PetWindowList listed;
     CollectPetWindows(&listed);

@@ -1,11 +1,11 @@
-/* Driving the running tool and its pets from outside, for every driver that
-   runs pets (run_steps.h builds on it): the pet's registry path and test
-   options, the tool's settings file, its commands as the buttons send them,
-   its thread and handle counts, and the pet processes. */
+/* Driving the running tool and its pets from outside, for the demo and the
+   benchmark (run_steps.h builds on it): the pet's registry path, the tool's
+   settings file, its commands as the buttons send them, and the pet
+   processes. The checks drive the tool through the scenario library's Wine
+   backend (tests/scenarios/wine/). */
 #ifndef TOOLS_WINE_TOOL_CONTROL_H
 #define TOOLS_WINE_TOOL_CONTROL_H
 
-#include <set>
 #include <vector>
 
 #include "pet/pet.h"
@@ -37,15 +37,6 @@ static inline void PetFolder(const char* petExe, char* dir)
 }
 
 static inline void ClearStandInOptions(void) { RegDeleteKeyA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY); }
-static inline void SetStandInOption(const char* name, DWORD value)
-{
-    HKEY key = NULL;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY, 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL) !=
-        ERROR_SUCCESS)
-        return;
-    RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE*)&value, sizeof value);
-    RegCloseKey(key);
-}
 
 /* The settings file beside the tool: name.exe gives name.dat. */
 static inline void SettingsFileOf(const char* app, char* dat)
@@ -59,11 +50,6 @@ static inline bool StoreSetting(const char* dat, const char* key, int value)
 {
     return WritePrivateProfileStructA("Pellimora", key, &value, 4, dat) != 0;
 }
-static inline int StoredSetting(const char* dat, const char* key, int fallback)
-{
-    int value = 0;
-    return GetPrivateProfileStructA("Pellimora", key, &value, 4, dat) ? value : fallback;
-}
 
 /* A button's command as its click sends it; the routing looks at the identifier only. */
 static inline void Command(HWND dialog, int id)
@@ -76,40 +62,6 @@ static inline void SetSlider(HWND dialog, int position)
                  (LPARAM)GetDlgItem(dialog, IDC_SPEED_SLIDER));
 }
 static inline bool ToolRunning(HWND dialog) { return !IsWindowEnabled(GetDlgItem(dialog, IDC_START)); }
-static inline bool WaitRunState(HWND dialog, bool running, DWORD timeoutMs)
-{
-    DWORD start = GetTickCount();
-    while (ToolRunning(dialog) != running) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(5);
-    }
-    return true;
-}
-
-/* Threads of a process (a Toolhelp snapshot) and the handles it holds open. */
-typedef struct ToolUsage {
-    int threads;
-    int handles;
-} ToolUsage;
-static inline ToolUsage UsageOf(DWORD pid)
-{
-    ToolUsage u = {0, -1};
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snap != INVALID_HANDLE_VALUE) {
-        THREADENTRY32 te;
-        te.dwSize = sizeof te;
-        for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
-            if (te.th32OwnerProcessID == pid) u.threads++;
-        CloseHandle(snap);
-    }
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
-    if (process) {
-        DWORD n = 0;
-        if (GetProcessHandleCount(process, &n)) u.handles = (int)n;
-        CloseHandle(process);
-    }
-    return u;
-}
 
 /* Pet processes by their executable's name, whether they show a window or not. */
 static inline std::vector<DWORD> PetProcesses(void)
@@ -130,56 +82,11 @@ static inline PetWindowList PetWindows(void)
     CollectPetWindows(&list);
     return list;
 }
-static inline std::set<DWORD> PetWindowOwners(void)
-{
-    std::set<DWORD> owners;
-    for (HWND pet : PetWindows()) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(pet, &pid);
-        owners.insert(pid);
-    }
-    return owners;
-}
-static inline bool WaitForPetCount(size_t n, DWORD timeoutMs)
-{
-    DWORD start = GetTickCount();
-    while (PetWindows().size() != n) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(50);
-    }
-    return true;
-}
 static inline LRESULT PetPaints(HWND pet)
 {
     DWORD_PTR n = 0;
     if (!SendMessageTimeoutA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &n)) return -1;
     return (LRESULT)n;
-}
-/* Every pet window answered with at least one paint from the tool. */
-static inline bool WaitAllPainted(DWORD timeoutMs)
-{
-    DWORD start = GetTickCount();
-    for (;;) {
-        bool all = true;
-        for (HWND pet : PetWindows())
-            if (PetPaints(pet) <= 0) all = false;
-        if (all) return true;
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(100);
-    }
-}
-/* Every pet window's process has marked that it entered its hang. */
-static inline bool WaitAllHung(DWORD timeoutMs)
-{
-    DWORD start = GetTickCount();
-    for (;;) {
-        bool all = !PetWindows().empty();
-        for (DWORD pid : PetWindowOwners())
-            if (!KeloPetIsHung(pid)) all = false;
-        if (all) return true;
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(20);
-    }
 }
 /* Ends every pet process at once: the clean-up between cases. */
 static inline void KillAllPets(void)

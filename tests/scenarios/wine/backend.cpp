@@ -138,10 +138,11 @@ void StoreSetting(const char* key, int value)
     if (!WritePrivateProfileStructA("Pellimora", key, &value, 4, File.c_str()))
         Failure(std::string("storing ") + key, "written", "refused");
 }
-std::string SettingsBytes()
+/* A file's bytes, "" when it can't be read. */
+static std::string FileBytes(const std::string& path)
 {
     std::string out;
-    FILE* f = fopen(File.c_str(), "rb");
+    FILE* f = fopen(path.c_str(), "rb");
     if (!f) return out;
     char chunk[4096];
     size_t n;
@@ -149,6 +150,7 @@ std::string SettingsBytes()
     fclose(f);
     return out;
 }
+std::string SettingsBytes() { return FileBytes(File); }
 void WriteSettingsBytes(const std::string& bytes)
 {
     FILE* f = fopen(File.c_str(), "wb");
@@ -677,14 +679,7 @@ std::string TestData(const char* name)
     DWORD n = GetModuleFileNameA(NULL, self, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return std::string();
     std::string path = FolderOf(self) + "..\\..\\..\\tests\\data\\" + name;
-    std::string out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return out;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, got);
-    fclose(f);
-    return out;
+    return FileBytes(path);
 }
 bool StartTimeline() { return false; }
 std::vector<Moment> TimelineMoments() { return std::vector<Moment>(); }
