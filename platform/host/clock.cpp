@@ -89,7 +89,11 @@ void Sleep(DWORD ms)
         std::this_thread::yield();
         return;
     }
-    double end = SimNowMs() + (ms == INFINITE ? 1e18 : (double)ms);
+    double now = SimNowMs();
+    /* Lets a test see where a thread has got to: asleep, past what came before. */
+    if (hostctl::TimelineOn())
+        hostctl::NoteMoment((uint64_t)now, "Sleep " + std::to_string(ms) + " pid " + std::to_string(self->proc->pid));
+    double end = now + (ms == INFINITE ? 1e18 : (double)ms);
     for (;;) {
         double left = end - SimNowMs();
         if (left <= 0) return;

@@ -116,14 +116,23 @@ protected:
        its main loop, where the restart period is checked after each tick. It
        takes its start with its first call of time and calls it again only
        there. */
+    /* The worker has checked the restart period once (its second time call)
+       and gone back into the loop: it sleeps in the next tick. A test that
+       stops the run from here knows the worker checks the period once more
+       before it sees the run flag. */
     static bool ReachesMainLoop()
     {
+        std::string toolSleep = " pid " + std::to_string(hostctl::ToolProcessId());
         return hostctl::WaitUntil(
-            [] {
+            [&toolSleep] {
                 int calls = 0;
-                for (const hostctl::Moment& m : hostctl::Timeline())
+                for (const hostctl::Moment& m : hostctl::Timeline()) {
                     if (m.what.compare(0, 5, "time ") == 0) calls++;
-                return calls >= 2;
+                    bool toolSleeps = m.what.compare(0, 6, "Sleep ") == 0 && m.what.size() > toolSleep.size() &&
+                                      m.what.compare(m.what.size() - toolSleep.size(), toolSleep.size(), toolSleep) == 0;
+                    if (calls >= 2 && toolSleeps) return true;
+                }
+                return false;
             },
             60000);
     }
