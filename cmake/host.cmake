@@ -2,7 +2,6 @@
 # pet, the test suite and the benchmarks.
 find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
-find_package(benchmark QUIET)
 find_program(KFF_WINDRES NAMES i686-w64-mingw32-windres windres REQUIRED)
 
 if(KFF_SANITIZE)
@@ -78,8 +77,10 @@ target_link_libraries(kff_scenarios PRIVATE kff_host_backend)
 gtest_discover_tests(kff_scenarios TEST_FILTER "-Soak.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 gtest_discover_tests(kff_scenarios TEST_FILTER "Soak.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 
-file(GLOB KFF_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/bench/*.cpp)
-if(benchmark_FOUND AND KFF_BENCH_SOURCES AND NOT KFF_SANITIZE)
-  add_executable(kff_bench ${KFF_BENCH_SOURCES})
-  target_link_libraries(kff_bench PRIVATE kff_core kelopet_sim benchmark::benchmark)
+# The interval benchmark on the host backend (tools/bench.sh runs it; the
+# same source is bench_ticks.exe under Wine).
+if(NOT KFF_SANITIZE)
+  add_executable(kff_bench ${CMAKE_SOURCE_DIR}/tests/bench/ticks.cpp ${CMAKE_SOURCE_DIR}/tests/bench/host_main.cpp)
+  target_compile_options(kff_bench PRIVATE ${KFF_WARNINGS})
+  target_link_libraries(kff_bench PRIVATE kff_host_backend)
 endif()

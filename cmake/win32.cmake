@@ -62,6 +62,13 @@ foreach(table ${KFF_SCENARIO_TABLES})
   set_target_properties(check_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
 endforeach()
 
+# The interval benchmark on the Wine backend, from the host's kff_bench source.
+add_executable(bench_ticks ${CMAKE_SOURCE_DIR}/tests/bench/ticks.cpp ${CMAKE_SOURCE_DIR}/tests/bench/wine_main.cpp)
+target_compile_options(bench_ticks PRIVATE ${KFF_WARNINGS})
+target_link_libraries(bench_ticks PRIVATE kff_scenario_wine)
+target_link_options(bench_ticks PRIVATE ${KFF_WIN32_LINK})
+set_target_properties(bench_ticks PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
+
 # The probe build of the tool for check_menu: the product's code and resources
 # with an entry of its own that reports the system menu from inside.
 add_executable(KeloFastForwardProbe WIN32 tools/wine/probe/probe_main.cpp res/app.rc)

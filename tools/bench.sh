@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Benchmarks of the fast-forward worker, on the host layer and under Wine, and
-# the plot of the README's Performance section. Not part of tools/test.sh: it
-# takes several minutes (100 pets under Wine are 100 Wine processes).
+# The interval benchmark (tests/bench/ticks.cpp, one source on the scenario
+# library's two backends) on the host layer and under Wine, and the plot of
+# the README's Performance section. Not part of tools/test.sh: it takes
+# several minutes (100 pets under Wine are 100 Wine processes).
 #
 #   tools/bench.sh [PETS...]      default: 1 10 100
 #
-# For each pet count: build/host/kff_bench --pets=N (JSON in build/bench/host-N.json)
-# and build/win32/drivers/bench_ticks.exe (lines in build/bench/wine-N.txt);
-# then tools/plot_intervals.py draws docs/intervals.png and prints the tables.
+# For each pet count: build/host/kff_bench --pets=N (lines in
+# build/bench/host-N.txt) and build/win32/drivers/bench_ticks.exe (lines in
+# build/bench/wine-N.txt); then tools/plot_intervals.py draws
+# docs/intervals.png and prints the tables.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -28,7 +30,8 @@ cmake --preset win32 >/dev/null && cmake --build --preset win32 -j"$jobs" >/dev/
 failed=0
 for n in "${counts[@]}"; do
   echo "== host, $n pets"
-  if ! build/host/kff_bench --pets="$n" --benchmark_format=json >"$out/host-$n.json"; then
+  if ! build/host/kff_bench --pets="$n" >"$out/host-$n.txt"; then
+    grep -v '^BENCH' "$out/host-$n.txt"
     echo "host run with $n pets failed" >&2
     failed=1
   fi
@@ -44,7 +47,7 @@ for n in "${counts[@]}"; do
   cp "$KFF_WIN32_DIR/KeloFastForward.exe" "$dir/"
   rc=0
   wine "$KFF_WIN32_DIR/drivers/bench_ticks.exe" "$(kff_winpath "$dir/KeloFastForward.exe")" \
-    "$(kff_winpath "$pet")" --pets "$n" >"$dir/bench.log" || rc=$?
+    "$(kff_winpath "$pet")" --pets="$n" >"$dir/bench.log" || rc=$?
   tr -d '\r' <"$dir/bench.log" >"$out/wine-$n.txt"
   grep -v '^BENCH' "$out/wine-$n.txt"
   if [ $rc -ne 0 ]; then

@@ -15,7 +15,7 @@ run_packages=(
 )
 # What the host build with its test suite and benchmarks adds.
 test_packages=(
-  g++ googletest libgtest-dev libbenchmark-dev
+  g++ googletest libgtest-dev
   python3 python3-matplotlib
 )
 

@@ -7,10 +7,9 @@ the rounds); prints the figures as Markdown tables.
 
     tools/plot_intervals.py BENCH_DIR OUT.png
 
-BENCH_DIR holds host-N.json (kff_bench --benchmark_format=json) and
-wine-N.txt (the BENCH lines of bench_ticks.exe)."""
+BENCH_DIR holds host-N.txt (kff_bench) and wine-N.txt (bench_ticks.exe):
+the BENCH lines of the one benchmark source on each backend."""
 import glob
-import json
 import math
 import os
 import re
@@ -22,26 +21,11 @@ matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
 
-def wine_rows(path):
+def bench_rows(path):
     rows = []
     for line in open(path, encoding="utf-8", errors="replace"):
         if line.startswith("BENCH "):
             rows.append({k: float(v) for k, v in re.findall(r"(\w+)=([-\d.]+)", line)})
-    return rows
-
-
-def host_rows(path):
-    try:
-        data = json.load(open(path))
-    except (OSError, ValueError):
-        return []
-    rows = []
-    for b in data.get("benchmarks", []):
-        row = {k: v for k, v in b.items() if isinstance(v, (int, float))}
-        m = re.search(r"pos:(\d+)", b["name"])
-        if m:
-            row["pos"] = float(m.group(1))
-        rows.append(row)
     return rows
 
 
@@ -53,9 +37,9 @@ def main():
     bench, out = sys.argv[1], sys.argv[2]
     layers = {"Wine": {}, "host layer": {}}
     for p in glob.glob(os.path.join(bench, "wine-*.txt")):
-        layers["Wine"][count_of(p)] = wine_rows(p)
-    for p in glob.glob(os.path.join(bench, "host-*.json")):
-        layers["host layer"][count_of(p)] = host_rows(p)
+        layers["Wine"][count_of(p)] = bench_rows(p)
+    for p in glob.glob(os.path.join(bench, "host-*.txt")):
+        layers["host layer"][count_of(p)] = bench_rows(p)
 
     fig, axes = plt.subplots(2, 2, figsize=(11, 7.5), sharex=True, sharey="row",
                              gridspec_kw={"height_ratios": [2, 1]})
@@ -119,8 +103,7 @@ def main():
         print("|---|---|---|---|---|---|")
         for n in ns:
             rows = counts[n]
-            cpu_key = "cpu_us_per_tick" if layer == "Wine" else "worker_cpu_us_per_tick"
-            cpu = {int(r["pos"]): r.get(cpu_key) for r in rows if "pos" in r}
+            cpu = {int(r["pos"]): r.get("cpu_us_per_tick") for r in rows if "pos" in r}
             start = next((r for r in rows if "start_launch_ms" in r), {})
             fmt = lambda v: "" if v is None else f"{v:.0f}"  # noqa: E731
             print(f"| {n} | {start.get('handling_ms', 0):.3f} | {fmt(cpu.get(0))} | {fmt(cpu.get(333))} "

@@ -24,8 +24,9 @@ void Reset();
 /* Simulated milliseconds per real millisecond (1 = real time). Sleep, timed
    waits, GetTickCount, time and clock all follow it. */
 void SetClockSpeed(double factor);
-/* Simulated milliseconds since Reset. */
+/* Simulated milliseconds since Reset; ExactNowMs unrounded, for timing. */
 uint64_t NowMs();
+double ExactNowMs();
 /* Shifts what time() answers, e.g. -3600 to set the calendar clock back. */
 void ShiftCalendar(int64_t seconds);
 /* Sleeps the calling (test) thread for simulated milliseconds. */

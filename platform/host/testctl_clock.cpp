@@ -16,6 +16,11 @@ uint64_t NowMs()
     return (uint64_t)SimNowMs();
 }
 
+double ExactNowMs()
+{
+    return SimNowMs();
+}
+
 void ShiftCalendar(int64_t seconds)
 {
     ShiftCalendarSeconds(seconds);

@@ -79,6 +79,13 @@ int ToolThreads();
 int ToolHandles();
 /* What those handles are, "Event 3, Key 1, ..." where the platform can tell. */
 std::string ToolHandleKinds();
+/* CPU time the tool has used so far, in ms, read from Linux; -1 when it
+   can't be read. Under Wine: every thread of the tool's process (Wine's
+   GetProcessTimes reports only the caller's own). On the host, where the
+   tool shares this process with the pets and the driver: the threads started
+   since the tool showed its dialog or since the last press of Start, which is
+   the run's worker when the pets were running already. */
+double ToolCpuMs();
 
 /* ---- input, each delivered through the dialog's thread as a user's is ---- */
 
@@ -154,6 +161,9 @@ void KillAllPets();
 
 /* Polls until condition holds; false when ms have passed first. */
 bool WaitFor(const std::function<bool()>& condition, DWORD ms);
+/* The same, polling every millisecond: for timing an event to the
+   millisecond, at the cost of more polls. */
+bool WaitForClosely(const std::function<bool()>& condition, DWORD ms);
 /* Lets ms go by: for checks that something does not happen meanwhile. */
 void Pass(DWORD ms);
 /* Milliseconds from a fixed point. */

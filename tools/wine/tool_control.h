@@ -1,5 +1,5 @@
-/* Driving the running tool and its pets from outside, for the demo and the
-   benchmark (run_steps.h builds on it): the pet's registry path, the tool's
+/* Driving the running tool and its pets from outside, for the demo
+   (run_steps.h builds on it): the pet's registry path, the tool's
    settings file, its commands as the buttons send them, and the pet
    processes. The checks drive the tool through the scenario library's Wine
    backend (tests/scenarios/wine/). */
@@ -55,11 +55,6 @@ static inline bool StoreSetting(const char* dat, const char* key, int value)
 static inline void Command(HWND dialog, int id)
 {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
-}
-static inline void SetSlider(HWND dialog, int position)
-{
-    PostMessageA(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
-                 (LPARAM)GetDlgItem(dialog, IDC_SPEED_SLIDER));
 }
 static inline bool ToolRunning(HWND dialog) { return !IsWindowEnabled(GetDlgItem(dialog, IDC_START)); }
 

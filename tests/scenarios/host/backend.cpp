@@ -4,6 +4,7 @@
    process), set up by BeginHostRow and taken down by EndHostRow. */
 #include "tests/scenarios/host/backend.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "platform/host/testctl.h"
 #include "app/app.h"
@@ -29,6 +31,7 @@ static std::string Folder, File;
 static HWND Dialog;
 static std::string Immutable; /* a file given the immutable flag, to be cleared */
 static std::vector<std::string> Deep; /* folders made for the tool, outermost first */
+static std::set<long> TasksBefore; /* this process's threads before the tool's newest ones */
 
 static bool SetImmutable(const std::string& path, bool on)
 {
@@ -159,10 +162,23 @@ void HostClock(double speed) { hostctl::SetClockSpeed(speed); }
 
 /* ---- the tool ---- */
 
+/* The Linux threads of this process. */
+static std::set<long> Tasks()
+{
+    std::set<long> tids;
+    DIR* d = opendir("/proc/self/task");
+    if (!d) return tids;
+    while (dirent* e = readdir(d))
+        if (atol(e->d_name) > 0) tids.insert(atol(e->d_name));
+    closedir(d);
+    return tids;
+}
+
 bool StartTool()
 {
     hostctl::StartProgram(WinMain);
     Dialog = hostctl::WaitForDialog();
+    TasksBefore = Tasks();
     return Require(Dialog != nullptr, "the dialog shows");
 }
 int CloseTool(DWORD ms)
@@ -192,13 +208,33 @@ void KillTool()
 int ToolThreads() { return hostctl::ToolThreadCount(); }
 int ToolHandles() { return hostctl::ToolHandleCount(); }
 std::string ToolHandleKinds() { return std::string(); }
+/* From each thread's schedstat, whose first field is its time on the CPU in ns. */
+double ToolCpuMs()
+{
+    double ns = 0;
+    for (long tid : Tasks()) {
+        if (TasksBefore.count(tid)) continue;
+        char path[64];
+        snprintf(path, sizeof path, "/proc/self/task/%ld/schedstat", tid);
+        FILE* f = fopen(path, "r");
+        if (!f) continue; /* ended meanwhile */
+        double used = 0;
+        if (fscanf(f, "%lf", &used) == 1) ns += used;
+        fclose(f);
+    }
+    return ns / 1e6;
+}
 
 /* ---- input ---- */
 
 static HWND Item(int id) { return GetDlgItem(Dialog, id); }
 HWND Control(int id) { return Item(id); }
 long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { return (long)SendMessageA(Dialog, msg, wParam, lParam); }
-void Press(int id) { hostctl::Click(Item(id)); }
+void Press(int id)
+{
+    if (id == IDC_START) TasksBefore = Tasks();
+    hostctl::Click(Item(id));
+}
 void PickMenu(UINT id) { hostctl::PickSystemMenu(Dialog, id); }
 void Scroll(int barId, int code, int position)
 {
@@ -249,8 +285,10 @@ void KillAllPets()
 /* ---- time ---- */
 
 bool WaitFor(const std::function<bool()>& condition, DWORD ms) { return hostctl::WaitUntil(condition, ms); }
+/* WaitUntil polls every simulated millisecond already. */
+bool WaitForClosely(const std::function<bool()>& condition, DWORD ms) { return hostctl::WaitUntil(condition, ms); }
 void Pass(DWORD ms) { hostctl::SleepSim(ms); }
-double Now() { return (double)hostctl::NowMs(); }
+double Now() { return hostctl::ExactNowMs(); }
 
 /* ---- host-only controls ---- */
 

@@ -2,6 +2,7 @@
    of its own, and driven from this console program inside the same virtual
    desktop through the ANSI calls, as another program would drive it. */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "res/resource.h"
@@ -31,6 +32,7 @@ static HWND ProbeWindow;
 static HANDLE ReportMapping;
 static const ProbeReport* Report;
 static int Failures;
+static int ToolUnixPid; /* found when first asked for, per start */
 
 static std::string FolderOf(const std::string& path)
 {
@@ -246,6 +248,7 @@ bool StartTool()
     STARTUPINFOA si;
     ZeroMemory(&si, sizeof si);
     si.cb = sizeof si;
+    ToolUnixPid = 0;
     if (!CreateProcessA(ToolExe.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, ToolRunDir.c_str(), &si, &Tool)) {
         Failure("starting the tool", "a process", "CreateProcessA failed");
         return false;
@@ -473,6 +476,54 @@ std::string ToolHandleKinds()
     return out;
 }
 
+/* The tool's CPU time is read from Linux through the Z: drive: the Unix
+   process whose command line starts with the tool's path, and the run time
+   of each of its threads in /proc. Text files there hold NULs between the
+   arguments, read as spaces. */
+static std::string ProcText(const std::string& path)
+{
+    std::string text = FileBytes(path);
+    for (char& c : text)
+        if (c == '\0') c = ' ';
+    return text;
+}
+static int FindToolUnixPid()
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int pid = 0;
+    do {
+        int candidate = atoi(found.cFileName);
+        if (candidate <= 0) continue;
+        std::string line = ProcText("Z:\\proc\\" + std::to_string(candidate) + "\\cmdline");
+        size_t n = ToolExe.size();
+        if (line.size() >= n &&
+            CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, line.c_str(), (int)n, ToolExe.c_str(), (int)n) ==
+                CSTR_EQUAL &&
+            (line.size() == n || line[n] == ' '))
+            pid = candidate;
+    } while (pid == 0 && FindNextFileA(search, &found));
+    FindClose(search);
+    return pid;
+}
+double ToolCpuMs()
+{
+    if (ToolUnixPid == 0) ToolUnixPid = FindToolUnixPid();
+    if (ToolUnixPid == 0) return -1;
+    std::string dir = "Z:\\proc\\" + std::to_string(ToolUnixPid) + "\\task\\";
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return -1;
+    double ns = 0;
+    do {
+        int tid = atoi(found.cFileName);
+        if (tid > 0) ns += atof(ProcText(dir + found.cFileName + "\\schedstat").c_str()); /* time on the CPU, ns */
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return ns / 1e6;
+}
+
 /* ---- input ---- */
 
 static HWND Item(int id) { return GetDlgItem(Dialog, id); }
@@ -581,6 +632,15 @@ bool WaitFor(const std::function<bool()>& condition, DWORD ms)
         if (condition()) return true;
         if (Now() >= end) return false;
         Sleep(5);
+    }
+}
+bool WaitForClosely(const std::function<bool()>& condition, DWORD ms)
+{
+    double end = Now() + ms;
+    for (;;) {
+        if (condition()) return true;
+        if (Now() >= end) return false;
+        Sleep(1);
     }
 }
 void Pass(DWORD ms) { Sleep(ms); }

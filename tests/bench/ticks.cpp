@@ -1,0 +1,291 @@
+/* The interval benchmark, one source for both backends of the scenario
+   library: kff_bench on the host layer (in real time: the clock at speed 1)
+   and bench_ticks.exe against the real exe under Wine.
+
+   With N stand-in pets (--pets=N, 1 to 100), the tool is started once;
+   Start launches the pets, and the time until every pet has had a paint is
+   measured; then Stop, the pets' handling time (one WM_PAINT to each, sent
+   from here while no run is active), and Start again with the pets running,
+   which gathers them at once. At each slider position (--positions=0,333,666)
+   it alternates, for --rounds rounds (5), a window of the tool's ticks with a
+   window of a bare loop that makes the worker's own calls on the same pets
+   from here while the run is stopped: the tool's rate over that loop's is how
+   close the tool comes to what its calls allow. Each window holds at least
+   --window_ticks ticks (60) and lasts at least --window_ms (500).
+
+   Prints one "BENCH <platform> key=value ..." line per figure;
+   tools/plot_intervals.py reads them. Figures are reported, not judged:
+   only a run that can't be made fails. */
+#include "tests/bench/ticks.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "res/resource.h"
+#include "tests/scenarios/scenario.h"
+
+namespace {
+
+/* The worker's bound on one paint, as the bare loop makes it. */
+#define BARE_PAINT_TIMEOUT_MS 1000
+
+struct Options {
+    int pets = 10, rounds = 5, windowTicks = 60;
+    double windowMs = 500;
+    std::vector<int> positions;
+};
+
+const char* PlatformName() { return OnWine() ? "wine" : "host"; }
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+/* The first pet's next paint after from; its count, or -1 after ms. */
+long NextTick(HWND pet, long from, DWORD ms)
+{
+    long now = from;
+    if (!WaitForClosely([&] { return (now = Paints(pet)) != from; }, ms)) return -1;
+    return now;
+}
+
+struct Window {
+    double ms;
+    long ticks;
+};
+
+/* From one paint of the first pet to the one at least `ticks` later. The
+   counter is read seldom until the last two ticks, so that the reads (each a
+   send to the pet) hardly add to its load; the bare loop has no reader. */
+bool ToolWindow(HWND pet, int ticks, double tickMs, Window* w)
+{
+    DWORD timeout = (DWORD)(3 * tickMs) + 2000;
+    long first = NextTick(pet, Paints(pet), timeout);
+    if (first < 0) return false;
+    double t0 = Now();
+    for (;;) {
+        long left = ticks - 2 - (Paints(pet) - first);
+        if (left <= 0) break;
+        if (Now() - t0 > ticks * (double)timeout) return false;
+        Pass((DWORD)std::max(1.0, left * tickMs / 2));
+    }
+    long last = Paints(pet);
+    while (last - first < ticks) {
+        last = NextTick(pet, last, timeout);
+        if (last < 0) return false;
+    }
+    w->ms = Now() - t0;
+    w->ticks = last - first;
+    return true;
+}
+
+/* The worker's tick with nothing of the tool around it: the same sleep, then
+   for every pet the same check and the same bounded send, at the same timer
+   resolution. ms per tick. */
+double BareLoopMs(const std::vector<HWND>& pets, int interval, int ticks)
+{
+    timeBeginPeriod(1);
+    double t0 = Now();
+    for (int k = 0; k < ticks; k++) {
+        Sleep((DWORD)interval);
+        for (HWND pet : pets) {
+            if (!IsWindow(pet)) continue;
+            DWORD_PTR answer;
+            SendMessageTimeoutA(pet, WM_PAINT, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, BARE_PAINT_TIMEOUT_MS, &answer);
+        }
+    }
+    double ms = Now() - t0;
+    timeEndPeriod(1);
+    return ms / ticks;
+}
+
+/* Moved while no run is active, so that no pause of the old length is under
+   way; the interval the label then shows, or -1. The label is watched, since
+   the move is posted; the curve's rounding may land one below the stated
+   value at powers of ten. */
+int MoveSlider(int position)
+{
+    Scroll(IDC_SPEED_SLIDER, TB_THUMBPOSITION, position);
+    int stated = StatedInterval(position);
+    int shown = -1;
+    auto shows = [&] {
+        shown = atoi(Label(IDC_SPEED_LABEL).c_str());
+        return std::abs(shown - stated) <= 1;
+    };
+    if (!WaitFor(shows, 3000)) {
+        Failure("slider " + std::to_string(position) + ": the interval shown",
+                "about " + std::to_string(stated) + " ms", std::to_string(shown) + " ms");
+        return -1;
+    }
+    return shown;
+}
+
+bool StartRun()
+{
+    Press(IDC_START);
+    return Require(RunShown(true, 6000), "the run starts");
+}
+void StopRun()
+{
+    Press(IDC_STOP);
+    Require(RunShown(false, 10000), "the run stops");
+}
+
+/* One position: the rounds, and its line. */
+void Position(const Options& o, const std::vector<HWND>& pets, double handling, double idleCpuPerS, int position)
+{
+    int interval = MoveSlider(position);
+    if (interval < 0) return;
+    double tick = interval + handling;
+    int ticks = std::max(o.windowTicks, (int)(o.windowMs / tick));
+    std::vector<double> tool, bare, vsBare;
+    double cpuMs = 0, windowsMs = 0;
+    long toolTicks = 0;
+    for (int r = 0; r < o.rounds; r++) {
+        if (!StartRun()) return;
+        double cpu0 = ToolCpuMs();
+        Window w = {0, 0};
+        bool counted = ToolWindow(pets[0], ticks, tick, &w);
+        cpuMs += ToolCpuMs() - cpu0;
+        StopRun();
+        if (!Require(counted, "position " + std::to_string(position) + ": the first pet's counter goes on")) return;
+        toolTicks += w.ticks;
+        windowsMs += w.ms;
+        double bareMs = BareLoopMs(pets, interval, ticks);
+        tool.push_back(w.ms / (double)w.ticks);
+        bare.push_back(bareMs);
+        vsBare.push_back(bareMs / tool.back());
+    }
+    double achievedMs = Median(tool);
+    double ideal = 1000.0 / tick, achieved = 1000.0 / achievedMs;
+    printf("BENCH %s pets=%d pos=%d interval_ms=%d handling_ms=%.4f achieved_ms=%.3f ticks_per_s=%.2f "
+           "ideal_per_s=%.2f ratio=%.3f ratio_bare=%.3f bare_ms=%.3f vs_bare=%.4f vs_bare_min=%.4f "
+           "vs_bare_max=%.4f rounds=%d window_ticks=%d cpu_us_per_tick=%.1f cpu_us_per_tick_over_idle=%.1f\n",
+           PlatformName(), o.pets, position, interval, handling, achievedMs, achieved, ideal, achieved / ideal,
+           achieved / (1000.0 / interval), Median(bare), Median(vsBare),
+           *std::min_element(vsBare.begin(), vsBare.end()), *std::max_element(vsBare.begin(), vsBare.end()),
+           o.rounds, ticks, cpuMs * 1000.0 / (double)toolTicks,
+           (cpuMs - idleCpuPerS * windowsMs / 1000.0) * 1000.0 / (double)toolTicks);
+    fflush(stdout);
+}
+
+void Bench(const Options& o)
+{
+    HostClock(1);
+    StoreSetting(SJIS_KEY_LAUNCH_COUNT, o.pets);
+    StoreSetting(SJIS_KEY_UPDATE_SPEED, o.positions[0]);
+    if (!StartTool()) return;
+
+    /* The tool's own CPU use while idle, the floor under the per-tick figure. */
+    double idleCpu = ToolCpuMs();
+    if (idleCpu < 0) Note("the tool's CPU time can't be read: no CPU figures");
+    double idleStart = Now();
+    Pass(2000);
+    double idleCpuPerS = (ToolCpuMs() - idleCpu) * 1000.0 / (Now() - idleStart);
+
+    /* Start with no pet: launch, gather, first paint of each. */
+    double t0 = Now();
+    Press(IDC_START);
+    std::vector<HWND> pets;
+    bool all = WaitFor(
+        [&] {
+            pets = Pets();
+            if ((int)pets.size() < o.pets) return false;
+            for (HWND pet : pets)
+                if (Paints(pet) <= 0) return false;
+            return true;
+        },
+        120000);
+    double launched = Now() - t0;
+    if (!Require(all, std::to_string(o.pets) + " pets fast-forwarded within 120 s (" + std::to_string(pets.size()) +
+                          " pet windows)"))
+        return;
+
+    /* The pets' handling time, from here while the run is stopped. */
+    StopRun();
+    int reps = std::max(5, 2000 / o.pets);
+    double h0 = Now();
+    for (int r = 0; r < reps; r++)
+        for (HWND pet : pets) SendMessageA(pet, WM_PAINT, 0, 0);
+    double handling = (Now() - h0) / reps;
+
+    /* Start with the pets running: gathered at once, nothing launched. */
+    std::vector<long> counts;
+    for (HWND pet : pets) counts.push_back(Paints(pet));
+    t0 = Now();
+    Press(IDC_START);
+    for (size_t i = 0; i < pets.size(); i++)
+        if (!Require(WaitForClosely([&] { return Paints(pets[i]) > counts[i]; }, 30000), "every running pet painted"))
+            return;
+    double gathered = Now() - t0;
+    printf("BENCH %s pets=%d start_launch_ms=%.0f start_running_ms=%.1f handling_ms=%.4f idle_cpu_ms_per_s=%.2f\n",
+           PlatformName(), o.pets, launched, gathered, handling, idleCpuPerS);
+
+    /* The tool's CPU use during the run with nothing polled from here, at the
+       first position. */
+    if (MoveSlider(o.positions[0]) >= 0) {
+        Pass(500);
+        double quietStart = Now(), quietCpu = ToolCpuMs();
+        Pass(3000);
+        printf("BENCH %s pets=%d quiet_pos=%d run_cpu_ms_per_s=%.2f\n", PlatformName(), o.pets, o.positions[0],
+               (ToolCpuMs() - quietCpu) * 1000.0 / (Now() - quietStart));
+    }
+    StopRun();
+    fflush(stdout);
+
+    for (int position : o.positions) Position(o, pets, handling, idleCpuPerS, position);
+
+    KillAllPets();
+    Check("the tool's exit code", 0, CloseTool());
+}
+
+bool Option(const char* arg, const char* name, const char** value)
+{
+    size_t n = strlen(name);
+    if (strncmp(arg, name, n) != 0 || arg[n] != '=') return false;
+    *value = arg + n + 1;
+    return true;
+}
+
+} // namespace
+
+bool TicksBench(int argc, char** argv)
+{
+    Options o;
+    for (int i = 0; i < argc; i++) {
+        const char* v;
+        if (Option(argv[i], "--pets", &v)) o.pets = atoi(v);
+        else if (Option(argv[i], "--rounds", &v)) o.rounds = atoi(v);
+        else if (Option(argv[i], "--window_ticks", &v)) o.windowTicks = atoi(v);
+        else if (Option(argv[i], "--window_ms", &v)) o.windowMs = atof(v);
+        else if (Option(argv[i], "--positions", &v)) {
+            std::string list = v;
+            for (size_t at = 0; at < list.size();) {
+                size_t comma = list.find(',', at);
+                if (comma == std::string::npos) comma = list.size();
+                o.positions.push_back(atoi(list.substr(at, comma - at).c_str()));
+                at = comma + 1;
+            }
+        } else {
+            fprintf(stderr, "unknown argument %s\n", argv[i]);
+            return false;
+        }
+    }
+    if (o.positions.empty()) o.positions = {0, 333, 666};
+    if (o.pets < 1 || o.pets > 100 || o.rounds < 1 || o.windowTicks < 2 || o.windowMs <= 0) {
+        fprintf(stderr, "--pets=1..100 --rounds=R --window_ticks=T (2 or more) --window_ms=MS --positions=P,P,...\n");
+        return false;
+    }
+    setvbuf(stdout, NULL, _IONBF, 0);
+    Bench(o);
+    return true;
+}
