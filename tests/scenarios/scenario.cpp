@@ -32,9 +32,11 @@ int StatedInterval(int speed)
 
 bool Running() { return !Enabled(IDC_START); }
 
+/* Both buttons: the update greys one before it enables the other, and a press
+   on the second in between would be refused. */
 bool RunShown(bool running, DWORD ms)
 {
-    return WaitFor([running] { return Running() == running; }, ms);
+    return WaitFor([running] { return Enabled(IDC_START) != running && Enabled(IDC_STOP) == running; }, ms);
 }
 
 bool AllPainted(size_t n, DWORD ms)

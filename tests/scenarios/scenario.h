@@ -125,7 +125,8 @@ void StoreAll(const SixKeys& k);
 
 /* Until every pet window of n has been painted by a run. */
 bool AllPainted(size_t n, DWORD ms);
-/* Until the run state shows (Start greyed while a run is active). */
+/* Until the buttons show the run state: Start greyed and Stop enabled while a
+   run is active, the other way round after it. */
 bool RunShown(bool running, DWORD ms);
 bool Running();
 

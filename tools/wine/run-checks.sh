@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every Wine check driver (build/win32/drivers/check_*.exe, one per
-# tools/wine/check_*.cpp) against the built tool and prints PASS or FAIL for
-# each. Exits non-zero if any check fails or none was found.
+# Runs every Wine check driver that the win32 build lists in
+# build/win32/drivers/checks.txt (one per tools/wine/check_*.cpp and per
+# scenario table tests/scenarios/NAME.cpp) against the built tool and prints
+# PASS or FAIL for each. Exits non-zero if any check fails or none was found.
 #
 #   tools/wine/run-checks.sh [NAME...]    # e.g. check_dialog; default: all
 #
@@ -21,10 +22,11 @@ pet=$KFF_WIN32_DIR/pet/kelopet.exe
 if [ $# -gt 0 ]; then
   checks=("$@")
 else
-  checks=()
-  for exe in "$KFF_WIN32_DIR"/drivers/check_*.exe; do
-    [ -f "$exe" ] && checks+=("$(basename "$exe" .exe)")
-  done
+  # The build lists the checks of this tree; an old driver left beside them
+  # by a removed source is not one of them.
+  list=$KFF_WIN32_DIR/drivers/checks.txt
+  [ -f "$list" ] || { echo "missing $list: build the win32 preset first" >&2; exit 1; }
+  mapfile -t checks < <(grep -v '^$' "$list")
 fi
 [ ${#checks[@]} -gt 0 ] || { echo "no check drivers in $KFF_WIN32_DIR/drivers" >&2; exit 1; }
 
