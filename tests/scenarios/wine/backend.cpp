@@ -345,7 +345,9 @@ static void Key(UINT vk)
 
 /* Alt+Space opens the system menu; the arrows move the highlight to the
    entry and Enter chooses it. A greyed entry leaves the menu open: Escape
-   closes it. Done once the menu's loop has ended. */
+   closes it. Done once the menu's loop has ended. Each key waits until the
+   menu shows what it did: a key still queued behind a stale reading of the
+   highlight would move it on after Enter was decided. */
 void PickMenu(UINT id)
 {
     if (!Refresh()) return;
@@ -355,10 +357,14 @@ void PickMenu(UINT id)
         return;
     }
     PostMessageA(Dialog, WM_SYSCOMMAND, SC_KEYMENU, ' ');
-    int at = Highlighted();
+    int at = -1;
+    if (!Require(WaitFor([&at] { return InMenu() && (at = Highlighted()) >= 0; }, 5000),
+                 "the system menu opens with an entry highlighted"))
+        return;
     for (int i = 0; i < 12 && at != position; i++) {
+        int from = at;
         Key(at < position ? VK_DOWN : VK_UP);
-        at = Highlighted();
+        if (!WaitFor([&at, from] { return (at = Highlighted()) != from; }, 5000)) break;
     }
     if (at == position) Key(VK_RETURN);
     else Failure("highlighting menu entry " + std::to_string(id), std::to_string(position), std::to_string(at));
