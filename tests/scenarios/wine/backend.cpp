@@ -631,24 +631,18 @@ double Now()
     QueryPerformanceCounter(&now);
     return (double)now.QuadPart * 1000.0 / (double)frequency.QuadPart;
 }
-bool WaitFor(const std::function<bool()>& condition, DWORD ms)
+/* Asks the condition every stepMs until it holds or ms have passed. */
+static bool PollFor(const std::function<bool()>& condition, DWORD ms, DWORD stepMs)
 {
     double end = Now() + ms;
     for (;;) {
         if (condition()) return true;
         if (Now() >= end) return false;
-        Sleep(5);
+        Sleep(stepMs);
     }
 }
-bool WaitForClosely(const std::function<bool()>& condition, DWORD ms)
-{
-    double end = Now() + ms;
-    for (;;) {
-        if (condition()) return true;
-        if (Now() >= end) return false;
-        Sleep(1);
-    }
-}
+bool WaitFor(const std::function<bool()>& condition, DWORD ms) { return PollFor(condition, ms, 5); }
+bool WaitForClosely(const std::function<bool()>& condition, DWORD ms) { return PollFor(condition, ms, 1); }
 void Pass(DWORD ms) { Sleep(ms); }
 
 /* ---- host-only controls ---- */
