@@ -25,7 +25,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DIN=${KFF_RES} -DOUT=${KFF_RES_CPP} -P ${CMAKE_SOURCE_DIR}/cmake/embed.cmake
   DEPENDS ${KFF_RES} ${CMAKE_SOURCE_DIR}/cmake/embed.cmake)
 
-file(GLOB KFF_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/*.cpp)
+file(GLOB_RECURSE KFF_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/*.cpp)
 add_library(kff_platform STATIC ${KFF_HOST_SOURCES} ${KFF_RES_CPP})
 target_include_directories(kff_platform PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform)
 target_compile_options(kff_platform PRIVATE ${KFF_WARNINGS})
