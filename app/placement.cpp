@@ -2,7 +2,7 @@
    from the dialog's own rectangle is handed back to MoveWindow as it is. */
 #include "app/placement.h"
 
-#include "app/placement_math.h"
+#include "app/placement_plan.h"
 
 /* The desktop area and the dialog's outer rectangle. A failed read leaves the
    zeroed rectangle rather than stack garbage. */
@@ -19,7 +19,7 @@ bool CenterOnDesktop(HWND dialog)
 {
     RECT desktop, window;
     ReadGeometry(dialog, &desktop, &window);
-    POINT corner = ComputeCentredPosition(&desktop, &window);
+    POINT corner = PlanCenteredPosition(&desktop, &window);
     return MoveWindow(dialog, corner.x, corner.y, window.right - window.left, window.bottom - window.top, TRUE) != 0;
 }
 
@@ -27,7 +27,7 @@ bool PlaceInsideDesktop(HWND dialog, int x, int y, BYTE repaint)
 {
     RECT desktop, window;
     ReadGeometry(dialog, &desktop, &window);
-    POINT corner = ComputeInsidePosition(&desktop, &window, x, y);
+    POINT corner = PlanInsidePosition(&desktop, &window, x, y);
     return MoveWindow(dialog, corner.x, corner.y, window.right - window.left, window.bottom - window.top,
                       repaint ? TRUE : FALSE) != 0;
 }

@@ -1,4 +1,4 @@
-#include "app/placement_math.h"
+#include "app/placement_plan.h"
 
 /* One axis of the placement. The far-edge test is done in 64 bits: the wanted
    value comes from the settings file and can be anything a 32-bit integer
@@ -10,7 +10,7 @@ static LONG KeepInside(LONG value, LONG size, LONG limit)
     return value;
 }
 
-POINT ComputeCentredPosition(const RECT* desktop, const RECT* window)
+POINT PlanCenteredPosition(const RECT* desktop, const RECT* window)
 {
     POINT corner;
     /* C++ integer division truncates toward zero, which is the rule wanted here. */
@@ -19,7 +19,7 @@ POINT ComputeCentredPosition(const RECT* desktop, const RECT* window)
     return corner;
 }
 
-POINT ComputeInsidePosition(const RECT* desktop, const RECT* window, int x, int y)
+POINT PlanInsidePosition(const RECT* desktop, const RECT* window, int x, int y)
 {
     POINT corner;
     corner.x = KeepInside(x, window->right - window->left, desktop->right);

@@ -6,7 +6,7 @@
 
 #include "app/app.h"
 #include "app/placement.h"
-#include "app/placement_math.h"
+#include "app/placement_plan.h"
 #include "tests/scenarios/host/fixture.h"
 
 namespace {
@@ -59,8 +59,8 @@ TEST(PlacementTest, CentringAndClampingTable)
     for (const PlacementCase& c : PLACEMENT_CASES) {
         SCOPED_TRACE(c.name);
         RECT desktop = {0, 0, c.desktopWidth, c.desktopHeight};
-        POINT corner = c.mode == CENTRE ? ComputeCentredPosition(&desktop, &c.window)
-                                        : ComputeInsidePosition(&desktop, &c.window, c.x, c.y);
+        POINT corner = c.mode == CENTRE ? PlanCenteredPosition(&desktop, &c.window)
+                                        : PlanInsidePosition(&desktop, &c.window, c.x, c.y);
         EXPECT_EQ(c.expectedX, corner.x);
         EXPECT_EQ(c.expectedY, corner.y);
     }
