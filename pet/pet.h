@@ -34,9 +34,6 @@ bool IsPetRunning(void);
 void CollectPetWindows(PetWindowList* list);
 /* The pet executable's path from the registry, computed once. */
 const char* PetExecutablePath(void);
-/* Forgets the computed path, as a fresh start of the program would. Only the
-   tests need it: the program itself computes the path once. */
-void ForgetPetExecutablePath(void);
 /* Starts max(count, 1) instances unless a pet window exists. */
 void LaunchPets(int count);
 /* Makes every pet exit, one after another, ending those that don't; on return

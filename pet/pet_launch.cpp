@@ -44,12 +44,6 @@ const char* PetExecutablePath(void)
     return PetPath;
 }
 
-void ForgetPetExecutablePath(void)
-{
-    PetPath[0] = '\0';
-    PetPathComputed = false;
-}
-
 void LaunchPets(int count)
 {
     int n = count < 1 ? 1 : count;

@@ -1,5 +1,6 @@
 /* Where the pet executable is looked for: the registry value "Path", joined
    with "kelopet.exe", read once. */
+#include <ostream>
 #include <string>
 
 #include "tests/scenarios/host/fixture.h"
@@ -47,18 +48,24 @@ const PathCase PATH_CASES[] = {
     {"binary of 300 bytes", VALUE, REG_BINARY, std::string(300, 'x'), "kelopet.exe"},
 };
 
-TEST_F(PetTest, ExecutablePathFollowsTheRegistryValue)
+/* Names the row in the test's name. */
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.row; }
+
+/* One test per row: the path is computed once per process, and ctest runs
+   each test in a process of its own. */
+class PetPathRow : public PetTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(PetPathRow, ExecutablePathFollowsTheRegistryValue)
 {
-    for (const PathCase& c : PATH_CASES) {
-        hostctl::Reset();
-        ForgetPetExecutablePath();
-        if (c.setup == EMPTY_KEY) hostctl::SetRegistryDword("Software\\Quorel\\KELO\\Sub", "x", 0);
-        if (c.setup == VALUE) hostctl::SetRegistryValue(PET_REGISTRY_KEY, "Path", c.type, c.bytes);
-        if (c.setup == KEY_REFUSED) hostctl::FailRegCreateKey(true);
-        EXPECT_EQ(c.expected, std::string(PetExecutablePath())) << c.row;
-        EXPECT_EQ(0, hostctl::OpenRegistryKeys()) << c.row << ": the key is closed";
-    }
+    const PathCase& c = GetParam();
+    if (c.setup == EMPTY_KEY) hostctl::SetRegistryDword("Software\\Quorel\\KELO\\Sub", "x", 0);
+    if (c.setup == VALUE) hostctl::SetRegistryValue(PET_REGISTRY_KEY, "Path", c.type, c.bytes);
+    if (c.setup == KEY_REFUSED) hostctl::FailRegCreateKey(true);
+    EXPECT_EQ(c.expected, std::string(PetExecutablePath())) << c.row;
+    EXPECT_EQ(0, hostctl::OpenRegistryKeys()) << c.row << ": the key is closed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, PetPathRow, ::testing::ValuesIn(PATH_CASES));
 
 TEST_F(PetTest, MissingKeyIsCreatedEmpty)
 {
@@ -75,10 +82,10 @@ TEST_F(PetTest, ExecutablePathIsComputedOnce)
     hostctl::SetRegistryString(PET_REGISTRY_KEY, "Path", "E:\\Other\\");
     EXPECT_EQ(first, PetExecutablePath());
     EXPECT_STREQ("D:\\Pets\\kelopet.exe", PetExecutablePath());
+}
 
-    /* Also when the first reading found nothing. */
-    ForgetPetExecutablePath();
-    hostctl::Reset();
+TEST_F(PetTest, ExecutablePathIsComputedOnceWhenTheFirstReadingFoundNothing)
+{
     hostctl::FailRegCreateKey(true);
     EXPECT_STREQ("kelopet.exe", PetExecutablePath());
     hostctl::FailRegCreateKey(false);

@@ -30,16 +30,8 @@
    as a program, not yet named by the registry. */
 class PetTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        BeginHostWorld();
-        ForgetPetExecutablePath();
-    }
-    void TearDown() override
-    {
-        hostctl::Reset();
-        ForgetPetExecutablePath();
-    }
+    void SetUp() override { BeginHostWorld(); }
+    void TearDown() override { hostctl::Reset(); }
 };
 
 /* The registry names the stand-in's folder as the pet program's. */
