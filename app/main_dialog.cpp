@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/placement.h"
 #include "app/sysmenu.h"
+#include "dialog/dialog.h"
 #include "pet/layout.h"
 #include "pet/worker.h"
 #include "res/resource.h"
@@ -30,7 +31,7 @@ static void RestartAction(void)
     UpdateRunControls();
 }
 
-BOOL OnInitDialog(HWND dialog, WPARAM wParam, LPARAM lParam)
+static BOOL OnInitDialog(HWND dialog, WPARAM wParam, LPARAM lParam)
 {
     (void)wParam;
     (void)lParam;
@@ -81,7 +82,7 @@ void OnClose(HWND dialog)
 
 /* The identifier alone decides; the notification code and the control are
    not looked at. The check box, IDOK and IDCANCEL fall through. */
-void OnCommand(HWND dialog, int id, HWND control, UINT code)
+static void OnCommand(HWND dialog, int id, HWND control, UINT code)
 {
     (void)dialog;
     (void)control;
@@ -103,7 +104,7 @@ void OnCommand(HWND dialog, int id, HWND control, UINT code)
 }
 
 /* The whole wParam, low four bits included, so SC_ commands never match. */
-void OnSysCommand(HWND dialog, WPARAM command, int x, int y)
+static void OnSysCommand(HWND dialog, WPARAM command, int x, int y)
 {
     (void)dialog;
     (void)x;
@@ -118,7 +119,7 @@ void OnSysCommand(HWND dialog, WPARAM command, int x, int y)
     }
 }
 
-void OnHScroll(HWND dialog, HWND control, UINT code, int position)
+static void OnHScroll(HWND dialog, HWND control, UINT code, int position)
 {
     static HWND slider;
     static bool sliderLooked;
@@ -126,14 +127,17 @@ void OnHScroll(HWND dialog, HWND control, UINT code, int position)
         OnUpdateSpeedScroll(code, position);
 }
 
-void OnVScroll(HWND dialog, HWND control, UINT code, int position)
+static void OnVScroll(HWND dialog, HWND control, UINT code, int position)
 {
     static HWND countBar;
     static bool countBarLooked;
     static HWND minutesBar;
     static bool minutesBarLooked;
     (void)position;
-    /* Both looked up on the first call, the count bar first. */
+    /* Both are looked up before either is compared, the count bar first: a
+       lookup inside the comparison would skip the minutes bar's whenever the
+       count bar matched, and the first call's platform calls would then
+       depend on which bar the user scrolled. */
     HWND count = CachedDlgItem(&countBar, &countBarLooked, dialog, IDC_COUNT_SPIN);
     HWND minutes = CachedDlgItem(&minutesBar, &minutesBarLooked, dialog, IDC_MINUTES_SPIN);
     if (control == count) OnLaunchCountScroll(code);

@@ -1,7 +1,7 @@
 /* The reworked system menu and the run-state controls. */
 #include "app/sysmenu.h"
 
-#include "app/app.h"
+#include "dialog/dialog.h"
 #include "pet/worker.h"
 #include "res/resource.h"
 

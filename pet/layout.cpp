@@ -45,22 +45,7 @@ static void MovePet(HWND pet, int x, int y, int width, int height)
     SetWindowPos(pet, NULL, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
 }
 
-void ToggleLayout(void)
-{
-    HWND button = CachedDlgItem(&LayoutButton, &LayoutButtonLooked, GetMainDialog(), IDC_LAYOUT);
-    /* Flag and caption change on every press, whether or not anything moved. */
-    if (ArrangeNext) {
-        ArrangePets();
-        ArrangeNext = false;
-        SetWindowTextA(button, CAPTION_STACK);
-    } else {
-        StackPets();
-        ArrangeNext = true;
-        SetWindowTextA(button, CAPTION_ARRANGE);
-    }
-}
-
-void ArrangePets(void)
+static void ArrangePets(void)
 {
     if (!IsPetRunning()) return;
     PetWindowList list;
@@ -77,7 +62,7 @@ void ArrangePets(void)
     for (int i = 0; i < placed; ++i) MovePet(list[i], corners[i].x, corners[i].y, width, height);
 }
 
-void StackPets(void)
+static void StackPets(void)
 {
     if (!IsPetRunning()) return;
     /* The dialog's own corner, unclamped, even when it lies off screen. */
@@ -88,4 +73,19 @@ void StackPets(void)
     int width, height;
     if (!FirstWindowSize(&list, &width, &height)) return;
     for (size_t i = 0; i < list.size(); ++i) MovePet(list[i], dialog.right, dialog.top, width, height);
+}
+
+void ToggleLayout(void)
+{
+    HWND button = CachedDlgItem(&LayoutButton, &LayoutButtonLooked, GetMainDialog(), IDC_LAYOUT);
+    /* Flag and caption change on every press, whether or not anything moved. */
+    if (ArrangeNext) {
+        ArrangePets();
+        ArrangeNext = false;
+        SetWindowTextA(button, CAPTION_STACK);
+    } else {
+        StackPets();
+        ArrangeNext = true;
+        SetWindowTextA(button, CAPTION_ARRANGE);
+    }
 }

@@ -1,7 +1,5 @@
 #include "pet/layout_plan.h"
 
-#include "pet/layout.h"
-
 int PlanArrangement(int count, int screenHeight, const RECT* dialog, POINT* corners, int capacity)
 {
     int wanted = count < capacity ? count : capacity;

@@ -30,6 +30,19 @@ static DWORD WorkerThreadId;
    could never release it. */
 #define PET_PAINT_TIMEOUT_MS 1000
 
+/* The launch phase: how often it looks for pet windows while none is there,
+   and how often it gathers them afresh while fewer than wanted are. */
+#define LAUNCH_POLL_MS 250
+#define RECOLLECT_PERIOD_MS 3000
+/* The launch phase's re-collections, counted from 0: those numbered up to
+   this are each followed by a tick; the next (the twelfth) ends the phase
+   with the windows it has just gathered. */
+#define RECOLLECT_LIMIT 10
+/* How long Stop waits for the worker before it leaves it running. */
+#define STOP_WAIT_MS 5000
+
+static DWORD WINAPI FastForwardThread(LPVOID unused);
+
 void StartFastForward(void)
 {
     if (WorkerHandle != NULL) return;
@@ -78,7 +91,7 @@ void FastForwardTick(PetWindowList* list)
     }
 }
 
-void LaunchAndCollect(PetWindowList* list)
+static void LaunchAndCollect(PetWindowList* list)
 {
     if (IsPetRunning()) {
         CollectPetWindows(list);
@@ -128,7 +141,7 @@ static void RunPets(PetWindowList* list)
     }
 }
 
-DWORD WINAPI FastForwardThread(LPVOID unused)
+static DWORD WINAPI FastForwardThread(LPVOID unused)
 {
     (void)unused;
     /* Sleep(1) lasts a whole timer period (about 15.6 ms) unless the

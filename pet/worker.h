@@ -4,17 +4,12 @@
 
 #include "pet/pet.h"
 
-#define LAUNCH_POLL_MS 250
-#define RECOLLECT_PERIOD_MS 3000
-#define RECOLLECT_LIMIT 10
-#define STOP_WAIT_MS 5000
-
 void StartFastForward(void);
 void StopFastForward(void);
 bool IsFastForwardRunning(void);
 
-DWORD WINAPI FastForwardThread(LPVOID unused);
-void LaunchAndCollect(PetWindowList* list);
+/* One tick: sleeps one update interval, drops the windows that have gone and
+   paints every other one once. */
 void FastForwardTick(PetWindowList* list);
 
 #endif

@@ -21,7 +21,7 @@ int GetLaunchCount(void)
     return count;
 }
 
-void SetLaunchCount(int count)
+static void SetLaunchCount(int count)
 {
     static HWND label;
     static bool labelLooked;

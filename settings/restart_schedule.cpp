@@ -23,7 +23,7 @@ int GetRestartMinutes(void)
     return minutes;
 }
 
-void SetRestartMinutes(int minutes)
+static void SetRestartMinutes(int minutes)
 {
     static HWND label;
     static bool labelLooked;
@@ -48,7 +48,7 @@ bool GetRestartEnabled(void)
            BST_CHECKED;
 }
 
-void SetRestartEnabled(bool enabled)
+static void SetRestartEnabled(bool enabled)
 {
     static HWND box;
     static bool boxLooked;

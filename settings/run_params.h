@@ -12,17 +12,11 @@ void SaveUpdateSpeed(void);
 void SaveRestartSchedule(void);
 
 int GetLaunchCount(void);
-int GetUpdateSpeed(void);
 /* Milliseconds between ticks: trunc(10^(UpdateSpeed / 333)). */
 int GetUpdateInterval(void);
 int GetRestartMinutes(void);
 /* Asks the check box; from the worker this is a send that the dialog thread answers. */
 bool GetRestartEnabled(void);
-
-void SetLaunchCount(int count);
-void SetUpdateSpeed(int speed);
-void SetRestartMinutes(int minutes);
-void SetRestartEnabled(bool enabled);
 
 void OnLaunchCountScroll(UINT code);
 void OnUpdateSpeedScroll(UINT code, int position);

@@ -59,13 +59,13 @@ static bool HaveSettingsFile(void)
     return SettingsFilePath()[0] != '\0';
 }
 
-bool WriteSettingStruct(const char* key, void* data, UINT size)
+static bool WriteSettingStruct(const char* key, void* data, UINT size)
 {
     if (!HaveSettingsFile()) return false;
     return WritePrivateProfileStructA(SETTINGS_SECTION, key, data, size, SettingsFilePath()) == 1;
 }
 
-bool ReadSettingStruct(const char* key, void* data, UINT size)
+static bool ReadSettingStruct(const char* key, void* data, UINT size)
 {
     if (!HaveSettingsFile()) return false;
     return GetPrivateProfileStructA(SETTINGS_SECTION, key, data, size, SettingsFilePath()) == 1;

@@ -16,8 +16,6 @@
    the first call, valid for the rest of the run. */
 const char* SettingsFilePath(void);
 
-bool WriteSettingStruct(const char* key, void* data, UINT size);
-bool ReadSettingStruct(const char* key, void* data, UINT size);
 bool WriteSetting(const char* key, int value);
 /* The stored integer, or defaultValue when the key can't be read. */
 int ReadSetting(const char* key, int defaultValue);

@@ -17,7 +17,7 @@
 static int UpdateSpeed = UPDATE_SPEED_DEFAULT;
 static CRITICAL_SECTION UpdateSpeedLock;
 
-int GetUpdateSpeed(void)
+static int GetUpdateSpeed(void)
 {
     EnterCriticalSection(&UpdateSpeedLock);
     int speed = UpdateSpeed;
@@ -26,9 +26,12 @@ int GetUpdateSpeed(void)
 }
 
 /* trunc(2^(UpdateSpeed * log2(10) / 333)): ten times longer every 333 steps,
-   1 ms at 0 to 100 and 1006 ms at 1000. Every step is a double: on x87 the
-   volatile stores drop the extended precision, which would change the
-   results at 333, 666 and 999. */
+   1 ms at 0 to 100 and 1006 ms at 1000. The factor is computed in the steps
+   the table of intervals was made with (log2(10) as ln 10 / ln 2, times the
+   double nearest 1/333 written out) because at 333, 666 and 999 the result
+   lies a hair above 10, 100 and 1000: the truncation keeps those only if
+   every step rounds as the table's did. The volatile stores make each step
+   a double on x87 too, whose extended precision would change those three. */
 int GetUpdateInterval(void)
 {
     static double factor;
@@ -45,7 +48,7 @@ int GetUpdateInterval(void)
     return (int)ms;
 }
 
-void SetUpdateSpeed(int speed)
+static void SetUpdateSpeed(int speed)
 {
     static HWND trackbar;
     static bool trackbarLooked;

@@ -3,6 +3,7 @@
 #include "tests/scenarios/host/fixture.h"
 
 #include "app/app.h"
+#include "dialog/dialog.h"
 
 namespace {
 

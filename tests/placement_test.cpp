@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "dialog/dialog.h"
 #include "app/placement.h"
 #include "app/placement_plan.h"
 #include "tests/scenarios/host/fixture.h"

@@ -2,6 +2,7 @@
 // entries, idle, during a run and while a Stop's wait has run out with the
 // worker still held, read from the running program.
 #include "app/app.h"
+#include "dialog/dialog.h"
 #include "app/sysmenu.h"
 #include "pet/pet.h"
 #include "pet/worker.h"

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "dialog/dialog.h"
 #include "pet/pet.h"
 #include "pet/worker.h"
 #include "settings/run_params.h"

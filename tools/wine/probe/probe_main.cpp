@@ -2,6 +2,7 @@
    reads the platform's system menu before the start-up sequence reworks it,
    and a thread that reports the dialog's menu and buttons when asked. */
 #include "app/app.h"
+#include "dialog/dialog.h"
 #include "pet/worker.h"
 #include "res/resource.h"
 #include "tools/wine/probe/probe.h"
