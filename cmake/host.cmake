@@ -11,7 +11,8 @@ if(KFF_SANITIZE)
 endif()
 
 # The same compiled resources as the exe: windres writes the .res file, and the
-# host layer reads it from an array embedded into the binary.
+# product's library embeds it as an array (res/app_res.h), which the program's
+# start hands to the host layer with its entry.
 set(KFF_RES ${CMAKE_BINARY_DIR}/app.res)
 set(KFF_RES_CPP ${CMAKE_BINARY_DIR}/app_res.cpp)
 add_custom_command(
@@ -26,12 +27,13 @@ add_custom_command(
   DEPENDS ${KFF_RES} ${CMAKE_SOURCE_DIR}/cmake/embed.cmake)
 
 file(GLOB_RECURSE KFF_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/*.cpp)
-add_library(kff_platform STATIC ${KFF_HOST_SOURCES} ${KFF_RES_CPP})
+# The host layer links nothing of the product: its own tests link it alone.
+add_library(kff_platform STATIC ${KFF_HOST_SOURCES})
 target_include_directories(kff_platform PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform)
 target_compile_options(kff_platform PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_platform PUBLIC Threads::Threads)
 
-add_library(kff_core STATIC ${KFF_CORE_SOURCES} ${CMAKE_SOURCE_DIR}/app/main.cpp)
+add_library(kff_core STATIC ${KFF_CORE_SOURCES} ${CMAKE_SOURCE_DIR}/app/main.cpp ${KFF_RES_CPP})
 target_include_directories(kff_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(kff_core PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_core PUBLIC kff_platform)

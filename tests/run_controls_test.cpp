@@ -145,7 +145,7 @@ TEST_F(RunControlsTest, ButtonsAndMenuEntriesFollowTheRunStateAndGreyedPicksDoNo
         SCOPED_TRACE("running: Start is greyed, its pick is refused");
         EXPECT_EQ(Pick(IDC_START), std::vector<std::string>{});
         ExpectShows(Read(dialog), true);
-        EXPECT_EQ(hostctl::ToolThreadCount(), 2) << "the dialog's and one worker";
+        EXPECT_EQ(hostctl::ProgramThreadCount(), 2) << "the dialog's and one worker";
     }
     {
         SCOPED_TRACE("Stop button");

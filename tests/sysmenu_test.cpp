@@ -33,9 +33,12 @@ const ShapeCase kShapes[] = {
     {"a submenu entry ahead of Close is dropped", {A, SUB, SC_CLOSE}, {A}, {SC_CLOSE}},
 };
 
+/* Uppercase hex of the bytes, as the recording writes a text. */
 std::string Bytes(const char* s)
 {
-    return hostctl::Hex(s);
+    std::string out;
+    for (; *s; ++s) out += "0123456789ABCDEF"[(unsigned char)*s >> 4], out += "0123456789ABCDEF"[*s & 15];
+    return out;
 }
 
 class SystemMenuTest : public ::testing::Test {

@@ -1,12 +1,16 @@
-/* Shared state of the host layer.
+/* Shared state of the host layer, for its Win32 surface (win32/) and its test
+   controls (testctl/).
 
-   The lock rule: the world lock (g_lock, taken as a Lock) guards every table
-   declared here: windows, threads, processes, kernel handles, menus, the
-   registered programs. Window procedures, dialog procedures and thread
-   routines always run with it released. A subsystem whose state stands apart
-   from those tables keeps a leaf lock of its own, named for it (g_clockLock,
-   g_moduleLock, g_profileLock, g_registryLock, g_recLock): it is taken after
-   the world lock if at all, held only around that subsystem's own state, and
+   The lock rule: the world lock (g_lock) guards every table declared here:
+   windows, threads, processes, kernel handles, menus, the desktop and the
+   programs. A function that touches them without taking the lock itself
+   takes the caller's hold as its first parameter, a Lock& that it uses (to
+   wait or unlock, or through RequireWorldLock), and nothing else marks it.
+   Window procedures, dialog procedures and thread routines always run with
+   the lock released. A subsystem whose state stands apart from those tables
+   keeps a leaf lock of its own, named for it (g_clock.lock, g_moduleLock,
+   g_profileLock, g_registry.lock, g_recording.lock): it is taken after the
+   world lock if at all, held only around that subsystem's own state, and
    never while calling out of it. The fault switches are atomic and need none. */
 #ifndef PLATFORM_HOST_INTERNAL_H
 #define PLATFORM_HOST_INTERNAL_H
@@ -22,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/testctl.h" /* the figures and records it shares with the tests */
 #include "host/win32.h"
 
 namespace host {
@@ -30,6 +35,11 @@ typedef std::unique_lock<std::mutex> Lock;
 extern std::mutex g_lock;
 /* Woken whenever a kernel object (thread, process) becomes signalled. */
 extern std::condition_variable g_kernelCv;
+
+/* Abort unless lk holds the world lock (or the given leaf lock): the check
+   behind every Lock& that is not otherwise used. */
+void RequireWorldLock(Lock& lk);
+void RequireHeld(Lock& lk, std::mutex& lock);
 
 struct Process;
 struct ThreadRec;
@@ -67,8 +77,7 @@ struct ThreadRec {
     int quitCode = 0;
     bool ended = false;
     DWORD exitCode = STILL_ACTIVE;
-    std::thread thread;     /* threads the layer started; empty for foreign ones */
-    pthread_t native = 0;   /* for CPU-time queries */
+    std::thread thread; /* threads the layer started; empty for foreign ones */
     bool joined = false;
     bool killed = false;
     /* For SMTO_ABORTIFHUNG: when the thread last looked at its queue, and whether it waits there now. */
@@ -78,11 +87,15 @@ struct ThreadRec {
 
 struct Process {
     DWORD pid = 0;
-    std::string exePath;
     bool terminated = false;
     DWORD exitCode = STILL_ACTIVE;
     std::vector<ThreadRec*> threads;
-    bool isTool = false; /* started by hostctl::StartProgram, or the test process */
+    bool created = false; /* started by CreateProcessA */
+    /* Its module: the instance handle its entry gets, and the compiled
+       resources (the bytes of a .res file) found under it; not owned. */
+    HINSTANCE instance = nullptr;
+    const unsigned char* resources = nullptr;
+    size_t resourcesSize = 0;
 };
 
 struct Window {
@@ -117,8 +130,8 @@ enum : UINT {
     HOSTMSG_CLICK = 0xFF00,
     HOSTMSG_SCROLL, /* wParam code, lParam position */
     HOSTMSG_SYSPICK,
-    HOSTMSG_RUN,    /* wParam function, lParam argument */
-    HOSTMSG_MOVE,   /* a move of another thread's window, done by its owner; see PackMove */
+    HOSTMSG_RUN,  /* wParam function, lParam argument */
+    HOSTMSG_MOVE, /* a move of another thread's window, done by its owner; see PackMove */
 };
 
 /* ---- threads (threads.cpp) ---- */
@@ -126,20 +139,18 @@ ThreadRec* Self(Lock& lk);
 [[noreturn]] void ExitCurrentThread(Lock& lk, ThreadRec* self, DWORD code);
 ThreadRec* StartThread(Lock& lk, Process* p, void (*body)(void*), void* arg);
 /* Thread and process ids, from one sequence. */
-DWORD NextId();
+DWORD NextId(Lock& lk);
 extern std::vector<std::unique_ptr<ThreadRec>> g_threads;
-extern uint64_t g_generation;
 void ResetThreads(Lock& lk);
 void JoinAllThreads();
 
 /* ---- processes (processes.cpp) ---- */
 /* The process of the test's own threads; never terminated by the layer. */
 enum : DWORD { TEST_PROCESS_ID = 8 };
-#define DEFAULT_CURRENT_DIR "C:\\Work\\"
 Process* TestProcess(Lock& lk);
 /* Ends the calling thread if its process has been terminated. */
 void CheckTerminated(Lock& lk, ThreadRec* self);
-void TerminateProcessLocked(Lock& lk, Process* p, DWORD code);
+void EndProcess(Lock& lk, Process* p, DWORD code);
 typedef int (*ProgramMainFn)(HINSTANCE, HINSTANCE, LPSTR, int);
 struct ProgramEntry {
     std::string path;
@@ -147,9 +158,10 @@ struct ProgramEntry {
 };
 extern std::map<DWORD, std::unique_ptr<Process>> g_processes;
 extern std::vector<ProgramEntry> g_programs; /* what CreateProcessA can start */
-extern std::string g_currentDir;             /* for a bare executable name */
 extern int g_processesStarted;
 void ResetProcesses(Lock& lk);
+/* Forgets the program under test (testctl/processes.cpp). */
+void ResetProgram(Lock& lk);
 
 /* ---- kernel handles (handles.cpp) ---- */
 struct KernelHandle {
@@ -175,11 +187,23 @@ struct FaultSwitches {
 extern FaultSwitches g_faults;
 void ResetFaults();
 
-/* ---- recording (testctl.cpp) ---- */
+/* ---- recording (recording.cpp) ---- */
+struct Recording {
+    std::mutex lock;
+    bool on = false;
+    std::vector<std::string> lines;
+    bool timelineOn = false;
+    std::vector<hostctl::Moment> timeline;
+};
+extern Recording g_recording;
 /* Appends one printf-formatted line to the recording when it is on; the
    formatting is skipped when it is off. */
 void RecordCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
+bool RecordingOn();
+/* Notes a moment on the timeline when it is on. */
+bool TimelineOn();
+void NoteMoment(double simMs, const std::string& what);
+void ResetRecording();
 
 /* ---- ASCII text (strings.cpp) ---- */
 /* The layer's one case fold: ASCII letters only, every other byte (a
@@ -193,37 +217,41 @@ std::string HexBytes(const void* data, size_t size);
 std::string HexText(const char* text);
 
 /* ---- clock (clock.cpp) ---- */
+struct Clock {
+    std::mutex lock;
+    double speed = 1.0; /* simulated milliseconds per real one */
+    double simBaseMs = 0.0;
+    std::chrono::steady_clock::time_point realBase = std::chrono::steady_clock::now();
+    int64_t calendarShift = 0;   /* seconds added to what time() answers */
+    std::vector<int> periodRequests; /* +n for timeBeginPeriod(n), -n for timeEndPeriod(n) */
+};
+extern Clock g_clock;
 double SimNowMs();
+/* The simulated time, with g_clock.lock held by the caller. */
+double SimNowHeld(Lock& held);
 /* The real time point by which simMs more simulated milliseconds will have passed (capped). */
 std::chrono::steady_clock::time_point RealDeadline(double simMs);
 void ResetClock();
-void ResetTimerPeriods();
-/* Simulated milliseconds per real one from now on; 1 for a factor <= 0. */
-void SetClockSpeedFactor(double factor);
-/* Moves what time() answers by seconds. */
-void ShiftCalendarSeconds(int64_t seconds);
-/* +n for timeBeginPeriod(n), -n for timeEndPeriod(n), in order. */
-std::vector<int> TimerPeriodRequestList();
 
 /* ---- windows (windows.cpp) ---- */
-Window* FindWindowRec(HWND h);
-HWND NewHandleValue();
+/* The window's record, or null. */
+Window* FindWindowRec(Lock& lk, HWND h);
+/* The same for a window a call was handed: null with ERROR_INVALID_WINDOW_HANDLE. */
+Window* LookUpWindow(Lock& lk, HWND h);
 void DestroyWindowsOf(Lock& lk, ThreadRec* t);
 /* Drops a window and its children from the tables, with no messages. */
-void RemoveWindow(HWND h);
+void RemoveWindow(Lock& lk, HWND h);
 void ResetWindows(Lock& lk);
-std::string Describe(HWND h);
-extern HINSTANCE g_toolInstance;
-RECT ScreenRect(const Window* w);
-int DesktopWidth();
-int DesktopHeight();
-void SetDesktop(int w, int h);
+std::string Describe(Lock& lk, HWND h);
+RECT ScreenRect(Lock& lk, const Window* w);
+extern int g_desktopWidth, g_desktopHeight;
+enum { DEFAULT_DESKTOP_WIDTH = 1024, DEFAULT_DESKTOP_HEIGHT = 768 };
 /* A window's new outer rectangle as the two halves of a HOSTMSG_MOVE, and its
    application on the owner's thread. */
 void PackMove(int x, int y, int width, int height, WPARAM* w, LPARAM* l);
 void ApplyMove(HWND h, WPARAM w, LPARAM l);
-HWND CreateWindowLocked(Lock& lk, DWORD exStyle, const std::string& cls, const std::string& title, DWORD style,
-                        RECT rect, HWND parent, int id, HINSTANCE instance, WNDPROC* procOut);
+HWND NewWindow(Lock& lk, DWORD exStyle, const std::string& cls, const std::string& title, DWORD style, RECT rect,
+               HWND parent, int id, HINSTANCE instance, WNDPROC* procOut);
 
 /* ---- messages (messages.cpp) ---- */
 /* Sends without recording; timeoutMs INFINITE waits for the answer. */
@@ -258,19 +286,20 @@ struct DialogTemplate {
 };
 /* Reads a compiled template; false when it isn't DIALOGEX or is cut short. */
 bool ParseDialogTemplate(const unsigned char* data, size_t size, DialogTemplate* out);
-bool LookupSystemClass(const std::string& name, std::string* canonical, WNDPROC* proc);
+bool LookupSystemClass(Lock& lk, const std::string& name, std::string* canonical, WNDPROC* proc);
 LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM w, LPARAM l);
-void ResetControls();
+void ResetControls(Lock& lk);
 
 /* ---- menus (menus.cpp) ---- */
 HMENU StandardSystemMenu(Lock& lk);
-void DestroyMenuLocked(HMENU m);
+void FreeMenu(Lock& lk, HMENU m);
 bool MenuCommandEnabled(HMENU m, UINT id, bool* found);
-void ResetMenus();
+void ResetMenus(Lock& lk);
 
 /* ---- resources (resources.cpp) ---- */
-/* Finds a resource of the embedded .res by numeric type and name. */
-bool FindResource(int type, int name, const unsigned char** data, size_t* size);
+/* Finds a resource by numeric type and name among those of the module whose
+   instance handle is given. */
+bool FindResource(Lock& lk, HINSTANCE instance, int type, int name, const unsigned char** data, size_t* size);
 std::string FromUtf16(const uint16_t* s, size_t n); /* to code page 932 */
 
 /* ---- iteration helpers ---- */
@@ -278,17 +307,42 @@ extern std::map<uintptr_t, std::unique_ptr<Window>> g_windows;
 extern std::vector<HWND> g_topLevel; /* creation order */
 
 /* ---- module (module.cpp) ---- */
-/* What GetModuleFileNameA(NULL, ...) reports; a null path makes it fail. */
-void SetModulePath(const char* path);
+/* What GetModuleFileNameA(NULL, ...) reports: the host binary's own path
+   until a test names one (set), and a failure when that is null. */
+struct ModulePath {
+    std::mutex lock;
+    bool set = false;
+    bool null = false;
+    std::string path;
+};
+extern ModulePath g_modulePath;
 
 /* ---- registry (registry.cpp) ---- */
-/* Empties the registry and forgets every open key handle. */
+struct NoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+struct RegValue {
+    DWORD type;
+    std::string bytes;
+};
+struct RegKey {
+    std::map<std::string, RegKey, NoCaseLess> children;
+    std::map<std::string, RegValue, NoCaseLess> values;
+};
+struct OpenKey {
+    RegKey* key;
+    REGSAM access;
+};
+struct Registry {
+    std::mutex lock;
+    RegKey currentUser;
+    std::map<uintptr_t, OpenKey> handles;
+};
+extern Registry g_registry;
+/* The key at path below from, with g_registry.lock held; null when it is
+   missing and not to be created. */
+RegKey* WalkKey(RegKey* from, const char* path, bool create, bool* created);
 void ResetRegistry();
-/* Stores exactly the bytes given, creating the key as needed. */
-void SetRegistryData(const std::string& path, const char* name, DWORD type, const std::string& bytes);
-/* Values of the key at path (under HKEY_CURRENT_USER), -1 when it is missing. */
-int RegistryValuesAt(const std::string& path);
-int OpenRegistryKeyCount();
 
 } // namespace host
 

@@ -16,7 +16,7 @@ namespace hostctl {
 
 /* Ends every simulated process and thread, destroys every window, clears the
    registry, the recording and the fault switches, and restarts the clock at
-   speed 1. The settings files on disk are left alone. Call between tests. */
+   speed 1. Files on disk are left alone. Call between tests. */
 void Reset();
 
 /* ---- clock -------------------------------------------------------------- */
@@ -60,28 +60,28 @@ void SetDesktopSize(int width, int height); /* default 1024 x 768 */
    taken to have base units 6 x 12 pixels), and the non-client frame it adds. */
 enum { DLG_BASE_X = 6, DLG_BASE_Y = 12, FRAME_BORDER = 3, CAPTION_HEIGHT = 18 };
 
-/* ---- the tool's own program --------------------------------------------- */
+/* ---- the program under test --------------------------------------------- */
 
 /* What GetModuleFileNameA(NULL, ...) reports; a null path makes it fail (0). */
 void SetModuleFileName(const char* path);
-/* The process's current directory, used for a bare executable name. */
-void SetCurrentDirectory(const char* path);
-HINSTANCE ToolInstance();
 
 typedef int (*ProgramMain)(HINSTANCE, HINSTANCE, LPSTR, int);
 
-/* Runs the program's entry (the tool's WinMain, handed over by the test) on a
-   thread of a fresh simulated tool process. */
-void StartProgram(ProgramMain main);
-/* The tool's dialog once it is visible (found by its caption), or null. */
+/* Runs a program's entry (its WinMain, handed over by the test) on a thread of
+   a fresh simulated process. resources are the bytes of the program's
+   compiled .res file, what LoadIconA and DialogBoxParamA find under the
+   instance its entry is given; they stay the caller's and must outlive the
+   process. */
+void StartProgram(ProgramMain main, const void* resources, size_t resourcesSize);
+/* The program's first visible dialog, or null. */
 HWND WaitForDialog(uint64_t timeoutSimMs = 10000);
 /* Waits for the entry to return; its result, or -1 on timeout. */
 int WaitForProgramExit(uint64_t timeoutSimMs = 20000);
 bool ProgramRunning();
-DWORD ToolProcessId();
-/* Threads alive in the tool process, and kernel handles it holds open. */
-int ToolThreadCount();
-int ToolHandleCount();
+DWORD ProgramProcessId();
+/* Threads alive in the program's process, and kernel handles it holds open. */
+int ProgramThreadCount();
+int ProgramHandleCount();
 
 /* ---- user input: each goes through the window's thread like real input --- */
 
@@ -100,13 +100,14 @@ int PendingSends(HWND window);
 
 /* ---- simulated programs ------------------------------------------------- */
 
-/* CreateProcessA with this application path (compared case-insensitively) starts main. */
+/* CreateProcessA with this application path (compared case-insensitively)
+   starts main. A bare name is looked for in the folder "C:\\Work\\". */
 void RegisterProgram(const char* exePath, ProgramMain main);
-std::vector<DWORD> LiveProcesses(); /* simulated pet processes still alive */
+std::vector<DWORD> LiveProcesses(); /* processes CreateProcessA started, still alive */
 void KillProcess(DWORD pid);         /* as a task manager would */
 int ProcessesStarted();              /* CreateProcessA successes since Reset */
 
-/* ---- registry (HKEY_CURRENT_USER; paths like "Software\\Quorel\\KELO") --- */
+/* ---- registry (HKEY_CURRENT_USER; paths like "Software\\Vendor\\App") --- */
 
 bool RegistryKeyExists(const std::string& path);
 int RegistryValueCount(const std::string& path); /* -1 when the key is missing */
@@ -125,9 +126,6 @@ void StartRecording();
 std::vector<std::string> StopRecording();
 /* The lines so far, leaving the recording on (nothing is lost in between). */
 std::vector<std::string> TakeRecording();
-void Record(const std::string& line);
-bool Recording();
-std::string Hex(const char* bytes); /* "88CA927558" */
 
 /* ---- moments the program acts, on the simulated clock -------------------- */
 
@@ -141,10 +139,7 @@ struct Moment {
     std::string what;
 };
 void StartTimeline();
-std::vector<Moment> StopTimeline();
 std::vector<Moment> Timeline(); /* the moments so far, leaving the timeline on */
-bool TimelineOn();
-void NoteMoment(uint64_t simMs, const std::string& what);
 
 /* ---- fault injection ---------------------------------------------------- */
 

@@ -1,8 +1,8 @@
 /* The Win32 surface of the host layer: the types, constants and calls that the
-   product and the stand-in pet use, with the values and semantics of Windows.
-   Every call declared here has its definition in the .cpp files beside it;
-   where a definition is simpler than Windows, it says so there. Test controls
-   live in testctl.h, not here. */
+   programs built on it use, with the values and semantics of Windows. Every
+   call declared here has its definition in win32/ beside it; where a
+   definition is simpler than Windows, it says so there. Test controls live in
+   testctl.h, not here. */
 #ifndef PLATFORM_HOST_WIN32_H
 #define PLATFORM_HOST_WIN32_H
 
@@ -19,7 +19,6 @@
 
 #define WINAPI
 #define CALLBACK
-#define APIENTRY
 
 typedef int BOOL;
 typedef unsigned char BYTE;
@@ -28,14 +27,12 @@ typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef uint32_t ULONG;
 typedef unsigned int UINT;
-typedef int INT;
 typedef char CHAR;
 typedef CHAR* LPSTR;
 typedef const CHAR* LPCSTR;
 typedef BYTE* LPBYTE;
 typedef DWORD* LPDWORD;
 typedef void* LPVOID;
-typedef const void* LPCVOID;
 typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
@@ -67,7 +64,6 @@ typedef HKEY* PHKEY;
 typedef HDC__* HDC;
 typedef HGDIOBJ__* HGDIOBJ;
 typedef HGDIOBJ HBRUSH;
-typedef HGDIOBJ HPEN;
 typedef HGDIOBJ HBITMAP;
 typedef void* HANDLE;
 typedef LONG REGSAM;
@@ -83,10 +79,8 @@ typedef LONG REGSAM;
 
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
-#define LOBYTE(w) ((BYTE)(((DWORD_PTR)(w)) & 0xff))
 #define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
-#define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
@@ -195,11 +189,6 @@ struct CRITICAL_SECTION {
 };
 typedef CRITICAL_SECTION* LPCRITICAL_SECTION;
 
-struct FILETIME {
-    DWORD dwLowDateTime;
-    DWORD dwHighDateTime;
-};
-
 struct INITCOMMONCONTROLSEX {
     DWORD dwSize;
     DWORD dwICC;
@@ -210,8 +199,6 @@ struct INITCOMMONCONTROLSEX {
 #define WM_NULL 0x0000
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
-#define WM_MOVE 0x0003
-#define WM_SIZE 0x0005
 #define WM_ENABLE 0x000A
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
@@ -222,27 +209,21 @@ struct INITCOMMONCONTROLSEX {
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
 #define WM_ENDSESSION 0x0016
-#define WM_SHOWWINDOW 0x0018
-#define WM_SETFONT 0x0030
 #define WM_GETICON 0x007F
 #define WM_SETICON 0x0080
 #define WM_NCDESTROY 0x0082
 #define WM_KEYDOWN 0x0100
-#define WM_CHAR 0x0102
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
 #define WM_HSCROLL 0x0114
 #define WM_VSCROLL 0x0115
-#define WM_LBUTTONDOWN 0x0201
-#define WM_LBUTTONUP 0x0202
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1
-#define BM_GETSTATE 0x00F2
 #define BM_CLICK 0x00F5
 #define BST_UNCHECKED 0
 #define BST_CHECKED 1
@@ -275,7 +256,6 @@ struct INITCOMMONCONTROLSEX {
 #define SB_BOTTOM 7
 #define SB_ENDSCROLL 8
 
-#define ICON_SMALL 0
 #define ICON_BIG 1
 
 #define SC_SIZE 0xF000
@@ -293,35 +273,23 @@ struct INITCOMMONCONTROLSEX {
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
-#define WS_MINIMIZE 0x20000000L
 #define WS_VISIBLE 0x10000000L
 #define WS_DISABLED 0x08000000L
 #define WS_CLIPSIBLINGS 0x04000000L
-#define WS_CLIPCHILDREN 0x02000000L
-#define WS_MAXIMIZE 0x01000000L
 #define WS_CAPTION 0x00C00000L
-#define WS_BORDER 0x00800000L
-#define WS_DLGFRAME 0x00400000L
-#define WS_VSCROLL 0x00200000L
-#define WS_HSCROLL 0x00100000L
 #define WS_SYSMENU 0x00080000L
 #define WS_THICKFRAME 0x00040000L
 #define WS_GROUP 0x00020000L
 #define WS_TABSTOP 0x00010000L
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
-#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_EX_TOOLWINDOW 0x00000080L
 #define WS_EX_STATICEDGE 0x00020000L
-#define WS_EX_TOPMOST 0x00000008L
 
 #define DS_SETFONT 0x40L
-#define DS_MODALFRAME 0x80L
-#define DS_CENTER 0x0800L
 
 #define BS_PUSHBUTTON 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L
-#define BS_CHECKBOX 0x00000002L
 #define BS_AUTOCHECKBOX 0x00000003L
 #define BS_TYPEMASK 0x0000000FL
 #define SS_LEFT 0x00000000L
@@ -332,7 +300,6 @@ struct INITCOMMONCONTROLSEX {
 #define TBS_BOTH 0x0008
 #define TBS_NOTICKS 0x0010
 
-#define GWL_WNDPROC (-4)
 #define GWL_HINSTANCE (-6)
 #define GWL_ID (-12)
 #define GWL_STYLE (-16)
@@ -347,10 +314,7 @@ struct INITCOMMONCONTROLSEX {
 #define SWP_NOACTIVATE 0x0010
 #define SWP_ASYNCWINDOWPOS 0x4000
 
-#define SW_HIDE 0
 #define SW_SHOWNORMAL 1
-#define SW_SHOW 5
-#define SW_SHOWNOACTIVATE 4
 
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
@@ -365,36 +329,24 @@ struct INITCOMMONCONTROLSEX {
 #define MF_SEPARATOR 0x00000800L
 #define MFT_STRING MF_STRING
 #define MFT_SEPARATOR MF_SEPARATOR
-#define MFS_GRAYED 0x00000003L
-#define MFS_ENABLED MF_ENABLED
 #define MIIM_STATE 0x00000001
 #define MIIM_ID 0x00000002
 #define MIIM_SUBMENU 0x00000004
-#define MIIM_CHECKMARKS 0x00000008
 #define MIIM_TYPE 0x00000010
 #define MIIM_DATA 0x00000020
 #define MIIM_STRING 0x00000040
-#define MIIM_BITMAP 0x00000080
 #define MIIM_FTYPE 0x00000100
 
-#define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
 #define SMTO_NORMAL 0x0000
-#define SMTO_BLOCK 0x0001
 #define SMTO_ABORTIFHUNG 0x0002
 
-#define COLOR_WINDOW 5
-#define COLOR_BTNFACE 15
-#define WHITE_BRUSH 0
-#define BLACK_BRUSH 4
 #define NULL_PEN 8
 #define TRANSPARENT 1
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
-#define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 
 #define ICC_BAR_CLASSES 0x00000004
-#define TRACKBAR_CLASSA "msctls_trackbar32"
 
 /* ---- kernel, registry -------------------------------------------------- */
 
@@ -406,8 +358,6 @@ struct INITCOMMONCONTROLSEX {
 
 #define SYNCHRONIZE 0x00100000L
 #define PROCESS_TERMINATE 0x0001
-#define PROCESS_QUERY_INFORMATION 0x0400
-#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
 #define PROCESS_ALL_ACCESS 0x1F0FFF
 
 #define ERROR_SUCCESS 0L
@@ -423,9 +373,7 @@ struct INITCOMMONCONTROLSEX {
 #define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)((LONG)0x80000001))
 #define KEY_QUERY_VALUE 0x0001
 #define KEY_SET_VALUE 0x0002
-#define KEY_CREATE_SUB_KEY 0x0004
 #define KEY_READ 0x20019
-#define KEY_WRITE 0x20006
 #define KEY_ALL_ACCESS 0xF003F
 #define REG_OPTION_NON_VOLATILE 0x00000000L
 #define REG_CREATED_NEW_KEY 0x00000001L
@@ -460,16 +408,11 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 ATOM RegisterClassA(const WNDCLASSA* wc);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND window);
-BOOL ShowWindow(HWND window, int show);
-BOOL UpdateWindow(HWND window);
 BOOL IsWindow(HWND window);
 BOOL IsWindowVisible(HWND window);
-BOOL IsWindowEnabled(HWND window);
-HWND GetParent(HWND window);
 LONG GetWindowLongA(HWND window, int index);
 LONG SetWindowLongA(HWND window, int index, LONG value);
 int GetWindowTextA(HWND window, LPSTR buffer, int size);
-int GetWindowTextLengthA(HWND window);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
 int GetClassNameA(HWND window, LPSTR buffer, int size);
 BOOL GetWindowRect(HWND window, LPRECT rect);
@@ -487,14 +430,12 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
-BOOL KillTimer(HWND window, UINT_PTR id);
 int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc);
 
 /* menus */
 HMENU GetSystemMenu(HWND window, BOOL revert);
 HMENU CreatePopupMenu(void);
-BOOL DestroyMenu(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position);
 int GetMenuItemCount(HMENU menu);
 HMENU GetSubMenu(HMENU menu, int position);
@@ -513,13 +454,11 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* ps);
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 HBRUSH CreateSolidBrush(COLORREF colour);
-HPEN CreatePen(int style, int width, COLORREF colour);
 HGDIOBJ GetStockObject(int index);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
-BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 int SetBkMode(HDC dc, int mode);
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
 
@@ -549,12 +488,9 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD code);
 DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs);
 BOOL CloseHandle(HANDLE handle);
 void Sleep(DWORD ms);
-DWORD GetTickCount(void);
 DWORD GetCurrentProcessId(void);
 DWORD GetCurrentThreadId(void);
-HANDLE GetCurrentThread(void);
 HANDLE GetCurrentProcess(void);
-BOOL GetThreadTimes(HANDLE thread, FILETIME* creation, FILETIME* exit, FILETIME* kernel, FILETIME* user);
 DWORD GetLastError(void);
 void SetLastError(DWORD error);
 

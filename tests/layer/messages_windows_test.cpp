@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/testctl.h"
-#include "res/resource.h"
+#include "tests/layer/template_builder.h"
 
 namespace {
 
@@ -303,49 +303,67 @@ INT_PTR CALLBACK ProbeProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     return FALSE;
 }
 
-DWORD WINAPI RunProbeDialog(LPVOID)
+// A program of one dialog (resource 1): a push button, the first tab stop,
+// before a static and a trackbar, which needs the common controls.
+enum { PROBE_DIALOG = 1, PROBE_BUTTON = 10, PROBE_LABEL = 11, PROBE_TRACKBAR = 12 };
+
+const Bytes& ProbeResources()
+{
+    static const Bytes res = [] {
+        Bytes dialog = DialogHeader(DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 3, 0, 0, 120, 60, "Probe");
+        DialogItem(dialog, WS_VISIBLE | WS_TABSTOP, 60, 40, 50, 14, PROBE_BUTTON, 0x0080, nullptr, "OK");
+        DialogItem(dialog, WS_VISIBLE, 5, 5, 40, 10, PROBE_LABEL, 0x0082, nullptr, "label");
+        DialogItem(dialog, WS_VISIBLE | WS_TABSTOP, 5, 20, 100, 15, PROBE_TRACKBAR, 0, "msctls_trackbar32", "");
+        Bytes file = ResFile();
+        ResEntry(file, 5 /* RT_DIALOG */, PROBE_DIALOG, dialog);
+        return file;
+    }();
+    return res;
+}
+
+int WINAPI ProbeMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
-    return (DWORD)DialogBoxParamA(hostctl::ToolInstance(), MAKEINTRESOURCEA(IDD_MAIN), NULL, ProbeProc, 0);
+    return (int)DialogBoxParamA(instance, MAKEINTRESOURCEA(PROBE_DIALOG), NULL, ProbeProc, 0);
+}
+
+int WINAPI ProbeMainWithoutCommonControls(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    return (int)DialogBoxParamA(instance, MAKEINTRESOURCEA(PROBE_DIALOG), NULL, ProbeProc, 0);
 }
 
 TEST_F(LayerTest, DialogFromCompiledTemplateIsShownOnlyAfterInit)
 {
     DialogSeen seen;
     g_seen = &seen;
-    HANDLE t = CreateThread(NULL, 0, RunProbeDialog, NULL, 0, NULL);
+    hostctl::StartProgram(ProbeMain, ProbeResources().b.data(), ProbeResources().b.size());
     ASSERT_TRUE(hostctl::WaitUntil([&] { return seen.dialog.load() && IsWindowVisible(seen.dialog); }, 5000));
     HWND dlg = seen.dialog;
     EXPECT_EQ(seen.initCalls.load(), 1);
     EXPECT_FALSE(seen.visibleDuringInit.load());
-    EXPECT_EQ(seen.focusProposal.load(), GetDlgItem(dlg, IDC_START)) << "the first tab stop";
+    EXPECT_EQ(seen.focusProposal.load(), GetDlgItem(dlg, PROBE_BUTTON)) << "the first tab stop";
 
     hostctl::CloseByUser(dlg);
-    EXPECT_EQ(WaitForSingleObject(t, 5000), (DWORD)WAIT_OBJECT_0);
-    DWORD code = 0;
-    GetExitCodeThread(t, &code);
-    EXPECT_EQ(code, 7u) << "DialogBoxParamA returns what EndDialog was given";
+    EXPECT_EQ(hostctl::WaitForProgramExit(5000), 7) << "DialogBoxParamA returns what EndDialog was given";
     EXPECT_FALSE(IsWindow(dlg));
-    CloseHandle(t);
 }
 
 TEST_F(LayerTest, DialogFailsWithoutTheCommonControlsItsTemplateNames)
 {
     DialogSeen seen;
     g_seen = &seen;
-    HANDLE t = CreateThread(
-        NULL, 0,
-        [](LPVOID) -> DWORD {
-            return (DWORD)DialogBoxParamA(hostctl::ToolInstance(), MAKEINTRESOURCEA(IDD_MAIN), NULL, ProbeProc, 0);
-        },
-        NULL, 0, NULL);
-    ASSERT_EQ(WaitForSingleObject(t, 5000), (DWORD)WAIT_OBJECT_0);
-    DWORD code = 0;
-    GetExitCodeThread(t, &code);
-    EXPECT_EQ(code, (DWORD)-1);
+    hostctl::StartProgram(ProbeMainWithoutCommonControls, ProbeResources().b.data(), ProbeResources().b.size());
+    EXPECT_EQ(hostctl::WaitForProgramExit(5000), -1);
+    EXPECT_FALSE(hostctl::ProgramRunning()) << "it ended, and did not only time out";
     EXPECT_EQ(seen.initCalls.load(), 0);
-    CloseHandle(t);
+}
+
+TEST_F(LayerTest, DialogFailsForATemplateTheProgramDoesNotHold)
+{
+    hostctl::StartProgram(ProbeMain, nullptr, 0);
+    EXPECT_EQ(hostctl::WaitForProgramExit(5000), -1);
+    EXPECT_FALSE(hostctl::ProgramRunning()) << "it ended, and did not only time out";
 }
 
 } // namespace

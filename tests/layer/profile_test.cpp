@@ -50,7 +50,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    BOOL Write(const char* key, int32_t value, const char* section = "Pellimora")
+    BOOL Write(const char* key, int32_t value, const char* section = "Section")
     {
         return WritePrivateProfileStructA(section, key, &value, sizeof(value), file.c_str());
     }
@@ -75,32 +75,20 @@ TEST_F(ProfileTest, WritesHexOfTheBytesAndTheirSum)
         SCOPED_TRACE(row.text);
         remove(file.c_str());
         ASSERT_EQ(Write("K", row.value), 1);
-        EXPECT_EQ(Get(), std::string("[Pellimora]\r\nK=") + row.text + "\r\n");
+        EXPECT_EQ(Get(), std::string("[Section]\r\nK=") + row.text + "\r\n");
     }
 }
 
-TEST_F(ProfileTest, SixKeysMatchTheGoldenFile)
+/* Shift-JIS keys keep their bytes, and each new key goes at its section's end. */
+TEST_F(ProfileTest, ShiftJisKeysAreWrittenAsTheirBytesInTheOrderWritten)
 {
-    /* The keys as Shift-JIS bytes, in the order the close sequence writes them. */
-    const struct {
-        const char* key;
-        int32_t value;
-    } keys[] = {
-        {"\x88\xCA\x92\x75X", -1},
-        {"\x88\xCA\x92\x75Y", 0x12345678},
-        {"\x8B\x4E\x93\xAE\x8E\x9E\x8A\xD4", 30},
-        {"\x8D\xC4\x8B\x4E\x93\xAE", 1},
-        {"\x8D\x58\x90\x56\x91\xAC\x93\x78", 333},
-        {"\x8B\x4E\x93\xAE\x8C\xC2\x90\x94", 100},
-    };
-    for (const auto& k : keys) ASSERT_EQ(Write(k.key, k.value), 1);
-
-    std::string here = __FILE__;
-    std::ifstream golden(here.substr(0, here.rfind('/')) + "/../data/settings_golden.dat", std::ios::binary);
-    ASSERT_TRUE(golden.good());
-    std::stringstream expected;
-    expected << golden.rdbuf();
-    EXPECT_EQ(Get(), expected.str());
+    ASSERT_EQ(Write("\x83\x4C\x81\x5B" /* キー */, -1), 1);
+    ASSERT_EQ(Write("\x96\xBC\x91\x4F" /* 名前 */, 333), 1);
+    ASSERT_EQ(Write("\xB7\xB0" /* ｷｰ, half width */, 0x12345678), 1);
+    EXPECT_EQ(Get(), "[Section]\r\n"
+                     "\x83\x4C\x81\x5B=FFFFFFFFFC\r\n"
+                     "\x96\xBC\x91\x4F=4D0100004E\r\n"
+                     "\xB7\xB0=7856341214\r\n");
 }
 
 TEST_F(ProfileTest, ReadsBackWhatWasWritten)
@@ -108,15 +96,15 @@ TEST_F(ProfileTest, ReadsBackWhatWasWritten)
     ASSERT_EQ(Write("A", 7), 1);
     ASSERT_EQ(Write("B", -7), 1);
     ASSERT_EQ(Write("A", 0x7FFFFFFF), 1); /* replaces A in place */
-    EXPECT_EQ(Get(), "[Pellimora]\r\nA=FFFFFF7F7C\r\nB=F9FFFFFFF6\r\n");
+    EXPECT_EQ(Get(), "[Section]\r\nA=FFFFFF7F7C\r\nB=F9FFFFFFF6\r\n");
     int32_t a = 0, b = 0;
-    EXPECT_EQ(GetPrivateProfileStructA("Pellimora", "A", &a, 4, file.c_str()), 1);
-    EXPECT_EQ(GetPrivateProfileStructA("Pellimora", "B", &b, 4, file.c_str()), 1);
+    EXPECT_EQ(GetPrivateProfileStructA("Section", "A", &a, 4, file.c_str()), 1);
+    EXPECT_EQ(GetPrivateProfileStructA("Section", "B", &b, 4, file.c_str()), 1);
     EXPECT_EQ(a, 0x7FFFFFFF);
     EXPECT_EQ(b, -7);
 }
 
-/* One file text per row, read as a 4-byte block under [Pellimora] K. */
+/* One file text per row, read as a 4-byte block under [Section] K. */
 TEST_F(ProfileTest, ReadsOrRejectsFileTexts)
 {
     const std::string random("\x00\xFF\x5B\x0D\x3D\x0A\x9C\x5D\x3D\x3D\x0A\x4B", 12);
@@ -126,25 +114,25 @@ TEST_F(ProfileTest, ReadsOrRejectsFileTexts)
         bool ok;
         int32_t value;
     } good[] = {
-        {"plain", "[Pellimora]\r\nK=7856341214\r\n", true, 0x12345678},
-        {"lowercase hex", "[Pellimora]\r\nK=fffffffffc\r\n", true, -1},
-        {"LF line ends, no final end", "[Pellimora]\nK=7856341214", true, 0x12345678},
-        {"spaces around the names and value", " [ Pellimora ] \r\n K = 7856341214 \r\n", true, 0x12345678},
-        {"section and key in other case", "[PELLIMORA]\r\nk=7856341214\r\n", true, 0x12345678},
-        {"first of two equal keys", "[Pellimora]\r\nK=7856341214\r\nK=0000000000\r\n", true, 0x12345678},
+        {"plain", "[Section]\r\nK=7856341214\r\n", true, 0x12345678},
+        {"lowercase hex", "[Section]\r\nK=fffffffffc\r\n", true, -1},
+        {"LF line ends, no final end", "[Section]\nK=7856341214", true, 0x12345678},
+        {"spaces around the names and value", " [ Section ] \r\n K = 7856341214 \r\n", true, 0x12345678},
+        {"section and key in other case", "[SECTION]\r\nk=7856341214\r\n", true, 0x12345678},
+        {"first of two equal keys", "[Section]\r\nK=7856341214\r\nK=0000000000\r\n", true, 0x12345678},
     }, bad[] = {
         {"empty file", "", false, 0},
         {"no section", "K=7856341214\r\n", false, 0},
-        {"key in another section", "[Other]\r\nK=7856341214\r\n[Pellimora]\r\n", false, 0},
-        {"no key", "[Pellimora]\r\nL=7856341214\r\n", false, 0},
-        {"key without a value", "[Pellimora]\r\nK\r\n", false, 0},
-        {"commented out", "[Pellimora]\r\n;K=7856341214\r\n", false, 0},
-        {"2-byte block", "[Pellimora]\r\nK=010001\r\n", false, 0},
-        {"8-byte block", "[Pellimora]\r\nK=785634120000000014\r\n", false, 0},
-        {"one digit short", "[Pellimora]\r\nK=785634121\r\n", false, 0},
-        {"bad checksum", "[Pellimora]\r\nK=7856341215\r\n", false, 0},
-        {"not hex", "[Pellimora]\r\nK=78563412G4\r\n", false, 0},
-        {"empty value", "[Pellimora]\r\nK=\r\n", false, 0},
+        {"key in another section", "[Other]\r\nK=7856341214\r\n[Section]\r\n", false, 0},
+        {"no key", "[Section]\r\nL=7856341214\r\n", false, 0},
+        {"key without a value", "[Section]\r\nK\r\n", false, 0},
+        {"commented out", "[Section]\r\n;K=7856341214\r\n", false, 0},
+        {"2-byte block", "[Section]\r\nK=010001\r\n", false, 0},
+        {"8-byte block", "[Section]\r\nK=785634120000000014\r\n", false, 0},
+        {"one digit short", "[Section]\r\nK=785634121\r\n", false, 0},
+        {"bad checksum", "[Section]\r\nK=7856341215\r\n", false, 0},
+        {"not hex", "[Section]\r\nK=78563412G4\r\n", false, 0},
+        {"empty value", "[Section]\r\nK=\r\n", false, 0},
         {"random bytes", random, false, 0},
     };
     std::vector<Row> all(std::begin(good), std::end(good));
@@ -153,7 +141,7 @@ TEST_F(ProfileTest, ReadsOrRejectsFileTexts)
         SCOPED_TRACE(row.name);
         Put(row.text);
         int32_t value = 0;
-        EXPECT_EQ(GetPrivateProfileStructA("Pellimora", "K", &value, 4, file.c_str()), row.ok ? 1 : 0);
+        EXPECT_EQ(GetPrivateProfileStructA("Section", "K", &value, 4, file.c_str()), row.ok ? 1 : 0);
         if (row.ok) {
             EXPECT_EQ(value, row.value);
         }
@@ -163,8 +151,8 @@ TEST_F(ProfileTest, ReadsOrRejectsFileTexts)
 TEST_F(ProfileTest, ReadFailsWithoutAFile)
 {
     int32_t value = 0;
-    EXPECT_EQ(GetPrivateProfileStructA("Pellimora", "K", &value, 4, file.c_str()), 0);
-    EXPECT_EQ(GetPrivateProfileStructA("Pellimora", "K", &value, 4, (dir + "/none/x.dat").c_str()), 0);
+    EXPECT_EQ(GetPrivateProfileStructA("Section", "K", &value, 4, file.c_str()), 0);
+    EXPECT_EQ(GetPrivateProfileStructA("Section", "K", &value, 4, (dir + "/none/x.dat").c_str()), 0);
     EXPECT_TRUE(Files().empty());
 }
 
@@ -176,16 +164,16 @@ TEST_F(ProfileTest, ShiftJisTrailBytesKeepTheirCase)
     ASSERT_EQ(Write("\x8D\x78", 2), 1); /* one that reads as 'x' */
     ASSERT_EQ(Write("ab", 3), 1);
     ASSERT_EQ(Write("AB", 4), 1);
-    EXPECT_EQ(Get(), "[Pellimora]\r\n\x8D\x58=0100000001\r\n\x8D\x78=0200000002\r\nab=0400000004\r\n");
+    EXPECT_EQ(Get(), "[Section]\r\n\x8D\x58=0100000001\r\n\x8D\x78=0200000002\r\nab=0400000004\r\n");
 }
 
 TEST_F(ProfileTest, WriteAddsSectionsAndKeysAndKeepsOtherLines)
 {
-    Put("; notes\r\n[Other]\r\nK=0000000000\r\n\r\n[Pellimora]\r\nA=0100000001\r\n\r\n[Last]\r\nZ=1\r\n");
+    Put("; notes\r\n[Other]\r\nK=0000000000\r\n\r\n[Section]\r\nA=0100000001\r\n\r\n[Last]\r\nZ=1\r\n");
     ASSERT_EQ(Write("B", 2), 1);         /* after the section's last key, before the blank line */
     ASSERT_EQ(Write("K", 3, "New"), 1); /* a new section at the end */
     EXPECT_EQ(Get(),
-              "; notes\r\n[Other]\r\nK=0000000000\r\n\r\n[Pellimora]\r\nA=0100000001\r\nB=0200000002\r\n\r\n"
+              "; notes\r\n[Other]\r\nK=0000000000\r\n\r\n[Section]\r\nA=0100000001\r\nB=0200000002\r\n\r\n"
               "[Last]\r\nZ=1\r\n[New]\r\nK=0300000003\r\n");
 }
 
@@ -193,7 +181,7 @@ TEST_F(ProfileTest, WriteFailsWhereTheFileCannotBe)
 {
     std::string missing = dir + "/none/x.dat";
     int32_t value = 1;
-    EXPECT_EQ(WritePrivateProfileStructA("Pellimora", "K", &value, 4, missing.c_str()), 0);
+    EXPECT_EQ(WritePrivateProfileStructA("Section", "K", &value, 4, missing.c_str()), 0);
     EXPECT_EQ(access(missing.c_str(), F_OK), -1);
 }
 
@@ -206,8 +194,8 @@ TEST_F(ProfileTest, WriteReplacesTheFileWhole)
     ASSERT_EQ(Write("A", 2), 1);
     std::stringstream before;
     before << old.rdbuf();
-    EXPECT_EQ(before.str(), "[Pellimora]\r\nA=0100000001\r\n");
-    EXPECT_EQ(Get(), "[Pellimora]\r\nA=0200000002\r\n");
+    EXPECT_EQ(before.str(), "[Section]\r\nA=0100000001\r\n");
+    EXPECT_EQ(Get(), "[Section]\r\nA=0200000002\r\n");
     EXPECT_EQ(Files(), std::vector<std::string>{"settings.dat"});
 }
 
@@ -216,9 +204,9 @@ TEST_F(ProfileTest, RecordsEachCall)
     hostctl::StartRecording();
     Write("\x88\xCA\x92\x75X", 1);
     int32_t value;
-    GetPrivateProfileStructA("Pellimora", "\x88\xCA\x92\x75X", &value, 4, file.c_str());
-    std::vector<std::string> expected = {"WritePrivateProfileStructA Pellimora 88CA927558 4",
-                                         "GetPrivateProfileStructA Pellimora 88CA927558 4"};
+    GetPrivateProfileStructA("Section", "\x88\xCA\x92\x75X", &value, 4, file.c_str());
+    std::vector<std::string> expected = {"WritePrivateProfileStructA Section 88CA927558 4",
+                                         "GetPrivateProfileStructA Section 88CA927558 4"};
     EXPECT_EQ(hostctl::StopRecording(), expected);
 }
 

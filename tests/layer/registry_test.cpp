@@ -1,4 +1,4 @@
-/* The host registry's Windows semantics that the product and the stand-in rely on. */
+/* The host registry's Windows semantics: keys, values, handles and access. */
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* KEY = "Software\\Quorel\\KELO";
+const char* KEY = "Software\\Vendor\\App";
 
 class HostRegistry : public ::testing::Test {
 protected:
@@ -29,14 +29,14 @@ TEST_F(HostRegistry, CreateMakesMissingKeysAndOpensExistingOnesWhateverTheirCase
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, KEY, 0, (LPSTR) "", REG_OPTION_NON_VOLATILE,
                                              KEY_QUERY_VALUE, NULL, &key, &disposition));
     EXPECT_EQ((DWORD)REG_CREATED_NEW_KEY, disposition);
-    EXPECT_TRUE(hostctl::RegistryKeyExists("Software\\Quorel"));
-    EXPECT_TRUE(hostctl::RegistryKeyExists("SOFTWARE\\quorel\\kelo"));
+    EXPECT_TRUE(hostctl::RegistryKeyExists("Software\\Vendor"));
+    EXPECT_TRUE(hostctl::RegistryKeyExists("SOFTWARE\\vendor\\app"));
     EXPECT_EQ(0, hostctl::RegistryValueCount(KEY));
     EXPECT_EQ(-1, hostctl::RegistryValueCount("Software\\Other"));
     EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
 
     HKEY again = NULL;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "software\\QUOREL\\Kelo", 0, NULL,
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "software\\VENDOR\\App", 0, NULL,
                                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &again, &disposition));
     EXPECT_EQ((DWORD)REG_OPENED_EXISTING_KEY, disposition);
     EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(again));
@@ -46,7 +46,7 @@ TEST_F(HostRegistry, CreateMakesMissingKeysAndOpensExistingOnesWhateverTheirCase
     EXPECT_FALSE(hostctl::RegistryKeyExists("Software\\Nowhere"));
 }
 
-/* Query results for one value "Path" = "abc" stored with its zero (4 bytes). */
+/* Query results for one value "Value" = "abc" stored with its zero (4 bytes). */
 struct QueryCase {
     const char* row;
     const char* name;
@@ -59,18 +59,18 @@ struct QueryCase {
 };
 
 const QueryCase QUERY_CASES[] = {
-    {"fits", "Path", true, 10, ERROR_SUCCESS, 4, REG_SZ, "abc\0#"},
-    {"fits exactly", "Path", true, 4, ERROR_SUCCESS, 4, REG_SZ, "abc\0#"},
+    {"fits", "Value", true, 10, ERROR_SUCCESS, 4, REG_SZ, "abc\0#"},
+    {"fits exactly", "Value", true, 4, ERROR_SUCCESS, 4, REG_SZ, "abc\0#"},
     /* Too small: the needed size and the type come back; the buffer is not terminated. */
-    {"one byte short", "Path", true, 3, ERROR_MORE_DATA, 4, REG_SZ, "abc##"},
-    {"size only", "Path", false, 0, ERROR_SUCCESS, 4, REG_SZ, "#####"},
-    {"name in another case", "PATH", true, 10, ERROR_SUCCESS, 4, REG_SZ, "abc\0#"},
+    {"one byte short", "Value", true, 3, ERROR_MORE_DATA, 4, REG_SZ, "abc##"},
+    {"size only", "Value", false, 0, ERROR_SUCCESS, 4, REG_SZ, "#####"},
+    {"name in another case", "VALUE", true, 10, ERROR_SUCCESS, 4, REG_SZ, "abc\0#"},
     {"missing value", "Other", true, 10, ERROR_FILE_NOT_FOUND, 10, 99, "#####"},
 };
 
 TEST_F(HostRegistry, QueryFollowsWindowsSizeAndTypeRules)
 {
-    hostctl::SetRegistryString(KEY, "Path", "abc");
+    hostctl::SetRegistryString(KEY, "Value", "abc");
     HKEY key = Open(KEY, KEY_QUERY_VALUE);
     for (const QueryCase& c : QUERY_CASES) {
         char buffer[8] = "#######";
@@ -88,7 +88,7 @@ TEST_F(HostRegistry, QueryFollowsWindowsSizeAndTypeRules)
 TEST_F(HostRegistry, ValuesKeepTheirExactBytesAndType)
 {
     /* Written without its zero: read back without one. */
-    hostctl::SetRegistryValue(KEY, "Raw", REG_SZ, "D:\\Pets\\");
+    hostctl::SetRegistryValue(KEY, "Raw", REG_SZ, "D:\\Data\\");
     hostctl::SetRegistryDword(KEY, "Count", 7);
     HKEY key = Open(KEY, KEY_READ);
     char buffer[16];
@@ -108,15 +108,15 @@ TEST_F(HostRegistry, ValuesKeepTheirExactBytesAndType)
 
 TEST_F(HostRegistry, HandlesAllowOnlyTheAccessTheyWereOpenedWith)
 {
-    hostctl::SetRegistryString(KEY, "Path", "x");
+    hostctl::SetRegistryString(KEY, "Value", "x");
     HKEY reader = Open(KEY, KEY_QUERY_VALUE);
     HKEY writer = Open(KEY, KEY_SET_VALUE);
     const BYTE data[] = "y";
     DWORD size = 0;
-    EXPECT_EQ(ERROR_ACCESS_DENIED, RegSetValueExA(reader, "Path", 0, REG_SZ, data, 2));
-    EXPECT_EQ(ERROR_ACCESS_DENIED, RegQueryValueExA(writer, "Path", NULL, NULL, NULL, &size));
-    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(writer, "Path", 0, REG_SZ, data, 2));
-    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(reader, "Path", NULL, NULL, NULL, &size));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, RegSetValueExA(reader, "Value", 0, REG_SZ, data, 2));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, RegQueryValueExA(writer, "Value", NULL, NULL, NULL, &size));
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(writer, "Value", 0, REG_SZ, data, 2));
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(reader, "Value", NULL, NULL, NULL, &size));
     RegCloseKey(reader);
     RegCloseKey(writer);
 }
@@ -132,7 +132,7 @@ TEST_F(HostRegistry, HandlesAreDistinctAndDieWhenClosed)
     EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(first));
     EXPECT_EQ(ERROR_INVALID_HANDLE, RegCloseKey(first));
     DWORD size = 0;
-    EXPECT_EQ(ERROR_INVALID_HANDLE, RegQueryValueExA(first, "Path", NULL, NULL, NULL, &size));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, RegQueryValueExA(first, "Value", NULL, NULL, NULL, &size));
     EXPECT_EQ(1, hostctl::OpenRegistryKeys());
     hostctl::Reset();
     EXPECT_EQ(0, hostctl::OpenRegistryKeys());

@@ -56,10 +56,10 @@ TEST(HostStringsTest, CopyCompareAppend)
     EXPECT_EQ(lstrlenA(buffer), 6);
     EXPECT_EQ(lstrlenA(NULL), 0);
 
-    EXPECT_EQ(lstrcmpA("kelopet", "kelopet"), 0);
-    EXPECT_LT(lstrcmpA("kelo", "kelopet"), 0);
-    EXPECT_GT(lstrcmpA("kelopet", "kelo"), 0);
-    EXPECT_NE(lstrcmpA("Kelopet", "kelopet"), 0);
+    EXPECT_EQ(lstrcmpA("program", "program"), 0);
+    EXPECT_LT(lstrcmpA("prog", "program"), 0);
+    EXPECT_GT(lstrcmpA("program", "prog"), 0);
+    EXPECT_NE(lstrcmpA("Program", "program"), 0);
     EXPECT_GT(lstrcmpA("\x8C\xC2", "a"), 0); /* bytes compare unsigned */
 }
 

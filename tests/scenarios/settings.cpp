@@ -48,8 +48,7 @@ void Loaded(int count, int minutes, int speed, int interval, bool ticked)
 
 /* ---- round trips ---- */
 
-/* The values of tests/data/settings_golden.dat, which the host layer's own
-   tests hold its profile calls to as well. */
+/* The values of tests/data/settings_golden.dat. */
 void GoldenFile()
 {
     std::string golden = TestData("settings_golden.dat");

@@ -1,6 +1,5 @@
 /* Test controls of the layer's clock. */
 #include "host/internal.h"
-#include "host/testctl.h"
 
 using namespace host;
 
@@ -8,7 +7,11 @@ namespace hostctl {
 
 void SetClockSpeed(double factor)
 {
-    SetClockSpeedFactor(factor);
+    if (factor <= 0) factor = 1;
+    Lock held(g_clock.lock);
+    g_clock.simBaseMs = SimNowHeld(held);
+    g_clock.realBase = std::chrono::steady_clock::now();
+    g_clock.speed = factor;
 }
 
 uint64_t NowMs()
@@ -23,7 +26,8 @@ double ExactNowMs()
 
 void ShiftCalendar(int64_t seconds)
 {
-    ShiftCalendarSeconds(seconds);
+    std::lock_guard<std::mutex> g(g_clock.lock);
+    g_clock.calendarShift += seconds;
 }
 
 void SleepSim(uint64_t ms)
@@ -38,7 +42,8 @@ void SleepSim(uint64_t ms)
 
 std::vector<int> TimerPeriodRequests()
 {
-    return TimerPeriodRequestList();
+    std::lock_guard<std::mutex> g(g_clock.lock);
+    return g_clock.periodRequests;
 }
 
 } // namespace hostctl

@@ -1,6 +1,5 @@
 /* Test controls of the fault switches. */
 #include "host/internal.h"
-#include "host/testctl.h"
 
 using namespace host;
 

@@ -1,12 +1,16 @@
 /* Test controls of the program's own file name. */
 #include "host/internal.h"
-#include "host/testctl.h"
+
+using namespace host;
 
 namespace hostctl {
 
 void SetModuleFileName(const char* path)
 {
-    host::SetModulePath(path);
+    std::lock_guard<std::mutex> lock(g_modulePath.lock);
+    g_modulePath.set = true;
+    g_modulePath.null = path == NULL;
+    g_modulePath.path = path ? path : "";
 }
 
 } // namespace hostctl

@@ -12,17 +12,12 @@ namespace {
 
 bool g_commonControls = false;
 
-Window* Rec(HWND h)
-{
-    return FindWindowRec(h);
-}
-
 void Notify(HWND control, UINT msg, WPARAM w)
 {
     HWND parent;
     {
         Lock lk(g_lock);
-        Window* c = Rec(control);
+        Window* c = FindWindowRec(lk, control);
         if (!c) return;
         parent = c->parent;
     }
@@ -34,12 +29,12 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     switch (msg) {
     case BM_GETCHECK: {
         Lock lk(g_lock);
-        Window* c = Rec(h);
+        Window* c = FindWindowRec(lk, h);
         return c ? c->check : 0;
     }
     case BM_SETCHECK: {
         Lock lk(g_lock);
-        Window* c = Rec(h);
+        Window* c = FindWindowRec(lk, h);
         if (c) c->check = (int)w;
         return 0;
     }
@@ -48,7 +43,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         int id;
         {
             Lock lk(g_lock);
-            Window* c = Rec(h);
+            Window* c = FindWindowRec(lk, h);
             /* A disabled button takes no input. */
             if (!c || (c->style & WS_DISABLED)) return 0;
             if ((c->style & BS_TYPEMASK) == (DWORD)BS_AUTOCHECKBOX) c->check = c->check == BST_CHECKED ? 0 : 1;
@@ -74,7 +69,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         UINT bar;
         {
             Lock lk(g_lock);
-            Window* c = Rec(h);
+            Window* c = FindWindowRec(lk, h);
             if (!c || (c->style & WS_DISABLED)) return 0;
             bar = (c->style & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
         }
@@ -100,20 +95,20 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     case TBM_GETRANGEMIN:
     case TBM_GETRANGEMAX: {
         Lock lk(g_lock);
-        Window* c = Rec(h);
+        Window* c = FindWindowRec(lk, h);
         if (!c) return 0;
         return msg == TBM_GETPOS ? c->pos : msg == TBM_GETRANGEMIN ? c->rangeMin : c->rangeMax;
     }
     case TBM_SETPOS: {
         Lock lk(g_lock);
-        Window* c = Rec(h);
+        Window* c = FindWindowRec(lk, h);
         if (c) c->pos = Clamp((int)l, c->rangeMin, c->rangeMax);
         return 0;
     }
     case TBM_SETRANGEMIN:
     case TBM_SETRANGEMAX: {
         Lock lk(g_lock);
-        Window* c = Rec(h);
+        Window* c = FindWindowRec(lk, h);
         if (!c) return 0;
         if (msg == TBM_SETRANGEMIN)
             c->rangeMin = (int)l;
@@ -127,7 +122,7 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         int code = (int)w, pos;
         {
             Lock lk(g_lock);
-            Window* c = Rec(h);
+            Window* c = FindWindowRec(lk, h);
             if (!c || (c->style & WS_DISABLED)) return 0;
             int page = std::max(1, (c->rangeMax - c->rangeMin) / 5);
             pos = c->pos;
@@ -169,8 +164,9 @@ const SystemClass kSystemClasses[] = {
 
 } // namespace
 
-bool LookupSystemClass(const std::string& name, std::string* canonical, WNDPROC* proc)
+bool LookupSystemClass(Lock& lk, const std::string& name, std::string* canonical, WNDPROC* proc)
 {
+    RequireWorldLock(lk);
     for (const SystemClass& c : kSystemClasses) {
         if (!SameTextIgnoringCase(name, c.name)) continue;
         /* comctl32's classes exist only once the program has initialised them. */
@@ -182,8 +178,9 @@ bool LookupSystemClass(const std::string& name, std::string* canonical, WNDPROC*
     return false;
 }
 
-void ResetControls()
+void ResetControls(Lock& lk)
 {
+    RequireWorldLock(lk);
     g_commonControls = false;
 }
 

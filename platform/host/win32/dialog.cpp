@@ -9,7 +9,6 @@
    gets FRAME_BORDER pixels of frame on every side and CAPTION_HEIGHT more on
    top; its template position is the outer top-left corner. */
 #include "host/internal.h"
-#include "host/testctl.h"
 
 namespace host {
 
@@ -137,19 +136,19 @@ HWND CreateDialogWindows(const DialogTemplate& t, HINSTANCE instance, HWND owner
     Lock lk(g_lock);
     WNDPROC wp;
     /* Created hidden whatever the template says; shown after WM_INITDIALOG. */
-    HWND dlg = CreateWindowLocked(lk, exStyle, "#32770", caption, style & ~(DWORD)WS_VISIBLE,
-                                  RECT{px, py, px + outerW, py + outerH}, NULL, 0, instance, &wp);
+    HWND dlg = NewWindow(lk, exStyle, "#32770", caption, style & ~(DWORD)WS_VISIBLE,
+                         RECT{px, py, px + outerW, py + outerH}, NULL, 0, instance, &wp);
     (void)owner;
     if (!dlg) return NULL;
-    Window* d = FindWindowRec(dlg);
+    Window* d = FindWindowRec(lk, dlg);
     d->isDialog = true;
     d->dlgProc = proc;
     for (const DialogItem& it : items) {
         RECT rc = {DluX(it.x), DluY(it.y), DluX(it.x + it.cx), DluY(it.y + it.cy)};
-        HWND c = CreateWindowLocked(lk, it.exStyle, it.cls, it.text, it.style | WS_CHILD, rc, dlg,
-                                    (int)(int16_t)it.id, instance, &wp);
+        HWND c = NewWindow(lk, it.exStyle, it.cls, it.text, it.style | WS_CHILD, rc, dlg, (int)(int16_t)it.id,
+                           instance, &wp);
         if (!c) {
-            RemoveWindow(dlg);
+            RemoveWindow(lk, dlg);
             return NULL;
         }
     }
@@ -189,7 +188,7 @@ LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     DLGPROC proc;
     {
         Lock lk(g_lock);
-        Window* d = FindWindowRec(h);
+        Window* d = LookUpWindow(lk, h);
         if (!d) return 0;
         proc = d->dlgProc;
     }
@@ -209,7 +208,7 @@ LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         bool ended;
         {
             Lock lk(g_lock);
-            Window* d = FindWindowRec(h);
+            Window* d = FindWindowRec(lk, h);
             ended = !d || d->dialogEnded;
         }
         if (!ended) PostInternal(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -229,8 +228,13 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
 {
     const unsigned char* data;
     size_t size;
-    if (instance != g_toolInstance || !IS_INTRESOURCE(templateName) ||
-        !FindResource(5 /* RT_DIALOG */, (int)(uintptr_t)templateName, &data, &size)) {
+    bool found;
+    {
+        Lock lk(g_lock);
+        found = IS_INTRESOURCE(templateName) &&
+                FindResource(lk, instance, 5 /* RT_DIALOG */, (int)(uintptr_t)templateName, &data, &size);
+    }
+    if (!found) {
         SetLastError(1813); /* ERROR_RESOURCE_TYPE_NOT_FOUND */
         return -1;
     }
@@ -239,7 +243,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     SendInternal(dlg, WM_INITDIALOG, (WPARAM)FirstTabStop(dlg), param);
     {
         Lock lk(g_lock);
-        Window* d = FindWindowRec(dlg);
+        Window* d = FindWindowRec(lk, dlg);
         if (d && !d->dialogEnded) d->style |= WS_VISIBLE;
     }
     INT_PTR result = 0;
@@ -248,7 +252,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
         {
             Lock lk(g_lock);
             ThreadRec* self = Self(lk);
-            Window* d = FindWindowRec(dlg);
+            Window* d = FindWindowRec(lk, dlg);
             if (!d) break;
             if (d->dialogEnded) {
                 result = d->dialogResult;
@@ -270,7 +274,7 @@ BOOL EndDialog(HWND dialog, INT_PTR result)
 {
     Lock lk(g_lock);
     RecordCall("EndDialog %ld", (long)result);
-    Window* d = FindWindowRec(dialog);
+    Window* d = LookUpWindow(lk, dialog);
     if (!d || !d->isDialog) return FALSE;
     d->dialogEnded = true;
     d->dialogResult = result;

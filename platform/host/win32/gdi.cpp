@@ -15,7 +15,7 @@ HGDIOBJ FakeObject(uintptr_t n)
 HDC BeginPaint(HWND window, PAINTSTRUCT* ps)
 {
     Lock lk(g_lock);
-    Window* w = FindWindowRec(window);
+    Window* w = LookUpWindow(lk, window);
     if (!w) return NULL;
     w->needsPaint = false;
     std::memset(ps, 0, sizeof *ps);
@@ -48,14 +48,6 @@ HBRUSH CreateSolidBrush(COLORREF colour)
 {
     (void)colour;
     return FakeObject(3);
-}
-
-HPEN CreatePen(int style, int width, COLORREF colour)
-{
-    (void)style;
-    (void)width;
-    (void)colour;
-    return FakeObject(4);
 }
 
 HGDIOBJ GetStockObject(int index)
@@ -91,11 +83,6 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
     (void)right;
     (void)bottom;
     return TRUE;
-}
-
-BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
-{
-    return Ellipse(dc, left, top, right, bottom);
 }
 
 int SetBkMode(HDC dc, int mode)

@@ -24,7 +24,7 @@ HANDLE NewKernelHandle(Lock& lk, ThreadRec* thread, Process* process, DWORD acce
 
 int KernelHandleCount(Lock& lk, DWORD ownerPid)
 {
-    (void)lk;
+    RequireWorldLock(lk);
     int n = 0;
     for (auto& kv : g_handles)
         if (kv.second.ownerPid == ownerPid) n++;
@@ -33,7 +33,7 @@ int KernelHandleCount(Lock& lk, DWORD ownerPid)
 
 void CloseProcessHandles(Lock& lk, DWORD ownerPid)
 {
-    (void)lk;
+    RequireWorldLock(lk);
     if (ownerPid == TEST_PROCESS_ID) return;
     for (auto it = g_handles.begin(); it != g_handles.end();)
         it = it->second.ownerPid == ownerPid ? g_handles.erase(it) : std::next(it);
@@ -41,14 +41,14 @@ void CloseProcessHandles(Lock& lk, DWORD ownerPid)
 
 KernelHandle* FindKernelHandle(Lock& lk, HANDLE handle)
 {
-    (void)lk;
+    RequireWorldLock(lk);
     auto it = g_handles.find((uintptr_t)handle);
     return it == g_handles.end() ? nullptr : &it->second;
 }
 
 void ResetHandles(Lock& lk)
 {
-    (void)lk;
+    RequireWorldLock(lk);
     g_handles.clear();
 }
 

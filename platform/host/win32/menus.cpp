@@ -24,27 +24,29 @@ struct Menu {
 std::map<uintptr_t, std::unique_ptr<Menu>> g_menus;
 uintptr_t g_nextMenu = 0x20000;
 
-Menu* FindMenu(HMENU m)
+Menu* FindMenu(Lock& lk, HMENU m)
 {
+    RequireWorldLock(lk);
     auto it = g_menus.find((uintptr_t)m);
     return it == g_menus.end() ? nullptr : it->second.get();
 }
 
-HMENU NewMenu()
+HMENU NewMenu(Lock& lk)
 {
+    RequireWorldLock(lk);
     g_nextMenu += 4;
     g_menus[g_nextMenu] = std::make_unique<Menu>();
     return (HMENU)g_nextMenu;
 }
 
 /* By command: the first item with that id, looked for in submenus too. */
-MenuItem* FindByCommand(Menu* m, UINT id)
+MenuItem* FindByCommand(Lock& lk, Menu* m, UINT id)
 {
     for (MenuItem& it : m->items) {
         if (it.sub) {
-            Menu* s = FindMenu(it.sub);
+            Menu* s = FindMenu(lk, it.sub);
             if (s) {
-                MenuItem* r = FindByCommand(s, id);
+                MenuItem* r = FindByCommand(lk, s, id);
                 if (r) return r;
             }
         }
@@ -53,15 +55,10 @@ MenuItem* FindByCommand(Menu* m, UINT id)
     return nullptr;
 }
 
-MenuItem* FindItem(Menu* m, UINT item, bool byPosition)
+MenuItem* FindItem(Lock& lk, Menu* m, UINT item, bool byPosition)
 {
     if (byPosition) return item < m->items.size() ? &m->items[item] : nullptr;
-    return FindByCommand(m, item);
-}
-
-void RecordMenu(const std::string& line)
-{
-    RecordCall("%s", line.c_str());
+    return FindByCommand(lk, m, item);
 }
 
 /* Offsets of MENUITEMINFOA's members in the 32-bit layout: a member is read
@@ -73,9 +70,8 @@ enum { OFF_STATE = 12, OFF_ID = 16, OFF_SUBMENU = 20, OFF_CHECKED = 24, OFF_DATA
 
 HMENU StandardSystemMenu(Lock& lk)
 {
-    (void)lk;
-    HMENU h = NewMenu();
-    Menu* m = FindMenu(h);
+    HMENU h = NewMenu(lk);
+    Menu* m = FindMenu(lk, h);
     auto add = [m](UINT id, const char* text, UINT state) {
         MenuItem it;
         it.id = id;
@@ -95,28 +91,29 @@ HMENU StandardSystemMenu(Lock& lk)
     return h;
 }
 
-void DestroyMenuLocked(HMENU h)
+void FreeMenu(Lock& lk, HMENU h)
 {
-    Menu* m = FindMenu(h);
+    Menu* m = FindMenu(lk, h);
     if (!m) return;
     std::vector<HMENU> subs;
     for (MenuItem& it : m->items)
         if (it.sub) subs.push_back(it.sub);
     g_menus.erase((uintptr_t)h);
-    for (HMENU s : subs) DestroyMenuLocked(s);
+    for (HMENU s : subs) FreeMenu(lk, s);
 }
 
 bool MenuCommandEnabled(HMENU h, UINT id, bool* found)
 {
     Lock lk(g_lock);
-    Menu* m = FindMenu(h);
-    MenuItem* it = m ? FindByCommand(m, id) : nullptr;
+    Menu* m = FindMenu(lk, h);
+    MenuItem* it = m ? FindByCommand(lk, m, id) : nullptr;
     *found = it != nullptr && !(it->type & MFT_SEPARATOR);
     return it && !(it->state & (MF_GRAYED | MF_DISABLED));
 }
 
-void ResetMenus()
+void ResetMenus(Lock& lk)
 {
+    RequireWorldLock(lk);
     g_menus.clear();
 }
 
@@ -127,10 +124,10 @@ using namespace host;
 HMENU GetSystemMenu(HWND window, BOOL revert)
 {
     Lock lk(g_lock);
-    Window* w = FindWindowRec(window);
+    Window* w = LookUpWindow(lk, window);
     if (!w || w->parent || !(w->style & WS_SYSMENU)) return NULL;
     if (revert) {
-        if (w->sysMenu) DestroyMenuLocked(w->sysMenu);
+        if (w->sysMenu) FreeMenu(lk, w->sysMenu);
         w->sysMenu = nullptr;
         return NULL;
     }
@@ -141,21 +138,13 @@ HMENU GetSystemMenu(HWND window, BOOL revert)
 HMENU CreatePopupMenu(void)
 {
     Lock lk(g_lock);
-    return NewMenu();
-}
-
-BOOL DestroyMenu(HMENU menu)
-{
-    Lock lk(g_lock);
-    if (!FindMenu(menu)) return FALSE;
-    DestroyMenuLocked(menu);
-    return TRUE;
+    return NewMenu(lk);
 }
 
 UINT GetMenuItemID(HMENU menu, int position)
 {
     Lock lk(g_lock);
-    Menu* m = FindMenu(menu);
+    Menu* m = FindMenu(lk, menu);
     if (!m || position < 0 || (size_t)position >= m->items.size()) return (UINT)-1;
     const MenuItem& it = m->items[(size_t)position];
     return it.sub ? (UINT)-1 : it.id;
@@ -164,14 +153,14 @@ UINT GetMenuItemID(HMENU menu, int position)
 int GetMenuItemCount(HMENU menu)
 {
     Lock lk(g_lock);
-    Menu* m = FindMenu(menu);
+    Menu* m = FindMenu(lk, menu);
     return m ? (int)m->items.size() : -1;
 }
 
 HMENU GetSubMenu(HMENU menu, int position)
 {
     Lock lk(g_lock);
-    Menu* m = FindMenu(menu);
+    Menu* m = FindMenu(lk, menu);
     if (!m || position < 0 || (size_t)position >= m->items.size()) return NULL;
     return m->items[(size_t)position].sub;
 }
@@ -179,12 +168,12 @@ HMENU GetSubMenu(HMENU menu, int position)
 UINT GetMenuState(HMENU menu, UINT item, UINT flags)
 {
     Lock lk(g_lock);
-    Menu* m = FindMenu(menu);
-    MenuItem* it = m ? FindItem(m, item, (flags & MF_BYPOSITION) != 0) : nullptr;
+    Menu* m = FindMenu(lk, menu);
+    MenuItem* it = m ? FindItem(lk, m, item, (flags & MF_BYPOSITION) != 0) : nullptr;
     if (!it) return (UINT)-1;
     UINT state = (it->state & 0x10FF) | (it->type & MFT_SEPARATOR);
     if (it->sub) {
-        Menu* s = FindMenu(it->sub);
+        Menu* s = FindMenu(lk, it->sub);
         state |= MF_POPUP | ((s ? (UINT)s->items.size() : 0) << 8);
     }
     return state;
@@ -193,8 +182,8 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags)
 int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags)
 {
     Lock lk(g_lock);
-    Menu* m = FindMenu(menu);
-    MenuItem* it = m ? FindItem(m, item, (flags & MF_BYPOSITION) != 0) : nullptr;
+    Menu* m = FindMenu(lk, menu);
+    MenuItem* it = m ? FindItem(lk, m, item, (flags & MF_BYPOSITION) != 0) : nullptr;
     if (!it) return 0;
     if (!buffer || size <= 0) return (int)it->text.size();
     int n = std::min((int)it->text.size(), size - 1);
@@ -206,8 +195,8 @@ int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags)
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags)
 {
     Lock lk(g_lock);
-    RecordMenu("DeleteMenu " + std::to_string(position) + ((flags & MF_BYPOSITION) ? " bypos" : " bycmd"));
-    Menu* m = FindMenu(menu);
+    RecordCall("DeleteMenu %u %s", position, (flags & MF_BYPOSITION) ? "bypos" : "bycmd");
+    Menu* m = FindMenu(lk, menu);
     if (!m) return FALSE;
     size_t index;
     if (flags & MF_BYPOSITION) {
@@ -222,14 +211,14 @@ BOOL DeleteMenu(HMENU menu, UINT position, UINT flags)
     HMENU sub = m->items[index].sub;
     m->items.erase(m->items.begin() + (long)index);
     /* Deleting an item destroys the submenu it opens. */
-    if (sub) DestroyMenuLocked(sub);
+    if (sub) FreeMenu(lk, sub);
     return TRUE;
 }
 
 BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info)
 {
     Lock lk(g_lock);
-    Menu* m = FindMenu(menu);
+    Menu* m = FindMenu(lk, menu);
     if (!m || !info || (info->cbSize != SIZE_OLD && info->cbSize != SIZE_NEW)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -249,7 +238,7 @@ BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA in
     (void)OFF_CHECKED;
     (void)OFF_CCH;
     (void)OFF_BMPITEM;
-    if (it.sub && !FindMenu(it.sub)) {
+    if (it.sub && !FindMenu(lk, it.sub)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -269,8 +258,8 @@ BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA in
 BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info)
 {
     Lock lk(g_lock);
-    Menu* m = FindMenu(menu);
-    MenuItem* it = m ? FindItem(m, item, byPosition != 0) : nullptr;
+    Menu* m = FindMenu(lk, menu);
+    MenuItem* it = m ? FindItem(lk, m, item, byPosition != 0) : nullptr;
     if (!it || !info) return FALSE;
     UINT mask = info->fMask;
     if (mask & (MIIM_TYPE | MIIM_FTYPE)) info->fType = it->type;
@@ -292,7 +281,7 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA in
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text)
 {
     Lock lk(g_lock);
-    Menu* m = FindMenu(menu);
+    Menu* m = FindMenu(lk, menu);
     if (!m) return FALSE;
     MenuItem it;
     it.type = flags & MF_SEPARATOR;
@@ -310,8 +299,8 @@ BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags)
 {
     Lock lk(g_lock);
     RecordCall("EnableMenuItem %u 0x%X", id, flags);
-    Menu* m = FindMenu(menu);
-    MenuItem* it = m ? FindItem(m, id, (flags & MF_BYPOSITION) != 0) : nullptr;
+    Menu* m = FindMenu(lk, menu);
+    MenuItem* it = m ? FindItem(lk, m, id, (flags & MF_BYPOSITION) != 0) : nullptr;
     if (!it) return (BOOL)-1;
     UINT old = it->state & (MF_GRAYED | MF_DISABLED);
     it->state = (it->state & ~(UINT)(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
@@ -321,6 +310,6 @@ BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags)
 BOOL DrawMenuBar(HWND window)
 {
     Lock lk(g_lock);
-    RecordMenu("DrawMenuBar " + Describe(window));
-    return FindWindowRec(window) != nullptr;
+    RecordCall("DrawMenuBar %s", Describe(lk, window).c_str());
+    return LookUpWindow(lk, window) != nullptr;
 }

@@ -4,7 +4,6 @@
    messages keep their order; WM_PAINT and WM_TIMER come only when the queue is
    otherwise empty. */
 #include "host/internal.h"
-#include "host/testctl.h"
 
 namespace host {
 
@@ -38,7 +37,7 @@ std::string MessageLine(const char* call, HWND h, UINT msg, WPARAM w, LPARAM l)
     std::string line;
     {
         Lock lk(g_lock);
-        line = std::string(call) + " " + Describe(h) + " " + MessageName(msg);
+        line = std::string(call) + " " + Describe(lk, h) + " " + MessageName(msg);
     }
     char buf[64];
     std::snprintf(buf, sizeof buf, " %lu %ld", (unsigned long)w, (long)l);
@@ -47,8 +46,7 @@ std::string MessageLine(const char* call, HWND h, UINT msg, WPARAM w, LPARAM l)
 
 void RecordMessage(const char* call, HWND h, UINT msg, WPARAM w, LPARAM l)
 {
-    if (!hostctl::Recording()) return;
-    hostctl::Record(MessageLine(call, h, msg, w, l));
+    if (RecordingOn()) RecordCall("%s", MessageLine(call, h, msg, w, l).c_str());
 }
 
 } // namespace
@@ -73,7 +71,7 @@ bool HandleOneSent(Lock& lk, ThreadRec* self)
     std::shared_ptr<SendRec> r = self->incoming.front();
     self->incoming.pop_front();
     r->started = true;
-    Window* w = FindWindowRec(r->hwnd);
+    Window* w = FindWindowRec(lk, r->hwnd);
     LRESULT result = 0;
     if (w) {
         WNDPROC proc = w->proc;
@@ -92,7 +90,7 @@ bool HandleOneSent(Lock& lk, ThreadRec* self)
 /* Answers every send still queued for a thread that can no longer handle it. */
 void CompleteSends(Lock& lk, ThreadRec* t)
 {
-    (void)lk;
+    RequireWorldLock(lk);
     for (auto& r : t->incoming) {
         r->started = true;
         r->done = true;
@@ -114,11 +112,8 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs, bool
     Lock lk(g_lock);
     ThreadRec* self = Self(lk);
     CheckTerminated(lk, self);
-    Window* win = FindWindowRec(h);
-    if (!win) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+    Window* win = LookUpWindow(lk, h);
+    if (!win) return 0;
     ThreadRec* target = win->thread;
     if (target == self) {
         WNDPROC proc = win->proc;
@@ -169,8 +164,9 @@ bool PostInternal(HWND h, UINT msg, WPARAM w, LPARAM l)
 {
     Lock lk(g_lock);
     Self(lk);
-    Window* win = FindWindowRec(h);
-    if (!win || win->thread->ended) {
+    Window* win = LookUpWindow(lk, h);
+    if (!win) return false;
+    if (win->thread->ended) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
@@ -184,9 +180,10 @@ bool NotifyInternal(HWND h, UINT msg, WPARAM w, LPARAM l)
 {
     Lock lk(g_lock);
     Self(lk);
-    Window* win = FindWindowRec(h);
-    if (!win || win->thread->ended || win->thread->proc->terminated) {
-        SetLastError(1400);
+    Window* win = LookUpWindow(lk, h);
+    if (!win) return false;
+    if (win->thread->ended || win->thread->proc->terminated) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
     auto r = std::make_shared<SendRec>();
@@ -255,10 +252,7 @@ LRESULT SendMessageTimeoutA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
     RecordMessage("SendMessageTimeoutA", window, msg, wParam, lParam);
     {
         Lock lk(g_lock);
-        if (!FindWindowRec(window)) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
+        if (!LookUpWindow(lk, window)) return 0;
     }
     bool timedOut = false;
     LRESULT r = SendInternal(window, msg, wParam, lParam, timeoutMs, &timedOut, (flags & SMTO_ABORTIFHUNG) != 0);
@@ -270,8 +264,7 @@ LRESULT SendMessageTimeoutA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
 BOOL PostMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     RecordMessage("PostMessageA", window, msg, wParam, lParam);
-    if (hostctl::TimelineOn())
-        hostctl::NoteMoment(hostctl::NowMs(), MessageLine("PostMessageA", window, msg, wParam, lParam));
+    if (TimelineOn()) NoteMoment(SimNowMs(), MessageLine("PostMessageA", window, msg, wParam, lParam));
     return PostInternal(window, msg, wParam, lParam) ? TRUE : FALSE;
 }
 
@@ -319,7 +312,7 @@ LRESULT DispatchMessageA(const MSG* msg)
     WNDPROC proc;
     {
         Lock lk(g_lock);
-        Window* w = FindWindowRec(msg->hwnd);
+        Window* w = LookUpWindow(lk, msg->hwnd);
         if (!w) return 0;
         proc = w->proc;
     }
@@ -327,7 +320,7 @@ LRESULT DispatchMessageA(const MSG* msg)
     if (msg->message == WM_PAINT) {
         /* A window that doesn't validate itself would be asked again at once. */
         Lock lk(g_lock);
-        Window* w = FindWindowRec(msg->hwnd);
+        Window* w = FindWindowRec(lk, msg->hwnd);
         if (w) w->needsPaint = false;
     }
     return r;
@@ -347,7 +340,7 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_GETTEXT: {
         Lock lk(g_lock);
-        Window* w = FindWindowRec(window);
+        Window* w = LookUpWindow(lk, window);
         if (!w || wParam == 0) return 0;
         LPSTR buf = (LPSTR)lParam;
         size_t n = std::min(w->text.size(), (size_t)wParam - 1);
@@ -357,19 +350,19 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETTEXTLENGTH: {
         Lock lk(g_lock);
-        Window* w = FindWindowRec(window);
+        Window* w = LookUpWindow(lk, window);
         return w ? (LRESULT)w->text.size() : 0;
     }
     case WM_SETTEXT: {
         Lock lk(g_lock);
-        Window* w = FindWindowRec(window);
+        Window* w = LookUpWindow(lk, window);
         if (!w) return FALSE;
         w->text = lParam ? (LPCSTR)lParam : "";
         return TRUE;
     }
     case WM_PAINT: {
         Lock lk(g_lock);
-        Window* w = FindWindowRec(window);
+        Window* w = LookUpWindow(lk, window);
         if (w) w->needsPaint = false;
         return 0;
     }
@@ -379,7 +372,7 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case WM_SETICON: {
         Lock lk(g_lock);
-        Window* w = FindWindowRec(window);
+        Window* w = LookUpWindow(lk, window);
         if (!w) return 0;
         HICON& slot = wParam == ICON_BIG ? w->bigIcon : w->smallIcon;
         HICON old = slot;
@@ -388,7 +381,7 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETICON: {
         Lock lk(g_lock);
-        Window* w = FindWindowRec(window);
+        Window* w = LookUpWindow(lk, window);
         if (!w) return 0;
         return (LRESULT)(wParam == ICON_BIG ? w->bigIcon : w->smallIcon);
     }
@@ -417,17 +410,4 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc)
     }
     self->timers.push_back(Timer{window, id, elapseMs, proc, SimNowMs() + elapseMs});
     return id;
-}
-
-BOOL KillTimer(HWND window, UINT_PTR id)
-{
-    Lock lk(g_lock);
-    ThreadRec* self = Self(lk);
-    for (auto it = self->timers.begin(); it != self->timers.end(); ++it) {
-        if (it->hwnd == window && it->id == id) {
-            self->timers.erase(it);
-            return TRUE;
-        }
-    }
-    return FALSE;
 }

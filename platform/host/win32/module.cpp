@@ -6,12 +6,13 @@
 
 #include "host/internal.h"
 
-namespace {
+namespace host {
+ModulePath g_modulePath;
+} // namespace host
 
-std::mutex g_moduleLock;
-bool ModulePathSet;
-bool ModulePathNull;
-std::string ModulePath;
+using host::g_modulePath;
+
+namespace {
 
 enum { HOST_ERROR_INSUFFICIENT_BUFFER = 122 };
 
@@ -26,18 +27,6 @@ std::string DefaultModulePath()
 
 } // namespace
 
-namespace host {
-
-void SetModulePath(const char* path)
-{
-    std::lock_guard<std::mutex> lock(g_moduleLock);
-    ModulePathSet = true;
-    ModulePathNull = path == NULL;
-    ModulePath = path ? path : "";
-}
-
-} // namespace host
-
 /* Every module handle names the one program. As Windows does it: a path that
    doesn't fit is cut to size - 1 characters, terminated, and the result is
    size with ERROR_INSUFFICIENT_BUFFER. */
@@ -46,16 +35,16 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
     (void)module;
     std::string path;
     {
-        std::lock_guard<std::mutex> lock(g_moduleLock);
-        if (!ModulePathSet) {
-            ModulePathSet = true;
-            ModulePath = DefaultModulePath();
+        std::lock_guard<std::mutex> lock(g_modulePath.lock);
+        if (!g_modulePath.set) {
+            g_modulePath.set = true;
+            g_modulePath.path = DefaultModulePath();
         }
-        if (ModulePathNull) {
+        if (g_modulePath.null) {
             SetLastError(ERROR_FILE_NOT_FOUND);
             return 0;
         }
-        path = ModulePath;
+        path = g_modulePath.path;
     }
     if (size == 0 || !buffer) {
         SetLastError(HOST_ERROR_INSUFFICIENT_BUFFER);

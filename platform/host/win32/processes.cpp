@@ -8,18 +8,20 @@ namespace host {
 
 std::map<DWORD, std::unique_ptr<Process>> g_processes;
 std::vector<ProgramEntry> g_programs;
-std::string g_currentDir = DEFAULT_CURRENT_DIR;
 int g_processesStarted = 0;
+
+namespace {
+/* Where a bare executable name is looked for. */
+const char kCurrentDirectory[] = "C:\\Work\\";
+} // namespace
 
 Process* TestProcess(Lock& lk)
 {
-    (void)lk;
+    RequireWorldLock(lk);
     auto it = g_processes.find(TEST_PROCESS_ID);
     if (it != g_processes.end()) return it->second.get();
     auto p = std::make_unique<Process>();
     p->pid = TEST_PROCESS_ID;
-    p->isTool = true;
-    p->exePath = "test";
     Process* raw = p.get();
     g_processes[TEST_PROCESS_ID] = std::move(p);
     return raw;
@@ -31,7 +33,7 @@ void CheckTerminated(Lock& lk, ThreadRec* self)
         ExitCurrentThread(lk, self, self->proc->exitCode);
 }
 
-void TerminateProcessLocked(Lock& lk, Process* p, DWORD code)
+void EndProcess(Lock& lk, Process* p, DWORD code)
 {
     if (p->terminated) return;
     p->terminated = true;
@@ -54,10 +56,9 @@ void TerminateProcessLocked(Lock& lk, Process* p, DWORD code)
 /* Registered programs stay: they stand for what is installed. */
 void ResetProcesses(Lock& lk)
 {
-    (void)lk;
+    RequireWorldLock(lk);
     g_processes.clear();
     g_processesStarted = 0;
-    g_currentDir = DEFAULT_CURRENT_DIR;
 }
 
 } // namespace host
@@ -79,7 +80,7 @@ void RunProgram(void* p)
     Lock lk(g_lock);
     ThreadRec* self = Self(lk);
     self->exitCode = (DWORD)code;
-    TerminateProcessLocked(lk, self->proc, (DWORD)code);
+    EndProcess(lk, self->proc, (DWORD)code);
 }
 } // namespace
 
@@ -103,7 +104,7 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
     }
     std::string path = application;
     bool absolute = path.size() >= 2 && (path[1] == ':' || (path[0] == '\\' && path[1] == '\\'));
-    if (!absolute) path = g_currentDir + path;
+    if (!absolute) path = kCurrentDirectory + path;
     const ProgramEntry* found = nullptr;
     for (auto& e : g_programs)
         if (SameTextIgnoringCase(e.path, path)) found = &e;
@@ -112,12 +113,13 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
         return FALSE;
     }
     auto proc = std::make_unique<Process>();
-    proc->pid = NextId();
-    proc->exePath = path;
+    proc->pid = NextId(lk);
+    proc->created = true;
+    proc->instance = (HINSTANCE)(uintptr_t)(0x400000 + proc->pid);
     Process* p = proc.get();
     g_processes[p->pid] = std::move(proc);
     g_processesStarted++;
-    ThreadRec* t = StartThread(lk, p, RunProgram, new ProgramStart{found->main, (HINSTANCE)(uintptr_t)(0x400000 + p->pid)});
+    ThreadRec* t = StartThread(lk, p, RunProgram, new ProgramStart{found->main, p->instance});
     if (info) {
         info->hProcess = NewKernelHandle(lk, nullptr, p, PROCESS_ALL_ACCESS);
         info->hThread = NewKernelHandle(lk, t, nullptr, 0x1FFFFF);
@@ -159,7 +161,7 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    TerminateProcessLocked(lk, h->process, exitCode);
+    EndProcess(lk, h->process, exitCode);
     return TRUE;
 }
 
@@ -176,7 +178,7 @@ void ExitProcess(UINT exitCode)
 {
     Lock lk(g_lock);
     ThreadRec* self = Self(lk);
-    TerminateProcessLocked(lk, self->proc, exitCode);
+    EndProcess(lk, self->proc, exitCode);
     ExitCurrentThread(lk, self, exitCode);
 }
 

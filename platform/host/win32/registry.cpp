@@ -10,41 +10,27 @@
 #include <vector>
 
 #include "host/internal.h"
-#include "host/win32.h"
+
+namespace host {
+
+Registry g_registry;
+
+bool NoCaseLess::operator()(const std::string& a, const std::string& b) const
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return (unsigned char)AsciiLower(x) < (unsigned char)AsciiLower(y);
+    });
+}
+
+} // namespace host
+
+using namespace host;
 
 namespace {
-
-struct NoCaseLess {
-    bool operator()(const std::string& a, const std::string& b) const
-    {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return (unsigned char)host::AsciiLower(x) < (unsigned char)host::AsciiLower(y);
-        });
-    }
-};
-
-struct RegValue {
-    DWORD type;
-    std::string bytes;
-};
-
-struct RegKey {
-    std::map<std::string, RegKey, NoCaseLess> children;
-    std::map<std::string, RegValue, NoCaseLess> values;
-};
-
-struct OpenKey {
-    RegKey* key;
-    REGSAM access;
-};
 
 /* Handles count up from here, clear of the range the rest of the layer uses,
    and are never reused, so a stale handle stays invalid after Reset. */
 const uintptr_t FIRST_KEY_HANDLE = 0x70000000u;
-
-std::mutex g_registryLock;
-RegKey g_currentUser;
-std::map<uintptr_t, OpenKey> g_handles;
 uintptr_t g_nextHandle = FIRST_KEY_HANDLE;
 
 std::vector<std::string> SplitPath(const char* path)
@@ -68,15 +54,17 @@ RegKey* Resolve(HKEY handle, REGSAM* access)
 {
     if (handle == HKEY_CURRENT_USER) {
         if (access) *access = KEY_ALL_ACCESS;
-        return &g_currentUser;
+        return &g_registry.currentUser;
     }
-    auto it = g_handles.find((uintptr_t)handle);
-    if (it == g_handles.end()) return nullptr;
+    auto it = g_registry.handles.find((uintptr_t)handle);
+    if (it == g_registry.handles.end()) return nullptr;
     if (access) *access = it->second.access;
     return it->second.key;
 }
 
-RegKey* Walk(RegKey* from, const char* path, bool create, bool* created)
+} // namespace
+
+RegKey* host::WalkKey(RegKey* from, const char* path, bool create, bool* created)
 {
     RegKey* key = from;
     for (const std::string& name : SplitPath(path)) {
@@ -91,45 +79,22 @@ RegKey* Walk(RegKey* from, const char* path, bool create, bool* created)
     return key;
 }
 
+namespace {
+
 HKEY NewHandle(RegKey* key, REGSAM access)
 {
     uintptr_t value = g_nextHandle++;
-    g_handles[value] = OpenKey{key, access};
+    g_registry.handles[value] = OpenKey{key, access};
     return (HKEY)value;
-}
-
-RegKey* FindFromRoot(const std::string& path)
-{
-    return Walk(&g_currentUser, path.c_str(), false, nullptr);
 }
 
 } // namespace
 
-void host::SetRegistryData(const std::string& path, const char* name, DWORD type, const std::string& bytes)
-{
-    std::lock_guard<std::mutex> hold(g_registryLock);
-    RegKey* key = Walk(&g_currentUser, path.c_str(), true, nullptr);
-    key->values[name ? name : ""] = RegValue{type, bytes};
-}
-
-int host::RegistryValuesAt(const std::string& path)
-{
-    std::lock_guard<std::mutex> hold(g_registryLock);
-    RegKey* key = FindFromRoot(path);
-    return key ? (int)key->values.size() : -1;
-}
-
-int host::OpenRegistryKeyCount()
-{
-    std::lock_guard<std::mutex> hold(g_registryLock);
-    return (int)g_handles.size();
-}
-
 void host::ResetRegistry()
 {
-    std::lock_guard<std::mutex> hold(g_registryLock);
-    g_currentUser = RegKey();
-    g_handles.clear();
+    std::lock_guard<std::mutex> hold(g_registry.lock);
+    g_registry.currentUser = RegKey();
+    g_registry.handles.clear();
 }
 
 LSTATUS RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD reserved, LPSTR className, DWORD options, REGSAM access,
@@ -139,13 +104,13 @@ LSTATUS RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD reserved, LPSTR classN
     (void)className;
     (void)options;
     (void)attributes;
-    std::lock_guard<std::mutex> hold(g_registryLock);
+    std::lock_guard<std::mutex> hold(g_registry.lock);
     if (!result) return ERROR_INVALID_PARAMETER;
     RegKey* from = Resolve(parent, nullptr);
     if (!from) return ERROR_INVALID_HANDLE;
-    if (host::g_faults.regCreateKey) return ERROR_ACCESS_DENIED;
+    if (g_faults.regCreateKey) return ERROR_ACCESS_DENIED;
     bool created = false;
-    RegKey* key = Walk(from, subKey, true, &created);
+    RegKey* key = WalkKey(from, subKey, true, &created);
     *result = NewHandle(key, access);
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
@@ -154,11 +119,11 @@ LSTATUS RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD reserved, LPSTR classN
 LSTATUS RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result)
 {
     (void)options;
-    std::lock_guard<std::mutex> hold(g_registryLock);
+    std::lock_guard<std::mutex> hold(g_registry.lock);
     if (!result) return ERROR_INVALID_PARAMETER;
     RegKey* from = Resolve(parent, nullptr);
     if (!from) return ERROR_INVALID_HANDLE;
-    RegKey* key = Walk(from, subKey, false, nullptr);
+    RegKey* key = WalkKey(from, subKey, false, nullptr);
     if (!key) return ERROR_FILE_NOT_FOUND;
     *result = NewHandle(key, access);
     return ERROR_SUCCESS;
@@ -169,7 +134,7 @@ LSTATUS RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, 
    then undefined (here: the first bytes that fit, unterminated). */
 LSTATUS RegQueryValueExA(HKEY handle, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
 {
-    std::lock_guard<std::mutex> hold(g_registryLock);
+    std::lock_guard<std::mutex> hold(g_registry.lock);
     if (reserved) return ERROR_INVALID_PARAMETER;
     if (data && !size) return ERROR_INVALID_PARAMETER;
     REGSAM access = 0;
@@ -198,7 +163,7 @@ LSTATUS RegQueryValueExA(HKEY handle, LPCSTR name, LPDWORD reserved, LPDWORD typ
 LSTATUS RegSetValueExA(HKEY handle, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
 {
     (void)reserved;
-    std::lock_guard<std::mutex> hold(g_registryLock);
+    std::lock_guard<std::mutex> hold(g_registry.lock);
     REGSAM access = 0;
     RegKey* key = Resolve(handle, &access);
     if (!key) return ERROR_INVALID_HANDLE;
@@ -210,7 +175,7 @@ LSTATUS RegSetValueExA(HKEY handle, LPCSTR name, DWORD reserved, DWORD type, con
 
 LSTATUS RegCloseKey(HKEY handle)
 {
-    std::lock_guard<std::mutex> hold(g_registryLock);
+    std::lock_guard<std::mutex> hold(g_registry.lock);
     if (handle == HKEY_CURRENT_USER) return ERROR_SUCCESS;
-    return g_handles.erase((uintptr_t)handle) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    return g_registry.handles.erase((uintptr_t)handle) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }

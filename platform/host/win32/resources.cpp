@@ -1,11 +1,9 @@
-/* The program's compiled resources: the .res file that windres writes for the
-   exe, embedded into the host binary, read entry by entry. */
+/* A module's compiled resources: the bytes of a .res file, as windres writes
+   it for an exe, handed over with the program's entry and read entry by
+   entry. */
 #include <iconv.h>
 
 #include "host/internal.h"
-
-extern const unsigned char kHostResources[];
-extern const std::size_t kHostResourcesSize;
 
 namespace host {
 
@@ -36,13 +34,22 @@ size_t ReadId(const unsigned char* p, int* ordinal)
 
 } // namespace
 
-bool FindResource(int type, int name, const unsigned char** data, size_t* size)
+bool FindResource(Lock& lk, HINSTANCE instance, int type, int name, const unsigned char** data, size_t* size)
 {
+    RequireWorldLock(lk);
+    const unsigned char* res = nullptr;
+    size_t total = 0;
+    for (auto& kv : g_processes) {
+        if (instance && kv.second->instance == instance) {
+            res = kv.second->resources;
+            total = kv.second->resourcesSize;
+        }
+    }
     size_t off = 0;
-    while (off + 8 <= kHostResourcesSize) {
-        const unsigned char* e = kHostResources + off;
+    while (res && off + 8 <= total) {
+        const unsigned char* e = res + off;
         uint32_t dataSize = U32(e), headerSize = U32(e + 4);
-        if (headerSize < 8 || off + headerSize + dataSize > kHostResourcesSize) return false;
+        if (headerSize < 8 || off + headerSize + dataSize > total) return false;
         int t, n;
         size_t p = 8;
         p += ReadId(e + p, &t);

@@ -1,16 +1,16 @@
 /* Threads of the host layer: the record of every thread, the layer's own
    thread start and end, and the Win32 thread calls. A thread the layer didn't
    start (the test's own) joins the test process on its first call. */
-#include <pthread.h>
-
 #include "host/internal.h"
 
 namespace host {
 
 std::vector<std::unique_ptr<ThreadRec>> g_threads;
-uint64_t g_generation = 1;
 
 namespace {
+
+/* Raised by every Reset: a thread's record from before it is stale. */
+uint64_t g_generation = 1;
 
 thread_local ThreadRec* t_self = nullptr;
 /* The generation t_self belongs to; a Reset frees older records. */
@@ -60,7 +60,6 @@ void ThreadMain(StartArgs args)
     {
         Lock lk(g_lock);
         t_generation = args.rec->generation;
-        args.rec->native = pthread_self();
     }
     FinishGuard guard{args.rec};
     args.body(args.arg);
@@ -68,23 +67,22 @@ void ThreadMain(StartArgs args)
 
 } // namespace
 
-DWORD NextId()
+DWORD NextId(Lock& lk)
 {
+    RequireWorldLock(lk);
     g_nextId += 4;
     return g_nextId;
 }
-
 
 ThreadRec* Self(Lock& lk)
 {
     if (t_self && t_generation == g_generation) return t_self;
     /* A thread the layer didn't start (the test's own): it joins the test process. */
     auto rec = std::make_unique<ThreadRec>();
-    rec->tid = NextId();
+    rec->tid = NextId(lk);
     rec->generation = g_generation;
     rec->proc = TestProcess(lk);
     rec->lastPumpMs = SimNowMs();
-    rec->native = pthread_self();
     rec->joined = true;
     rec->proc->threads.push_back(rec.get());
     t_self = rec.get();
@@ -103,9 +101,8 @@ void ExitCurrentThread(Lock& lk, ThreadRec* self, DWORD code)
 
 ThreadRec* StartThread(Lock& lk, Process* p, void (*body)(void*), void* arg)
 {
-    (void)lk;
     auto rec = std::make_unique<ThreadRec>();
-    rec->tid = NextId();
+    rec->tid = NextId(lk);
     rec->generation = g_generation;
     rec->proc = p;
     rec->lastPumpMs = SimNowMs();
@@ -137,7 +134,7 @@ void JoinAllThreads()
 
 void ResetThreads(Lock& lk)
 {
-    (void)lk;
+    RequireWorldLock(lk);
     g_threads.clear();
     g_generation++;
 }
@@ -201,37 +198,3 @@ DWORD GetCurrentThreadId(void)
     Lock lk(g_lock);
     return Self(lk)->tid;
 }
-
-HANDLE GetCurrentThread(void)
-{
-    return (HANDLE)(intptr_t)-2;
-}
-
-BOOL GetThreadTimes(HANDLE thread, FILETIME* creation, FILETIME* exit, FILETIME* kernel, FILETIME* user)
-{
-    pthread_t native;
-    {
-        Lock lk(g_lock);
-        if (thread == GetCurrentThread()) {
-            native = Self(lk)->native;
-        } else {
-            KernelHandle* h = FindKernelHandle(lk, thread);
-            if (!h || !h->thread || h->thread->ended) return FALSE;
-            native = h->thread->native;
-        }
-    }
-    clockid_t cid;
-    struct timespec ts;
-    if (pthread_getcpuclockid(native, &cid) != 0 || clock_gettime(cid, &ts) != 0) return FALSE;
-    uint64_t units = (uint64_t)ts.tv_sec * 10000000ull + (uint64_t)ts.tv_nsec / 100;
-    FILETIME zero = {0, 0};
-    if (creation) *creation = zero;
-    if (exit) *exit = zero;
-    if (kernel) *kernel = zero;
-    if (user) {
-        user->dwLowDateTime = (DWORD)units;
-        user->dwHighDateTime = (DWORD)(units >> 32);
-    }
-    return TRUE;
-}
-

@@ -4,18 +4,16 @@
 #include <cctype>
 
 #include "host/internal.h"
-#include "host/testctl.h"
 
 namespace host {
 
 std::map<uintptr_t, std::unique_ptr<Window>> g_windows;
 std::vector<HWND> g_topLevel;
-HINSTANCE g_toolInstance = (HINSTANCE)(uintptr_t)0x400000;
+int g_desktopWidth = DEFAULT_DESKTOP_WIDTH, g_desktopHeight = DEFAULT_DESKTOP_HEIGHT;
 
 namespace {
 
 uintptr_t g_nextWindow = 0x10000;
-int g_desktopW = 1024, g_desktopH = 768;
 const HWND kDesktop = (HWND)(uintptr_t)0x10010;
 
 struct ClassRec {
@@ -39,43 +37,36 @@ int CopyText(const std::string& text, LPSTR buffer, int size)
     return n;
 }
 
-} // namespace
-
-HWND NewHandleValue()
+HWND NewHandleValue(Lock& lk)
 {
+    RequireWorldLock(lk);
     g_nextWindow += 4;
     if (g_nextWindow == (uintptr_t)kDesktop) g_nextWindow += 4;
     return (HWND)g_nextWindow;
 }
 
-Window* FindWindowRec(HWND h)
+} // namespace
+
+Window* FindWindowRec(Lock& lk, HWND h)
 {
+    RequireWorldLock(lk);
     auto it = g_windows.find((uintptr_t)h);
     return it == g_windows.end() ? nullptr : it->second.get();
 }
 
-int DesktopWidth()
+Window* LookUpWindow(Lock& lk, HWND h)
 {
-    return g_desktopW;
+    Window* w = FindWindowRec(lk, h);
+    if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
 }
 
-int DesktopHeight()
-{
-    return g_desktopH;
-}
-
-void SetDesktop(int w, int h)
-{
-    g_desktopW = w;
-    g_desktopH = h;
-}
-
-RECT ScreenRect(const Window* w)
+RECT ScreenRect(Lock& lk, const Window* w)
 {
     RECT r = w->rect;
-    const Window* p = w->parent ? FindWindowRec(w->parent) : nullptr;
+    const Window* p = w->parent ? FindWindowRec(lk, w->parent) : nullptr;
     if (p) {
-        RECT pr = ScreenRect(p);
+        RECT pr = ScreenRect(lk, p);
         LONG ox = pr.left, oy = pr.top;
         if (p->style & WS_CAPTION) {
             ox += hostctl::FRAME_BORDER;
@@ -89,10 +80,10 @@ RECT ScreenRect(const Window* w)
     return r;
 }
 
-std::string Describe(HWND h)
+std::string Describe(Lock& lk, HWND h)
 {
     if (h == kDesktop) return "desktop";
-    Window* w = FindWindowRec(h);
+    Window* w = FindWindowRec(lk, h);
     if (!w) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "dead:%lx", (unsigned long)(uintptr_t)h);
@@ -105,8 +96,8 @@ std::string Describe(HWND h)
     return w->className + buf;
 }
 
-HWND CreateWindowLocked(Lock& lk, DWORD exStyle, const std::string& cls, const std::string& title, DWORD style,
-                        RECT rect, HWND parent, int id, HINSTANCE instance, WNDPROC* procOut)
+HWND NewWindow(Lock& lk, DWORD exStyle, const std::string& cls, const std::string& title, DWORD style, RECT rect,
+               HWND parent, int id, HINSTANCE instance, WNDPROC* procOut)
 {
     ThreadRec* self = Self(lk);
     std::string canonical;
@@ -115,12 +106,12 @@ HWND CreateWindowLocked(Lock& lk, DWORD exStyle, const std::string& cls, const s
     if (it != g_classes.end()) {
         canonical = it->second.name;
         proc = it->second.proc;
-    } else if (!LookupSystemClass(cls, &canonical, &proc)) {
+    } else if (!LookupSystemClass(lk, cls, &canonical, &proc)) {
         SetLastError(1407); /* ERROR_CANNOT_FIND_WND_CLASS */
         return NULL;
     }
     auto w = std::make_unique<Window>();
-    HWND h = NewHandleValue();
+    HWND h = NewHandleValue(lk);
     w->hwnd = h;
     w->className = canonical;
     w->text = title;
@@ -142,36 +133,36 @@ HWND CreateWindowLocked(Lock& lk, DWORD exStyle, const std::string& cls, const s
 /* Removes a window and its children from the tables. No messages: used when a
    thread ends or its process is terminated. Sends still queued for them are
    answered with 0 when their turn comes. */
-void RemoveWindow(HWND h)
+void RemoveWindow(Lock& lk, HWND h)
 {
     std::vector<HWND> children;
     for (auto& kv : g_windows)
         if (kv.second->parent == h) children.push_back(kv.second->hwnd);
-    for (HWND c : children) RemoveWindow(c);
-    Window* w = FindWindowRec(h);
+    for (HWND c : children) RemoveWindow(lk, c);
+    Window* w = FindWindowRec(lk, h);
     if (!w) return;
-    if (w->sysMenu) DestroyMenuLocked(w->sysMenu);
+    if (w->sysMenu) FreeMenu(lk, w->sysMenu);
     g_windows.erase((uintptr_t)h);
     g_topLevel.erase(std::remove(g_topLevel.begin(), g_topLevel.end(), h), g_topLevel.end());
 }
 
 void DestroyWindowsOf(Lock& lk, ThreadRec* t)
 {
-    (void)lk;
+    RequireWorldLock(lk);
     std::vector<HWND> mine;
     for (auto& kv : g_windows)
         if (kv.second->thread == t) mine.push_back(kv.second->hwnd);
-    for (HWND h : mine) RemoveWindow(h);
+    for (HWND h : mine) RemoveWindow(lk, h);
 }
 
 void ResetWindows(Lock& lk)
 {
-    (void)lk;
+    RequireWorldLock(lk);
     g_windows.clear();
     g_topLevel.clear();
     g_classes.clear();
-    g_desktopW = 1024;
-    g_desktopH = 768;
+    g_desktopWidth = DEFAULT_DESKTOP_WIDTH;
+    g_desktopHeight = DEFAULT_DESKTOP_HEIGHT;
 }
 
 } // namespace host
@@ -208,8 +199,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     HWND h;
     {
         Lock lk(g_lock);
-        h = CreateWindowLocked(lk, exStyle, className ? className : "", title ? title : "", (DWORD)style, r, parent,
-                               id, instance, &proc);
+        h = NewWindow(lk, exStyle, className ? className : "", title ? title : "", (DWORD)style, r, parent, id,
+                      instance, &proc);
     }
     if (!h) return NULL;
     if (CallProc(h, proc, WM_CREATE, 0, 0) == -1) {
@@ -225,7 +216,7 @@ BOOL DestroyWindow(HWND window)
     std::vector<HWND> children;
     {
         Lock lk(g_lock);
-        Window* w = FindWindowRec(window);
+        Window* w = LookUpWindow(lk, window);
         if (!w || w->thread != Self(lk)) return FALSE;
         proc = w->proc;
         for (auto& kv : g_windows)
@@ -235,65 +226,24 @@ BOOL DestroyWindow(HWND window)
     for (HWND c : children) DestroyWindow(c);
     CallProc(window, proc, WM_NCDESTROY, 0, 0);
     Lock lk(g_lock);
-    RemoveWindow(window);
-    return TRUE;
-}
-
-BOOL ShowWindow(HWND window, int show)
-{
-    Lock lk(g_lock);
-    Window* w = FindWindowRec(window);
-    if (!w) return FALSE;
-    BOOL was = (w->style & WS_VISIBLE) != 0;
-    if (show == SW_HIDE)
-        w->style &= ~(DWORD)WS_VISIBLE;
-    else
-        w->style |= WS_VISIBLE;
-    return was;
-}
-
-BOOL UpdateWindow(HWND window)
-{
-    WNDPROC proc;
-    {
-        Lock lk(g_lock);
-        Window* w = FindWindowRec(window);
-        if (!w) return FALSE;
-        if (!w->needsPaint || w->thread != Self(lk)) return TRUE;
-        proc = w->proc;
-    }
-    CallProc(window, proc, WM_PAINT, 0, 0);
+    RemoveWindow(lk, window);
     return TRUE;
 }
 
 BOOL IsWindow(HWND window)
 {
     Lock lk(g_lock);
-    return window == kDesktop || FindWindowRec(window) != nullptr;
+    return window == kDesktop || FindWindowRec(lk, window) != nullptr;
 }
 
 BOOL IsWindowVisible(HWND window)
 {
     Lock lk(g_lock);
-    for (Window* w = FindWindowRec(window); w; w = w->parent ? FindWindowRec(w->parent) : nullptr) {
+    for (Window* w = LookUpWindow(lk, window); w; w = w->parent ? FindWindowRec(lk, w->parent) : nullptr) {
         if (!(w->style & WS_VISIBLE)) return FALSE;
         if (!w->parent) return TRUE;
     }
     return FALSE;
-}
-
-BOOL IsWindowEnabled(HWND window)
-{
-    Lock lk(g_lock);
-    Window* w = FindWindowRec(window);
-    return w && !(w->style & WS_DISABLED);
-}
-
-HWND GetParent(HWND window)
-{
-    Lock lk(g_lock);
-    Window* w = FindWindowRec(window);
-    return w ? w->parent : NULL;
 }
 
 HWND GetDlgItem(HWND dialog, int id)
@@ -308,18 +258,15 @@ HWND GetDlgItem(HWND dialog, int id)
 int GetDlgCtrlID(HWND window)
 {
     Lock lk(g_lock);
-    Window* w = FindWindowRec(window);
+    Window* w = LookUpWindow(lk, window);
     return w ? w->id : 0;
 }
 
 LONG GetWindowLongA(HWND window, int index)
 {
     Lock lk(g_lock);
-    Window* w = FindWindowRec(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+    Window* w = LookUpWindow(lk, window);
+    if (!w) return 0;
     switch (index) {
     case GWL_STYLE: return (LONG)w->style;
     case GWL_EXSTYLE: return (LONG)w->exStyle;
@@ -334,12 +281,9 @@ LONG GetWindowLongA(HWND window, int index)
 LONG SetWindowLongA(HWND window, int index, LONG value)
 {
     Lock lk(g_lock);
-    Window* w = FindWindowRec(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    RecordCall("SetWindowLongA %s %d 0x%08X", Describe(window).c_str(), index, (unsigned)value);
+    Window* w = LookUpWindow(lk, window);
+    if (!w) return 0;
+    RecordCall("SetWindowLongA %s %d 0x%08X", Describe(lk, window).c_str(), index, (unsigned)value);
     LONG old = 0;
     switch (index) {
     case GWL_STYLE: old = (LONG)w->style; w->style = (DWORD)value; break;
@@ -351,7 +295,7 @@ LONG SetWindowLongA(HWND window, int index, LONG value)
     return old;
 }
 
-/* Within the tool's own process the text is asked of the window's thread
+/* Within the caller's own process the text is asked of the window's thread
    (WM_GETTEXT, a send that waits for that thread); for another process's
    window the stored text is read directly, as Windows does. */
 int GetWindowTextA(HWND window, LPSTR buffer, int size)
@@ -360,30 +304,19 @@ int GetWindowTextA(HWND window, LPSTR buffer, int size)
     buffer[0] = 0;
     {
         Lock lk(g_lock);
-        Window* w = FindWindowRec(window);
+        Window* w = LookUpWindow(lk, window);
         if (!w) return 0;
         if (!SameProcess(lk, w)) return CopyText(w->text, buffer, size);
     }
     return (int)SendInternal(window, WM_GETTEXT, (WPARAM)size, (LPARAM)buffer);
 }
 
-int GetWindowTextLengthA(HWND window)
-{
-    {
-        Lock lk(g_lock);
-        Window* w = FindWindowRec(window);
-        if (!w) return 0;
-        if (!SameProcess(lk, w)) return (int)w->text.size();
-    }
-    return (int)SendInternal(window, WM_GETTEXTLENGTH, 0, 0);
-}
-
 BOOL SetWindowTextA(HWND window, LPCSTR text)
 {
     {
         Lock lk(g_lock);
-        if (!FindWindowRec(window)) return FALSE;
-        RecordCall("SetWindowTextA %s %s", Describe(window).c_str(), HexText(text ? text : "").c_str());
+        if (!LookUpWindow(lk, window)) return FALSE;
+        RecordCall("SetWindowTextA %s %s", Describe(lk, window).c_str(), HexText(text ? text : "").c_str());
     }
     return (BOOL)SendInternal(window, WM_SETTEXT, 0, (LPARAM)(text ? text : ""));
 }
@@ -391,23 +324,22 @@ BOOL SetWindowTextA(HWND window, LPCSTR text)
 int GetClassNameA(HWND window, LPSTR buffer, int size)
 {
     Lock lk(g_lock);
-    Window* w = FindWindowRec(window);
     if (window == kDesktop) return CopyText("#32769", buffer, size);
+    Window* w = LookUpWindow(lk, window);
     if (!w) return 0;
     return CopyText(w->className, buffer, size);
 }
 
 /* For the rectangle calls: the desktop's rectangle (and *w null), or the
    window's record; false when the handle is neither. */
-static bool DesktopOrWindow(HWND window, LPRECT rect, Window** w)
+static bool DesktopOrWindow(Lock& lk, HWND window, LPRECT rect, Window** w)
 {
     *w = nullptr;
     if (window == kDesktop) {
-        *rect = RECT{0, 0, g_desktopW, g_desktopH};
+        *rect = RECT{0, 0, g_desktopWidth, g_desktopHeight};
         return true;
     }
-    *w = FindWindowRec(window);
-    if (!*w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    *w = LookUpWindow(lk, window);
     return *w != nullptr;
 }
 
@@ -415,8 +347,8 @@ BOOL GetWindowRect(HWND window, LPRECT rect)
 {
     Lock lk(g_lock);
     Window* w;
-    if (!DesktopOrWindow(window, rect, &w)) return FALSE;
-    if (w) *rect = ScreenRect(w);
+    if (!DesktopOrWindow(lk, window, rect, &w)) return FALSE;
+    if (w) *rect = ScreenRect(lk, w);
     return TRUE;
 }
 
@@ -424,7 +356,7 @@ BOOL GetClientRect(HWND window, LPRECT rect)
 {
     Lock lk(g_lock);
     Window* w;
-    if (!DesktopOrWindow(window, rect, &w)) return FALSE;
+    if (!DesktopOrWindow(lk, window, rect, &w)) return FALSE;
     if (!w) return TRUE;
     LONG cw = w->rect.right - w->rect.left, ch = w->rect.bottom - w->rect.top;
     if (w->style & WS_CAPTION) {
@@ -446,7 +378,7 @@ void host::ApplyMove(HWND h, WPARAM w, LPARAM l)
     int x = (int)(uint32_t)w, y = (int)(uint32_t)(w >> 32);
     int width = (int)(uint32_t)(uint64_t)l, height = (int)(uint32_t)((uint64_t)l >> 32);
     Lock lk(g_lock);
-    Window* win = FindWindowRec(h);
+    Window* win = FindWindowRec(lk, h);
     if (!win) return;
     win->rect = RECT{x, y, x + width, y + height};
     win->needsPaint = true;
@@ -463,12 +395,9 @@ static BOOL PlaceWindow(const char* line, HWND window, int x, int y, int width, 
     PackMove(x, y, width, height, &w, &l);
     {
         Lock lk(g_lock);
-        if (hostctl::Recording()) hostctl::Record(line);
-        Window* win = FindWindowRec(window);
-        if (!win) {
-            SetLastError(1400);
-            return FALSE;
-        }
+        RecordCall("%s", line);
+        Window* win = LookUpWindow(lk, window);
+        if (!win) return FALSE;
         if (win->thread == Self(lk)) {
             win->rect = RECT{x, y, x + width, y + height};
             if (repaint) win->needsPaint = true;
@@ -485,8 +414,8 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
     char line[128];
     {
         Lock lk(g_lock);
-        std::snprintf(line, sizeof line, "MoveWindow %s %d %d %d %d %d", Describe(window).c_str(), x, y, width, height,
-                      repaint ? 1 : 0);
+        std::snprintf(line, sizeof line, "MoveWindow %s %d %d %d %d %d", Describe(lk, window).c_str(), x, y, width,
+                      height, repaint ? 1 : 0);
     }
     return PlaceWindow(line, window, x, y, width, height, repaint != FALSE, false);
 }
@@ -500,9 +429,9 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     RECT now = {0, 0, 0, 0};
     {
         Lock lk(g_lock);
-        std::snprintf(line, sizeof line, "SetWindowPos %s %d %d %d %d 0x%04X", Describe(window).c_str(), x, y, width,
+        std::snprintf(line, sizeof line, "SetWindowPos %s %d %d %d %d 0x%04X", Describe(lk, window).c_str(), x, y, width,
                       height, flags);
-        if (Window* win = FindWindowRec(window)) now = win->rect;
+        if (Window* win = FindWindowRec(lk, window)) now = win->rect;
     }
     if (flags & SWP_NOMOVE) {
         x = now.left;
@@ -523,8 +452,8 @@ HWND GetDesktopWindow(void)
 int GetSystemMetrics(int index)
 {
     Lock lk(g_lock);
-    if (index == SM_CXSCREEN) return g_desktopW;
-    if (index == SM_CYSCREEN) return g_desktopH;
+    if (index == SM_CXSCREEN) return g_desktopWidth;
+    if (index == SM_CYSCREEN) return g_desktopHeight;
     return 0;
 }
 
@@ -563,7 +492,7 @@ HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR title)
         ++it;
     }
     for (; it != g_topLevel.end(); ++it) {
-        Window* w = FindWindowRec(*it);
+        Window* w = FindWindowRec(lk, *it);
         if (!w) continue;
         if (className && !SameNameNoCase(w->className, className)) continue;
         if (title && !SameNameNoCase(w->text, title)) continue;
@@ -588,7 +517,7 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM param)
     for (HWND h : snapshot) {
         {
             Lock lk(g_lock);
-            if (!FindWindowRec(h)) continue;
+            if (!FindWindowRec(lk, h)) continue;
         }
         if (!proc(h, param)) return FALSE;
     }
@@ -612,11 +541,8 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param)
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId)
 {
     Lock lk(g_lock);
-    Window* w = FindWindowRec(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+    Window* w = LookUpWindow(lk, window);
+    if (!w) return 0;
     if (processId) *processId = w->thread->proc->pid;
     return w->thread->tid;
 }
@@ -625,8 +551,8 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
 {
     (void)rect;
     Lock lk(g_lock);
-    RecordCall("InvalidateRect %s %d", Describe(window).c_str(), erase ? 1 : 0);
-    Window* w = FindWindowRec(window);
+    RecordCall("InvalidateRect %s %d", Describe(lk, window).c_str(), erase ? 1 : 0);
+    Window* w = LookUpWindow(lk, window);
     if (!w) return FALSE;
     w->needsPaint = true;
     w->thread->cv.notify_all();
@@ -637,8 +563,9 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name)
 {
     const unsigned char* data;
     size_t size;
-    if (instance != g_toolInstance || !IS_INTRESOURCE(name)) return NULL;
-    if (!FindResource(14 /* RT_GROUP_ICON */, (int)(uintptr_t)name, &data, &size)) return NULL;
+    if (!IS_INTRESOURCE(name)) return NULL;
+    Lock lk(g_lock);
+    if (!FindResource(lk, instance, 14 /* RT_GROUP_ICON */, (int)(uintptr_t)name, &data, &size)) return NULL;
     return (HICON)(uintptr_t)(0x30000 + (uintptr_t)name);
 }
 

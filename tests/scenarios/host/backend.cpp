@@ -18,6 +18,7 @@
 
 #include "platform/host/testctl.h"
 #include "app/app.h"
+#include "res/app_res.h"
 #include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 #include "tools/kelopet/kelopet.h"
@@ -176,7 +177,7 @@ static std::set<long> Tasks()
 
 bool StartTool()
 {
-    hostctl::StartProgram(WinMain);
+    hostctl::StartProgram(WinMain, kAppResources, kAppResourcesSize);
     Dialog = hostctl::WaitForDialog();
     TasksBefore = Tasks();
     return Require(Dialog != nullptr, "the dialog shows");
@@ -187,7 +188,7 @@ int CloseTool(DWORD ms)
     int code = hostctl::WaitForProgramExit(ms);
     /* The layer ends a killed thread at its next platform call: a late worker
        goes with the process. */
-    if (code != -1 && !hostctl::WaitUntil([] { return hostctl::ToolThreadCount() == 0; }, 2000)) code = -2;
+    if (code != -1 && !hostctl::WaitUntil([] { return hostctl::ProgramThreadCount() == 0; }, 2000)) code = -2;
     if (code != -1) Dialog = nullptr;
     return code;
 }
@@ -205,8 +206,8 @@ void KillTool()
     Dialog = nullptr;
     hostctl::Reset();
 }
-int ToolThreads() { return hostctl::ToolThreadCount(); }
-int ToolHandles() { return hostctl::ToolHandleCount(); }
+int ToolThreads() { return hostctl::ProgramThreadCount(); }
+int ToolHandles() { return hostctl::ProgramHandleCount(); }
 std::string ToolHandleKinds() { return std::string(); }
 /* From each thread's schedstat, whose first field is its time on the CPU in ns. */
 double ToolCpuMs()
@@ -376,8 +377,6 @@ RECT FromDialogUnits(int x, int y, int cx, int cy)
 
 /* The .res file the layer builds dialogs from: entries of a data size, a
    header size, then type and name as ordinals (0xFFFF, n) or UTF-16 names. */
-extern const unsigned char kHostResources[];
-extern const std::size_t kHostResourcesSize;
 
 static uint32_t Le(const unsigned char* p, int n)
 {
@@ -399,10 +398,10 @@ static int Ordinal(const unsigned char* p, size_t* skip)
 
 std::string DialogTemplate()
 {
-    for (size_t off = 0; off + 8 <= kHostResourcesSize;) {
-        const unsigned char* e = kHostResources + off;
+    for (size_t off = 0; off + 8 <= kAppResourcesSize;) {
+        const unsigned char* e = kAppResources + off;
         uint32_t dataSize = Le(e, 4), headerSize = Le(e + 4, 4);
-        if (headerSize < 8 || off + headerSize + dataSize > kHostResourcesSize) break;
+        if (headerSize < 8 || off + headerSize + dataSize > kAppResourcesSize) break;
         size_t skip;
         int type = Ordinal(e + 8, &skip);
         int name = Ordinal(e + 8 + skip, &skip);

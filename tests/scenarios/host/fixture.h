@@ -114,7 +114,7 @@ protected:
        before it sees the run flag. */
     static bool ReachesMainLoop()
     {
-        std::string toolSleep = " pid " + std::to_string(hostctl::ToolProcessId());
+        std::string toolSleep = " pid " + std::to_string(hostctl::ProgramProcessId());
         return hostctl::WaitUntil(
             [&toolSleep] {
                 int calls = 0;
@@ -131,7 +131,7 @@ protected:
     /* The tool has no thread left but its dialog's: the worker has ended. */
     static bool WorkerEnds()
     {
-        return hostctl::WaitUntil([] { return hostctl::ToolThreadCount() == 1; }, 60000);
+        return hostctl::WaitUntil([] { return hostctl::ProgramThreadCount() == 1; }, 60000);
     }
 
     /* Recorded lines that start with one of the prefixes. */

@@ -1,0 +1,13 @@
+/* Test controls of the dialog manager: the keys it turns into commands. */
+#include "host/internal.h"
+
+using namespace host;
+
+namespace hostctl {
+
+void PressEscape(HWND dialog)
+{
+    PostInternal(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+}
+
+} // namespace hostctl
