@@ -19,13 +19,15 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
+usage() { echo "usage: tools/run.sh [--demo] [--shot FILE]" >&2; exit 2; }
+
 demo=0
 shot=$root/build/demo/screenshot.png
 while [ $# -gt 0 ]; do
   case $1 in
     --demo) demo=1 ;;
-    --shot) shot=$(realpath -m "$2"); shift ;;
-    *) echo "usage: tools/run.sh [--demo] [--shot FILE]" >&2; exit 2 ;;
+    --shot) [ $# -ge 2 ] || usage; shot=$(realpath -m "$2"); shift ;;
+    *) usage ;;
   esac
   shift
 done
@@ -66,11 +68,12 @@ cp "$KFF_WIN32_DIR/KeloFastForward.exe" "$demo_dir/"
 app=$(kff_winpath "$demo_dir/KeloFastForward.exe")
 
 demo_run() {
-  local t0=${EPOCHREALTIME/./} rc=0
+  local t0 rc=0
+  t0=$(kff_now_ms)
   kff_wine_screenshot "$shot" "$KFF_WIN32_DIR/drivers/demo_run.exe" "$app" "$(kff_winpath "$pet")" \
     --pets "${KFF_DEMO_PETS:-5}" --speed "${KFF_DEMO_SPEED:-333}" --seconds "${KFF_DEMO_SECONDS:-3}" \
     >"$demo_dir/demo.log" || rc=$?
-  local ms=$(( (${EPOCHREALTIME/./} - t0) / 1000 ))
+  local ms=$(( $(kff_now_ms) - t0 ))
   tr -d '\r' <"$demo_dir/demo.log"
   echo "demo: finished in $ms ms (exit $rc); screenshot: $shot; log: $demo_dir/demo.log"
   return $rc

@@ -10,6 +10,7 @@ set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+. tools/time.sh
 
 jobs=${KFF_JOBS:-$(nproc)}
 names=()
@@ -18,10 +19,10 @@ results=()
 # step NAME COMMAND...: runs one step and records PASS or FAIL.
 step() {
   local name=$1; shift
-  local t0=${EPOCHREALTIME/./}
+  local t0; t0=$(kff_now_ms)
   echo "==== $name"
   if "$@"; then results+=(PASS); else results+=(FAIL); fi
-  local ms=$(( (${EPOCHREALTIME/./} - t0) / 1000 ))
+  local ms=$(( $(kff_now_ms) - t0 ))
   names+=("$(printf '%-22s %6d.%d s' "$name" $((ms / 1000)) $((ms % 1000 / 100)))")
   echo "==== $name: ${results[-1]}"
   [ "${results[-1]}" = PASS ]

@@ -1,7 +1,7 @@
 # Sourced helpers for running the win32 build under Wine.
 #
 #   . tools/wine/env.sh
-#   kff_wine_setup         # prefix (once), display, cleanup trap
+#   kff_wine_setup         # the prefix's lock, prefix (once), display, cleanup trap
 #   kff_wine_screenshot OUT.png DRIVER.exe ARGS...   # a driver's window, photographed
 #   kff_winpath PATH       # the Windows form of a Unix path
 #
@@ -11,9 +11,14 @@
 # The prefix is the project's own (build/wine-prefix): 32-bit, Japanese locale
 # so that the ANSI code page is 932, and a virtual desktop so that windows get
 # captions without a window manager. Every process started here is ended by
-# the EXIT trap: the prefix's wineserver and, if we started one, Xvfb.
+# the EXIT trap: the prefix's wineserver and, if we started one, Xvfb. Ending
+# the wineserver ends every Wine program of the prefix, so one command at a
+# time holds a prefix: the lock file beside it (build/wine-prefix.lock) is
+# taken with flock for the command's length, and a second command says who
+# holds it and waits (KFF_WINE_WAIT=0: fails at once instead).
 
 KFF_ROOT=${KFF_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+. "$KFF_ROOT/tools/time.sh"
 KFF_WIN32_DIR=${KFF_WIN32_DIR:-$KFF_ROOT/build/win32}
 KFF_DESKTOP_SIZE=${KFF_DESKTOP_SIZE:-1024x768}
 
@@ -27,6 +32,7 @@ export LANG=ja_JP.UTF-8
 export LC_ALL=ja_JP.UTF-8
 
 KFF_XVFB_PID=
+KFF_PREFIX_LOCK_FD=
 
 kff_log() { printf '[wine] %s\n' "$*" >&2; }
 
@@ -46,7 +52,7 @@ kff_wine_prefix() {
   fi
   mkdir -p "$WINEPREFIX"
   touch "$WINEPREFIX/.kff-creating"
-  local t0=${EPOCHREALTIME/./}
+  local t0; t0=$(kff_now_ms)
   kff_log "creating prefix $WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || { kff_log "wineboot failed"; return 1; }
   # Wine reads its own fonts from the prefix only; Marlett draws the caption
@@ -62,7 +68,26 @@ kff_wine_prefix() {
   wineserver -w
   rm -f "$WINEPREFIX/.kff-creating"
   touch "$stamp"
-  kff_log "prefix ready in $(( (${EPOCHREALTIME/./} - t0) / 1000 )) ms"
+  kff_log "prefix ready in $(( $(kff_now_ms) - t0 )) ms"
+}
+
+# Takes the prefix's lock, waiting while another command holds it. The lock
+# lives as long as the open file: it goes with this shell, or in the cleanup.
+kff_wine_lock() {
+  local file=$WINEPREFIX.lock
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  exec {KFF_PREFIX_LOCK_FD}<>"$file"
+  if ! flock -n "$KFF_PREFIX_LOCK_FD"; then
+    local holder
+    holder=$(tr -dc 0-9 <"$file")
+    if [ "${KFF_WINE_WAIT:-1}" = 0 ]; then
+      kff_log "another run (pid ${holder:-?}) holds the Wine prefix $WINEPREFIX"
+      return 1
+    fi
+    kff_log "another run (pid ${holder:-?}) holds the Wine prefix $WINEPREFIX; waiting for it to end"
+    flock "$KFF_PREFIX_LOCK_FD" || return 1
+  fi
+  echo $$ >"$file"
 }
 
 # Starts Xvfb on a free display when there is none, or always when
@@ -72,7 +97,8 @@ kff_wine_display() {
   # Xvfb picks a free display itself and writes its number to the file.
   local numfile n i
   numfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  # Without the lock's file: a server left behind must not hold the prefix.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 {KFF_PREFIX_LOCK_FD}>&- &
   KFF_XVFB_PID=$!
   for i in $(seq 100); do
     n=$(tr -dc 0-9 <"$numfile")
@@ -89,20 +115,26 @@ kff_wine_display() {
 }
 
 # Ends what we started: the prefix's wineserver (and with it every Wine
-# process of the prefix), then our Xvfb.
+# process of the prefix), then our Xvfb, and gives the prefix up. The unlock
+# also frees the lock for a process that inherited its file.
 kff_wine_cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
+  [ -n "$KFF_PREFIX_LOCK_FD" ] && { wineserver -k >/dev/null 2>&1 || true; }
   if [ -n "$KFF_XVFB_PID" ]; then
     kill "$KFF_XVFB_PID" 2>/dev/null || true
     wait "$KFF_XVFB_PID" 2>/dev/null || true
     KFF_XVFB_PID=
+  fi
+  if [ -n "$KFF_PREFIX_LOCK_FD" ]; then
+    flock -u "$KFF_PREFIX_LOCK_FD" 2>/dev/null || true
+    exec {KFF_PREFIX_LOCK_FD}>&-
+    KFF_PREFIX_LOCK_FD=
   fi
 }
 
 kff_wine_setup() {
   trap kff_wine_cleanup EXIT
   trap 'exit 130' INT TERM
-  kff_wine_display && kff_wine_prefix
+  kff_wine_lock && kff_wine_display && kff_wine_prefix
 }
 
 # Runs a driver with --hold and takes a picture of the window it reports:

@@ -37,12 +37,12 @@ for name in "${checks[@]}"; do
   dir=$KFF_ROOT/build/wine-checks/$name
   rm -rf "$dir"; mkdir -p "$dir"
   cp "$app" "$dir/"
-  t0=${EPOCHREALTIME/./}
+  t0=$(kff_now_ms)
   timeout "${KFF_CHECK_TIMEOUT:-120}" wine "$KFF_WIN32_DIR/drivers/$name.exe" \
     "$(kff_winpath "$dir/KeloFastForward.exe")" "$(kff_winpath "$pet")" >"$dir/log.txt" 2>&1
   rc=$?
   wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
-  ms=$(( (${EPOCHREALTIME/./} - t0) / 1000 ))
+  ms=$(( $(kff_now_ms) - t0 ))
   secs=$(printf '%d.%d' $((ms / 1000)) $((ms % 1000 / 100)))
   if [ $rc -eq 0 ]; then
     printf 'PASS  %-28s %5s s\n' "$name" "$secs"
