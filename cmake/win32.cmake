@@ -89,6 +89,15 @@ target_link_libraries(KeloFastForwardProbe PRIVATE kff_core)
 target_link_options(KeloFastForwardProbe PRIVATE ${KFF_WIN32_LINK})
 set_target_properties(KeloFastForwardProbe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
 
+# The release check's driver (tools/release/check-package.sh): it runs the exe
+# unpacked from the zip and reads its version back, on its own calls alone.
+add_executable(run_unpacked tools/release/run_unpacked.cpp)
+target_compile_definitions(run_unpacked PRIVATE ${KFF_WIN32_DEFS})
+target_compile_options(run_unpacked PRIVATE ${KFF_WARNINGS})
+target_link_libraries(run_unpacked PRIVATE user32 kernel32 advapi32 version)
+target_link_options(run_unpacked PRIVATE ${KFF_WIN32_LINK})
+set_target_properties(run_unpacked PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/release)
+
 # The checks this tree builds, one name a line, for tools/wine/run-checks.sh:
 # a driver left in drivers/ by a source since removed is not run.
 list(SORT KFF_CHECKS)
