@@ -74,8 +74,9 @@ pet=$root/build/win32/pet/kelopet.exe
 KFF_PRIVATE_DISPLAY=1
 . tools/wine/env.sh
 kff_wine_setup || exit 1
+# The driver prints the version's texts as code page 932.
 timeout 120 wine "$driver" "$(kff_winpath "$unpacked/KeloFastForward.exe")" "$(kff_winpath "$pet")" "$version" \
-  2>/dev/null | tr -d '\r' || failed=1
+  2>/dev/null | tr -d '\r' | iconv -f CP932 -t UTF-8 || failed=1
 wineserver -k >/dev/null 2>&1
 [ -f "$unpacked/KeloFastForward.dat" ] || fail "no KeloFastForward.dat beside the unpacked exe"
 
