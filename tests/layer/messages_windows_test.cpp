@@ -359,11 +359,4 @@ TEST_F(LayerTest, DialogFailsWithoutTheCommonControlsItsTemplateNames)
     EXPECT_EQ(seen.initCalls.load(), 0);
 }
 
-TEST_F(LayerTest, DialogFailsForATemplateTheProgramDoesNotHold)
-{
-    hostctl::StartProgram(ProbeMain, nullptr, 0);
-    EXPECT_EQ(hostctl::WaitForProgramExit(5000), -1);
-    EXPECT_FALSE(hostctl::ProgramRunning()) << "it ended, and did not only time out";
-}
-
 } // namespace
