@@ -1,5 +1,8 @@
 #include "pet/layout_plan.h"
 
+#define LAYOUT_ROW_PITCH 160
+#define LAYOUT_COLUMN_PITCH 190
+
 int PlanArrangement(int count, int screenHeight, const RECT* dialog, POINT* corners, int capacity)
 {
     int wanted = count < capacity ? count : capacity;

@@ -4,8 +4,6 @@
 
 #include "platform/platform.h"
 
-#define LAYOUT_ROW_PITCH 160
-#define LAYOUT_COLUMN_PITCH 190
 #define LAYOUT_MAX_PASSES 1000
 
 /* Top-left corners for the first windows of a list of count windows, in list

@@ -14,19 +14,13 @@ typedef std::vector<HWND> PetWindowList;
 #define PET_EXECUTABLE_NAME "kelopet.exe"
 #define PET_CMD_EXIT 105
 #define PET_NAME_BUFFER 64
-#define PET_PATH_BUFFER 260
 #define PET_REGISTRY_KEY "Software\\Quorel\\KELO"
 #define PET_PATH_VALUE "Path"
 
 /* Bounds of CloseAllPets for one pet, in milliseconds: the exit command's
-   send, the wait for the process after it, the wait after ending it, a window's
-   grace after its process has gone, and the poll step while a window is
-   watched. */
+   send and the wait for the process after it. */
 #define PET_EXIT_SEND_MS 5000
 #define PET_EXIT_WAIT_MS 5000
-#define PET_END_WAIT_MS 5000
-#define PET_GONE_GRACE_MS 500
-#define PET_POLL_MS 50
 
 HWND FindPetWindow(void);
 bool IsPetRunning(void);

@@ -3,6 +3,13 @@
    process can't be opened or ended, can't hold the caller for ever. */
 #include "pet/pet.h"
 
+/* The other bounds for one pet (pet.h has the first two), in milliseconds:
+   the wait after ending it, a window's grace after its process has gone, and
+   the poll step while a window is watched. */
+#define PET_END_WAIT_MS 5000
+#define PET_GONE_GRACE_MS 500
+#define PET_POLL_MS 50
+
 static bool Contains(const PetWindowList& list, HWND window)
 {
     for (HWND entry : list)

@@ -3,6 +3,8 @@
 
 #include "pet/pet.h"
 
+#define PET_PATH_BUFFER 260
+
 static char PetPath[PET_PATH_BUFFER];
 static bool PetPathComputed = false;
 
