@@ -484,7 +484,6 @@ void ExitProcess(UINT exitCode);
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID param,
                     DWORD flags, LPDWORD threadId);
 void ExitThread(DWORD exitCode);
-BOOL GetExitCodeThread(HANDLE thread, LPDWORD code);
 DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs);
 BOOL CloseHandle(HANDLE handle);
 void Sleep(DWORD ms);

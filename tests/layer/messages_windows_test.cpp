@@ -303,6 +303,34 @@ INT_PTR CALLBACK ProbeProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     return FALSE;
 }
 
+// Every call handed a window that has gone fails with ERROR_INVALID_WINDOW_HANDLE.
+TEST_F(LayerTest, CallsOnAWindowThatHasGoneFailWithInvalidWindowHandle)
+{
+    HWND gone = MakeTopLevel("GoneClass", "gone");
+    ASSERT_TRUE(DestroyWindow(gone));
+    RECT r;
+    char text[8];
+    const struct {
+        const char* call;
+        bool (*fails)(HWND, RECT*, char*);
+    } calls[] = {
+        {"GetWindowRect", [](HWND h, RECT* r, char*) { return !GetWindowRect(h, r); }},
+        {"GetClassNameA", [](HWND h, RECT*, char* t) { return GetClassNameA(h, t, 8) == 0; }},
+        {"GetWindowTextA", [](HWND h, RECT*, char* t) { return GetWindowTextA(h, t, 8) == 0; }},
+        {"SetWindowTextA", [](HWND h, RECT*, char*) { return !SetWindowTextA(h, "x"); }},
+        {"GetWindowLongA", [](HWND h, RECT*, char*) { return GetWindowLongA(h, GWL_STYLE) == 0; }},
+        {"SendMessageA", [](HWND h, RECT*, char*) { return SendMessageA(h, WM_USER, 0, 0) == 0; }},
+        {"PostMessageA", [](HWND h, RECT*, char*) { return !PostMessageA(h, WM_USER, 0, 0); }},
+        {"SetWindowPos", [](HWND h, RECT*, char*) { return !SetWindowPos(h, NULL, 0, 0, 1, 1, SWP_NOZORDER); }},
+        {"GetWindowThreadProcessId", [](HWND h, RECT*, char*) { return GetWindowThreadProcessId(h, NULL) == 0; }},
+    };
+    for (const auto& c : calls) {
+        SetLastError(0);
+        EXPECT_TRUE(c.fails(gone, &r, text)) << c.call;
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE) << c.call;
+    }
+}
+
 // A program of one dialog (resource 1): a push button, the first tab stop,
 // before a static and a trackbar, which needs the common controls.
 enum { PROBE_DIALOG = 1, PROBE_BUTTON = 10, PROBE_LABEL = 11, PROBE_TRACKBAR = 12 };

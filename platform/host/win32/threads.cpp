@@ -184,15 +184,6 @@ void ExitThread(DWORD exitCode)
     ExitCurrentThread(lk, self, exitCode);
 }
 
-BOOL GetExitCodeThread(HANDLE thread, LPDWORD code)
-{
-    Lock lk(g_lock);
-    KernelHandle* h = FindKernelHandle(lk, thread);
-    if (!h || !h->thread) return FALSE;
-    *code = h->thread->exitCode;
-    return TRUE;
-}
-
 DWORD GetCurrentThreadId(void)
 {
     Lock lk(g_lock);
