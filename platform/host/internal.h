@@ -8,10 +8,12 @@
    wait or unlock, or through RequireWorldLock), and nothing else marks it.
    Window procedures, dialog procedures and thread routines always run with
    the lock released. A subsystem whose state stands apart from those tables
-   keeps a leaf lock of its own, named for it (g_clock.lock, g_moduleLock,
-   g_profileLock, g_registry.lock, g_recording.lock): it is taken after the
-   world lock if at all, held only around that subsystem's own state, and
-   never while calling out of it. The fault switches are atomic and need none. */
+   keeps a leaf lock of its own, in its state (g_clock.lock, g_modulePath.lock,
+   g_registry.lock, g_recording.lock) or beside its calls (profile.cpp's): it
+   is taken after the world lock if at all, held only around that subsystem's
+   own state, and never while calling out of it; a function that needs it held
+   takes that hold as a Lock& too (SimNowHeld). The fault switches are atomic
+   and need none. */
 #ifndef PLATFORM_HOST_INTERNAL_H
 #define PLATFORM_HOST_INTERNAL_H
 
