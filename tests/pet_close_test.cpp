@@ -111,6 +111,24 @@ TEST_F(PetTest, CloseAllPetsEndsEveryPetItCan)
     }
 }
 
+/* Each pet's process is opened with every right (PROCESS_ALL_ACCESS of the
+   Windows XP headers), before its exit command. */
+TEST_F(PetTest, EachPetIsOpenedWithAllAccessBeforeItIsAsked)
+{
+    InstallPets();
+    LaunchPets(2);
+    ASSERT_TRUE(WaitForPetWindows(2));
+    hostctl::StartRecording();
+    CloseAllPets();
+    std::vector<std::string> steps;
+    for (const std::string& line : hostctl::StopRecording()) {
+        if (line.compare(0, 12, "OpenProcess ") == 0) steps.push_back(line);
+        if (line.find(" WM_COMMAND 105 0") != std::string::npos) steps.push_back("exit command");
+    }
+    EXPECT_EQ((std::vector<std::string>{"OpenProcess 0x1F0FFF", "exit command", "OpenProcess 0x1F0FFF", "exit command"}),
+              steps);
+}
+
 TEST_F(PetTest, APetLeftAloneDoesNotKeepTheOthers)
 {
     InstallPets();
