@@ -15,8 +15,9 @@ int GetLaunchCount(void);
 /* Milliseconds between ticks: trunc(10^(UpdateSpeed / 333)). */
 int GetUpdateInterval(void);
 int GetRestartMinutes(void);
-/* Asks the check box; from the worker this is a send that the dialog thread answers. */
-bool GetRestartEnabled(void);
+/* Asks the check box from the worker, waiting at most timeoutMs for the
+   dialog thread's answer; false when none came. */
+bool AskRestartEnabled(DWORD timeoutMs);
 
 void OnLaunchCountScroll(UINT code);
 void OnUpdateSpeedScroll(UINT code, int position);
