@@ -95,6 +95,8 @@ void Press(int id);                         /* a click; refused while WS_DISABLE
 void PickMenu(UINT id);
 void Scroll(int barId, int code, int position = 0);
 void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam); /* as any program may */
+/* A key pressed and released on a control, as when it has the focus. */
+void PressKey(int id, UINT vk);
 /* Sent, and handled before it returns; its answer, or -1 when not answered. */
 long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam);
 /* A control's handle, for the lParam of a scroll message. */
