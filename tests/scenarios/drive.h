@@ -72,6 +72,14 @@ int CloseTool(DWORD ms = 30000);
    TRUE, and no WM_CLOSE. The exit code, or -1 when the tool did not end
    within ms. */
 int EndSession(DWORD ms = 30000);
+/* EndSession with watch polled, as WaitFor polls, while the tool handles
+   WM_ENDSESSION (sent from a thread of the driver's own), until watch holds
+   or the tool has ended: whether it held while the tool still ran. The exit
+   code, or -1 when the tool did not end within ms, goes to *exitCode. */
+bool WatchSessionEnd(const std::function<bool()>& watch, int* exitCode, DWORD ms = 30000);
+/* Waits for the tool to end by itself: the exit code, or -1 when it did not
+   end within ms. */
+int ToolEnds(DWORD ms);
 /* Ends the tool's process at once, as a task manager would. */
 void KillTool();
 /* The tool's threads and the kernel handles it holds, counted from outside. */
@@ -93,6 +101,10 @@ void Press(int id);                         /* a click; refused while WS_DISABLE
 /* A system-menu entry chosen as a user does, through the opened menu; a
    greyed entry can't be chosen. Under Wine it needs UseMenuProbe. */
 void PickMenu(UINT id);
+/* Alt+Space: the system menu opens and, as on Windows, its loop keeps the
+   dialog's thread until the menu is closed; SystemMenuOpen once it is. */
+void OpenSystemMenu();
+bool SystemMenuOpen();
 void Scroll(int barId, int code, int position = 0);
 void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam); /* as any program may */
 /* A key pressed and released on a control, as when it has the focus. */

@@ -15,6 +15,7 @@
 
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "platform/host/testctl.h"
 #include "app/app.h"
@@ -200,6 +201,33 @@ int EndSession(DWORD ms)
     return code;
 }
 
+bool WatchSessionEnd(const std::function<bool()>& watch, int* exitCode, DWORD ms)
+{
+    HWND dialog = Dialog;
+    std::thread ender([dialog] {
+        if (SendMessageA(dialog, WM_QUERYENDSESSION, 0, 0) == 0) Failure("WM_QUERYENDSESSION", "agreed", "refused");
+        SendMessageA(dialog, WM_ENDSESSION, TRUE, 0);
+    });
+    bool held = false;
+    hostctl::WaitUntil(
+        [&] {
+            if (!hostctl::ProgramRunning()) return true;
+            held = watch() && hostctl::ProgramRunning();
+            return held;
+        },
+        ms);
+    *exitCode = hostctl::WaitForProgramExit(ms);
+    ender.join();
+    if (*exitCode != -1) Dialog = nullptr;
+    return held;
+}
+int ToolEnds(DWORD ms)
+{
+    int code = hostctl::WaitForProgramExit(ms);
+    if (code != -1) Dialog = nullptr;
+    return code;
+}
+
 void KillTool()
 {
     Dialog = nullptr;
@@ -236,6 +264,8 @@ void Press(int id)
     hostctl::Click(Item(id));
 }
 void PickMenu(UINT id) { hostctl::PickSystemMenu(Dialog, id); }
+void OpenSystemMenu() { hostctl::OpenSystemMenu(Dialog); }
+bool SystemMenuOpen() { return hostctl::InMenu(Dialog); }
 void Scroll(int barId, int code, int position)
 {
     if (barId == IDC_SPEED_SLIDER) hostctl::ScrollTrackbar(Item(barId), code, position);

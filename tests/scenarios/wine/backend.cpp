@@ -376,6 +376,9 @@ void PickMenu(UINT id)
     Require(WaitFor([] { return !InMenu(); }, 5000), "the system menu closes");
 }
 
+void OpenSystemMenu() { PostMessageA(Dialog, WM_SYSCOMMAND, SC_KEYMENU, ' '); }
+bool SystemMenuOpen() { return InMenu(); }
+
 int CloseTool(DWORD ms)
 {
     PostMessageA(Dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -407,6 +410,41 @@ int EndSession(DWORD ms)
         Failure("WM_ENDSESSION", "answered", "not answered");
     return ExitCodeWithin(ms);
 }
+
+static DWORD WINAPI SendSessionEnd(LPVOID dialog)
+{
+    DWORD_PTR agreed = 0, result = 0;
+    if (!SendMessageTimeoutA((HWND)dialog, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &agreed) || !agreed)
+        return 1;
+    SendMessageTimeoutA((HWND)dialog, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 30000, &result);
+    return 0;
+}
+
+bool WatchSessionEnd(const std::function<bool()>& watch, int* exitCode, DWORD ms)
+{
+    HANDLE ender = CreateThread(NULL, 0, SendSessionEnd, (LPVOID)Dialog, 0, NULL);
+    if (!ender) {
+        Failure("a thread to end the session from", "created", "refused");
+        *exitCode = -1;
+        return false;
+    }
+    bool held = false;
+    WaitFor(
+        [&] {
+            if (WaitForSingleObject(Tool.hProcess, 0) == WAIT_OBJECT_0) return true;
+            held = watch() && WaitForSingleObject(Tool.hProcess, 0) != WAIT_OBJECT_0;
+            return held;
+        },
+        ms);
+    *exitCode = ExitCodeWithin(ms);
+    WaitForSingleObject(ender, ms);
+    DWORD refused = 0;
+    GetExitCodeThread(ender, &refused);
+    if (refused == 1) Failure("WM_QUERYENDSESSION", "agreed", "refused or not answered");
+    CloseHandle(ender);
+    return held;
+}
+int ToolEnds(DWORD ms) { return ExitCodeWithin(ms); }
 
 void KillTool()
 {
