@@ -59,16 +59,68 @@ static bool HaveSettingsFile(void)
     return SettingsFilePath()[0] != '\0';
 }
 
+/* Two copies started from one folder share the file, and the session's end
+   closes both at once: their rewrites of it would cross and lose keys. So
+   the file is taken by one copy at a time, through a mutex named for its
+   path, around profile calls only. */
+#define SETTINGS_LOCK_PREFIX "KeloFastForward.Settings."
+/* A copy holds the file for a few profile calls. Should one be stuck with
+   it, the file is used all the same rather than the close held for good. */
+#define SETTINGS_LOCK_WAIT_MS 5000
+static HANDLE SettingsLock;
+static bool SettingsLockMade;
+
+/* FNV-1a over the path with its ASCII letters folded, as the file system
+   folds them; a name may not hold the path's backslashes. Two paths that
+   share a value only wait for each other. */
+static DWORD SettingsPathHash(const char* path)
+{
+    DWORD hash = 2166136261u;
+    for (const char* p = path; *p; ++p) {
+        BYTE c = (BYTE)*p;
+        if (c >= 'A' && c <= 'Z') c = (BYTE)(c - 'A' + 'a');
+        hash = (hash ^ c) * 16777619u;
+    }
+    return hash;
+}
+
+bool TakeSettingsFile(void)
+{
+    if (!HaveSettingsFile()) return false;
+    if (!SettingsLockMade) {
+        SettingsLockMade = true;
+        char name[sizeof(SETTINGS_LOCK_PREFIX) + 8];
+        wsprintfA(name, SETTINGS_LOCK_PREFIX "%08lX", (unsigned long)SettingsPathHash(SettingsFilePath()));
+        SettingsLock = CreateMutexA(NULL, FALSE, name);
+    }
+    if (SettingsLock == NULL) return false;
+    /* Abandoned: a copy ended while it held the file; its writes are whole
+       or not made, since each profile call replaces the file. */
+    DWORD result = WaitForSingleObject(SettingsLock, SETTINGS_LOCK_WAIT_MS);
+    return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+}
+
+void GiveBackSettingsFile(bool taken)
+{
+    if (taken) ReleaseMutex(SettingsLock);
+}
+
 bool WriteSettingStruct(const char* key, void* data, UINT size)
 {
     if (!HaveSettingsFile()) return false;
-    return WritePrivateProfileStructA(SETTINGS_SECTION, key, data, size, SettingsFilePath()) == 1;
+    bool taken = TakeSettingsFile();
+    bool written = WritePrivateProfileStructA(SETTINGS_SECTION, key, data, size, SettingsFilePath()) == 1;
+    GiveBackSettingsFile(taken);
+    return written;
 }
 
 bool ReadSettingStruct(const char* key, void* data, UINT size)
 {
     if (!HaveSettingsFile()) return false;
-    return GetPrivateProfileStructA(SETTINGS_SECTION, key, data, size, SettingsFilePath()) == 1;
+    bool taken = TakeSettingsFile();
+    bool read = GetPrivateProfileStructA(SETTINGS_SECTION, key, data, size, SettingsFilePath()) == 1;
+    GiveBackSettingsFile(taken);
+    return read;
 }
 
 bool WriteSetting(const char* key, int value)
