@@ -80,6 +80,14 @@ bool WatchSessionEnd(const std::function<bool()>& watch, int* exitCode, DWORD ms
 /* Waits for the tool to end by itself: the exit code, or -1 when it did not
    end within ms. */
 int ToolEnds(DWORD ms);
+/* A second copy of the tool started from the same file, as a double
+   double-click starts one: its dialog, or null where a platform can't run
+   two (the host, whose one test process holds one copy's state). */
+HWND StartSecondCopy();
+/* The session's end for both copies at the same moment, as Windows ends
+   every program: WM_QUERYENDSESSION and WM_ENDSESSION to each from a thread
+   of its own, let go together. Both exit codes (-1: not ended within ms). */
+void EndSessionForBoth(int* first, int* second, DWORD ms = 30000);
 /* Ends the tool's process at once, as a task manager would. */
 void KillTool();
 /* The tool's threads and the kernel handles it holds, counted from outside. */

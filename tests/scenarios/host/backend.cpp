@@ -221,6 +221,11 @@ bool WatchSessionEnd(const std::function<bool()>& watch, int* exitCode, DWORD ms
     if (*exitCode != -1) Dialog = nullptr;
     return held;
 }
+HWND StartSecondCopy() { return NULL; }
+void EndSessionForBoth(int* first, int* second, DWORD)
+{
+    *first = *second = -1;
+}
 int ToolEnds(DWORD ms)
 {
     int code = hostctl::WaitForProgramExit(ms);

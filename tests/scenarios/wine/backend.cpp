@@ -446,6 +446,56 @@ bool WatchSessionEnd(const std::function<bool()>& watch, int* exitCode, DWORD ms
 }
 int ToolEnds(DWORD ms) { return ExitCodeWithin(ms); }
 
+static PROCESS_INFORMATION Second;
+static HWND SecondDialog;
+
+HWND StartSecondCopy()
+{
+    PROCESS_INFORMATION first = Tool;
+    HWND firstDialog = Dialog;
+    HWND dialog = StartTool() ? Dialog : NULL;
+    Second = Tool;
+    SecondDialog = dialog;
+    Tool = first;
+    Dialog = firstDialog;
+    return dialog;
+}
+
+struct SessionEnder {
+    HWND dialog;
+    HANDLE go;
+};
+static DWORD WINAPI EndSessionOnGo(LPVOID arg)
+{
+    SessionEnder* ender = (SessionEnder*)arg;
+    WaitForSingleObject(ender->go, 30000);
+    return SendSessionEnd((LPVOID)ender->dialog);
+}
+
+void EndSessionForBoth(int* first, int* second, DWORD ms)
+{
+    HANDLE go = CreateEventA(NULL, TRUE, FALSE, NULL);
+    SessionEnder enders[2] = {{Dialog, go}, {SecondDialog, go}};
+    HANDLE threads[2];
+    for (int i = 0; i < 2; i++) threads[i] = CreateThread(NULL, 0, EndSessionOnGo, &enders[i], 0, NULL);
+    SetEvent(go);
+    WaitForMultipleObjects(2, threads, TRUE, ms);
+    for (int i = 0; i < 2; i++) CloseHandle(threads[i]);
+    CloseHandle(go);
+    *first = ExitCodeWithin(ms);
+    *second = -1;
+    if (WaitForSingleObject(Second.hProcess, ms) == WAIT_OBJECT_0) {
+        DWORD code = 1;
+        GetExitCodeProcess(Second.hProcess, &code);
+        *second = (int)code;
+    } else {
+        TerminateProcess(Second.hProcess, 1);
+    }
+    CloseHandle(Second.hThread);
+    CloseHandle(Second.hProcess);
+    ZeroMemory(&Second, sizeof Second);
+}
+
 void KillTool()
 {
     if (!Tool.hProcess) return;
