@@ -203,6 +203,17 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b);
 std::string HexBytes(const void* data, size_t size);
 std::string HexText(const char* text);
 
+/* ---- code pages (codepage.cpp) ---- */
+/* The host's file system names files in UTF-8; the program's ANSI calls
+   speak code page 932, its wide calls UTF-16. */
+std::string Cp932ToUtf8(const std::string& s);
+/* '?' for each character code page 932 lacks, and *exact false then. */
+std::string Utf16ToCp932(const std::u16string& s, bool* exact);
+std::u16string Cp932ToUtf16(const std::string& s);
+std::string Utf16ToUtf8(const std::u16string& s);
+std::u16string Utf8ToUtf16(const std::string& s);
+std::u16string WideText(const WCHAR* s); /* up to its terminator */
+
 /* ---- clock (clock.cpp) ---- */
 double SimNowMs();
 /* The real time point by which simMs more simulated milliseconds will have passed (capped). */

@@ -62,7 +62,9 @@ enum { DLG_BASE_X = 6, DLG_BASE_Y = 12, FRAME_BORDER = 3, CAPTION_HEIGHT = 18 };
 
 /* ---- the tool's own program --------------------------------------------- */
 
-/* What GetModuleFileNameA(NULL, ...) reports; a null path makes it fail (0). */
+/* The program's path as the file system names it, in UTF-8 (GetModuleFileNameW
+   gives it in UTF-16, GetModuleFileNameA in code page 932 with '?' for what
+   that lacks); a null path makes them fail (0). */
 void SetModuleFileName(const char* path);
 /* The process's current directory, used for a bare executable name. */
 void SetCurrentDirectory(const char* path);

@@ -53,6 +53,12 @@ void UseMenuProbe();
    bytes; its settings file goes with it. False when that can't be made. */
 bool PlaceToolInDeepFolder(const std::string& level, size_t bytes);
 
+/* The tool copied (Wine) or its path moved (host) into a folder of this
+   name, given in UTF-8, beside its own; the name may hold characters the
+   ANSI code page lacks. Its settings file goes with it. False when that
+   can't be made. */
+bool PlaceToolInFolderNamed(const std::string& utf8);
+
 /* A top-level window of this class and title made by the driving side, kept
    until the row ends: a look-alike of a pet window. */
 bool MakeWindow(const char* className, const char* title);

@@ -107,6 +107,24 @@ void KeyCase()
     Check("stored speed", 333, Stored(SJIS_KEY_UPDATE_SPEED));
 }
 
+/* A folder whose name code page 932 can't write, Korean and an emoji (any
+   folder name may hold them): the settings are read and written beside the
+   program all the same, in the same bytes as anywhere else. */
+void FolderTheCodePageCantName()
+{
+    if (!Require(PlaceToolInFolderNamed("\xEB\x8F\x84\xEA\xB5\xAC \xF0\x9F\x90\xBE"), /* 도구 🐾 */
+                 "the tool in a folder named in Korean and an emoji"))
+        return;
+    StoreAll({100, 80, 12, 0, 665, 7});
+    if (!StartTool()) return;
+    Loaded(7, 12, 665, 99, false);
+    Scroll(IDC_SPEED_SLIDER, TB_THUMBPOSITION, 500);
+    if (!Settle()) return;
+    RECT r = DialogRect();
+    Check("exit code after the close", 0, CloseTool(30000));
+    Check("the file written", Shown(SixKeyFile({(int)r.left, (int)r.top, 12, 0, 500, 7})), Shown(SettingsBytes()));
+}
+
 /* Two copies started from one folder and ended together by the session's
    end, round after round: the file is always one copy's whole, never a mix
    of both nor short of a key. Without one copy at a time on the file, keys
@@ -159,6 +177,7 @@ const TripRow TRIPS[] = {
     {"FirstCloseWritesTheSixKeys", BOTH, FirstClose},
     {"SecondCloseReadsBackAndWritesOverInPlace", BOTH, SecondClose},
     {"ShiftJisSecondBytesKeepTheirCase", BOTH, KeyCase},
+    {"FolderTheCodePageCantNameKeepsTheSettings", BOTH, FolderTheCodePageCantName},
     {"TwoCopiesEndedTogetherLeaveOneWholeFile",
      WINE_ONLY("the host runs the tool in the test process, whose file-scope state holds one copy"), TwoCopies},
 };
