@@ -401,7 +401,11 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
            message it is dispatching has been handled. */
         Lock lk(g_lock);
         ThreadRec* self = Self(lk);
-        if (self->menuOwner == window) self->menuEnded = true;
+        if (self->menuOwner != window) return 0;
+        self->menuEnded = true;
+        /* A message wakes the loop, which may be waiting after a send. */
+        self->posted.push_back(MSG{window, WM_NULL, 0, 0, (DWORD)(uint64_t)SimNowMs(), {0, 0}});
+        self->cv.notify_all();
         return 0;
     }
     case WM_CLOSE:
