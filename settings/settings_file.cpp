@@ -143,10 +143,10 @@ static bool WideProfileCall(bool write, const char* key, void* data, UINT size)
 static HANDLE SettingsLock;
 static bool SettingsLockMade;
 
-/* FNV-1a over the path (its wide form where that is the one used) with
-   its ASCII letters folded, as the file system
-   folds them; a name may not hold the path's backslashes. Two paths that
-   share a value only wait for each other. */
+/* FNV-1a over the path (its wide form where that is the one used) with its
+   ASCII letters folded, as the file system folds them; a mutex name may not
+   hold the path's backslashes. Two paths that share a value only wait for
+   each other. */
 static DWORD HashUnit(DWORD hash, unsigned unit)
 {
     if (unit >= 'A' && unit <= 'Z') unit = unit - 'A' + 'a';
