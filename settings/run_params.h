@@ -9,12 +9,16 @@ void LoadUpdateSpeed(HWND dialog);
 void LoadRestartSchedule(void);
 void SaveLaunchCount(void);
 void SaveUpdateSpeed(void);
-void SaveRestartSchedule(void);
+/* enabled: the check box, asked by the caller before it took the settings
+   file, since the box answers a message. */
+void SaveRestartSchedule(bool enabled);
 
 int GetLaunchCount(void);
 /* Milliseconds between ticks: trunc(10^(UpdateSpeed / 333)). */
 int GetUpdateInterval(void);
 int GetRestartMinutes(void);
+/* Reads the check box; for the dialog thread. */
+bool GetRestartEnabled(void);
 /* Asks the check box from the worker, waiting at most timeoutMs for the
    dialog thread's answer; false when none came. */
 bool AskRestartEnabled(DWORD timeoutMs);

@@ -56,6 +56,7 @@ void WalkLoad(const LoadRow& row)
 
 const int SPINS = -2;      /* the same code to both spin bars */
 const int CHECK_BOX = -3;  /* a click on the restart box */
+const int SLIDER_KEY = -4; /* a key on the slider; the code is the key */
 
 struct Step {
     int bar, code, position, times;
@@ -80,6 +81,9 @@ Step Slide(int code, int position, int times, int speed)
 /* A code the tool ignores: the label keeps the interval of speed. */
 Step Ignored(int code, int speed) { return {IDC_SPEED_SLIDER, code, 0, 1, NONE, NONE, StatedInterval(speed), NONE}; }
 Step Thumb(int position, int ms) { return {IDC_SPEED_SLIDER, TB_THUMBPOSITION, position, 1, NONE, NONE, ms, position}; }
+/* A key on the focused slider: the control moves its thumb itself and
+   reports the step; the thumb ends where the tool's stored value is. */
+Step SliderKey(UINT vk, int speed) { return {SLIDER_KEY, (int)vk, 0, 1, NONE, NONE, StatedInterval(speed), speed}; }
 
 const InputRow INPUTS[] = {
     /* From 5 and 30, every code on both bars in turn. */
@@ -121,6 +125,13 @@ const InputRow INPUTS[] = {
       Slide(TB_PAGEUP, 0, 12, 0), Slide(TB_THUMBTRACK, 500, 1, 500), Ignored(TB_BOTTOM, 500),
       {CHECK_BOX, 0, 0, 1, NONE, NONE, NONE, NONE}},
      7, 12, 500, 0, false},
+    /* Home and End move the thumb to an end and report TB_TOP and
+       TB_BOTTOM, which change nothing: the thumb goes back to the value in
+       use, and a key the tool does take steps from there. */
+    {"SliderKeysLeaveTheThumbAtTheValueInUse", BOTH, NONE, NONE,
+     {Thumb(400, 15), SliderKey(VK_HOME, 400), SliderKey(VK_END, 400), SliderKey(VK_RIGHT, 410),
+      SliderKey(VK_HOME, 410), SliderKey(VK_NEXT, 510), SliderKey(VK_END, 510)},
+     NONE, NONE, 510, NONE, false},
 };
 
 void Apply(const Step& step)
@@ -131,6 +142,8 @@ void Apply(const Step& step)
             bool before = Checked(IDC_RESTART_CHECK);
             Press(IDC_RESTART_CHECK);
             Require(WaitFor([before] { return Checked(IDC_RESTART_CHECK) != before; }, 60000), "the box toggles");
+        } else if (step.bar == SLIDER_KEY) {
+            PressKey(IDC_SPEED_SLIDER, (UINT)step.code);
         } else if (step.bar == SPINS) {
             Scroll(IDC_COUNT_SPIN, step.code);
             Scroll(IDC_MINUTES_SPIN, step.code);

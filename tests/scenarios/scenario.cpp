@@ -69,6 +69,14 @@ bool Settle()
 
 /* ---- plain Win32 reads and moves, the same from either side ---- */
 
+/* The key's messages go to the control itself, where the focus would send
+   them: a repeat count of 1, and the key up marked as released. */
+void PressKey(int id, UINT vk)
+{
+    PostMessageA(Control(id), WM_KEYDOWN, vk, 1);
+    PostMessageA(Control(id), WM_KEYUP, vk, (LPARAM)0xC0000001u);
+}
+
 #define PET_CLASS "clasdesktop"
 #define PET_TITLE "kelopet"
 
