@@ -203,11 +203,11 @@ TEST_F(ProfileTest, WriteReplacesTheFileWhole)
 TEST_F(ProfileTest, RecordsEachCall)
 {
     hostctl::StartRecording();
-    Write("\x88\xCA\x92\x75X", 1);
+    Write("\x83\x4C\x81\x5B" /* キー */, 1);
     int32_t value;
-    GetPrivateProfileStructA("Section", "\x88\xCA\x92\x75X", &value, 4, file.c_str());
-    std::vector<std::string> expected = {"WritePrivateProfileStructA Section 88CA927558 4",
-                                         "GetPrivateProfileStructA Section 88CA927558 4"};
+    GetPrivateProfileStructA("Section", "\x83\x4C\x81\x5B", &value, 4, file.c_str());
+    std::vector<std::string> expected = {"WritePrivateProfileStructA Section 834C815B 4",
+                                         "GetPrivateProfileStructA Section 834C815B 4"};
     EXPECT_EQ(hostctl::StopRecording(), expected);
 }
 
@@ -222,29 +222,29 @@ TEST_F(ProfileTest, WidePathReachesWhatTheAnsiPathCantName)
 {
     std::string folder = dir + "/\xEB\x8F\x84\xEA\xB5\xAC"; /* 도구 */
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    hostctl::SetModuleFileName((folder + "/tool.exe").c_str());
+    hostctl::SetModuleFileName((folder + "/prog.exe").c_str());
     char ansi[512];
     DWORD n = GetModuleFileNameA(NULL, ansi, sizeof ansi);
-    EXPECT_EQ(std::string(ansi, n), dir + "/?" "?/tool.exe");
+    EXPECT_EQ(std::string(ansi, n), dir + "/?" "?/prog.exe");
     WCHAR wide[512];
     n = GetModuleFileNameW(NULL, wide, 512);
     ASSERT_GT(n, 2u);
     EXPECT_EQ(wide[n - 10], (WCHAR)0xAD6C) << "구, the folder's last character";
 
-    std::string ansiFile = dir + "/?" "?/tool.dat";
+    std::string ansiFile = dir + "/?" "?/prog.dat";
     int32_t value = 7;
-    EXPECT_FALSE(WritePrivateProfileStructA("Pellimora", "\x8B\x4E", &value, 4, ansiFile.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStructA("Section", "\x8B\x4E", &value, 4, ansiFile.c_str()));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_NAME);
 
     std::u16string wideFile((const char16_t*)wide, n - 3);
     wideFile += u"dat";
     const char16_t key[] = {0x8D77, 0}; /* 起, Shift-JIS 8B 4E */
-    EXPECT_TRUE(WritePrivateProfileStructW(u"Pellimora", key, &value, 4, wideFile.c_str()));
-    std::ifstream in(folder + "/tool.dat", std::ios::binary);
+    EXPECT_TRUE(WritePrivateProfileStructW(u"Section", key, &value, 4, wideFile.c_str()));
+    std::ifstream in(folder + "/prog.dat", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "[Pellimora]\r\n\x8B\x4E=0700000007\r\n");
-    remove((folder + "/tool.dat").c_str());
+    EXPECT_EQ(text.str(), "[Section]\r\n\x8B\x4E=0700000007\r\n");
+    remove((folder + "/prog.dat").c_str());
     rmdir(folder.c_str());
     hostctl::SetModuleFileName(nullptr);
 }
