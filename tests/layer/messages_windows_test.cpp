@@ -347,6 +347,28 @@ INT_PTR CALLBACK ProbeProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     return FALSE;
 }
 
+// A thread that waits in its queue answers a bounded send however fast the
+// clock runs: the host's time to wake it is not the program's. At this speed
+// a millisecond's bound is 10 ns of real time.
+TEST_F(LayerTest, BoundedSendToAThreadWaitingInItsQueueIsAnswered)
+{
+    Owner o;
+    o.mode = Owner::PUMP;
+    HANDLE t = StartOwner(&o);
+    hostctl::SetClockSpeed(100000);
+    int answered = 0;
+    for (int i = 0; i < 50; i++) {
+        hostctl::SleepSim(50); // the owner is back in its queue
+        DWORD_PTR answer = 0;
+        if (SendMessageTimeoutA(o.window, WM_USER, 0, 0, SMTO_NORMAL, 1, &answer)) answered++;
+    }
+    EXPECT_EQ(answered, 50);
+    hostctl::SetClockSpeed(20);
+    PostMessageA(o.window, WM_QUIT, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(t, 5000), (DWORD)WAIT_OBJECT_0);
+    CloseHandle(t);
+}
+
 // Every call handed a window that has gone fails with ERROR_INVALID_WINDOW_HANDLE.
 TEST_F(LayerTest, CallsOnAWindowThatHasGoneFailWithInvalidWindowHandle)
 {

@@ -140,6 +140,15 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs, bool
         self->lastPumpMs = SimNowMs();
         if (HandleOneSent(lk, self)) continue;
         double left = end - SimNowMs();
+        if (left <= 0 && !r->started && target->waitingForMessages && !target->ended) {
+            /* The owner waits in its queue, so on Windows it would take the
+               send at once. It has been woken and waits for the host to run
+               it: that is the host's time, which a sped-up clock would count
+               many times over, and not the program's. */
+            self->cv.wait_for(lk, std::chrono::microseconds(100));
+            CheckTerminated(lk, self);
+            continue;
+        }
         if (left <= 0) {
             if (!r->started) {
                 for (auto it = target->incoming.begin(); it != target->incoming.end(); ++it) {
