@@ -7,19 +7,12 @@
 #include <vector>
 
 #include "host/testctl.h"
+#include "tests/layer/fresh_world.h"
 #include "tests/layer/template_builder.h"
 
 namespace {
 
-class LayerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        hostctl::Reset();
-        hostctl::SetClockSpeed(20);
-    }
-    void TearDown() override { hostctl::Reset(); }
-};
+class LayerTest : public FreshWorld {};
 
 // A top-level window of the calling thread, of a class with the default procedure.
 HWND MakeTopLevel(const char* cls, const char* title)

@@ -6,18 +6,11 @@
 #include <atomic>
 
 #include "host/testctl.h"
+#include "tests/layer/fresh_world.h"
 
 namespace {
 
-class MutexTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        hostctl::Reset();
-        hostctl::SetClockSpeed(20);
-    }
-    void TearDown() override { hostctl::Reset(); }
-};
+class MutexTest : public FreshWorld {};
 
 struct Holder {
     std::atomic<bool> holding{false};

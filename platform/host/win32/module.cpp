@@ -28,7 +28,8 @@ std::string DefaultModulePath()
 
 } // namespace
 
-/* The path as the file system names it (UTF-8), or false when it fails. */
+/* The path as the file system names it (UTF-8), or false with
+   ERROR_FILE_NOT_FOUND when it fails. */
 static bool ModulePathNow(std::string* path)
 {
     std::lock_guard<std::mutex> lock(g_modulePath.lock);
@@ -36,7 +37,10 @@ static bool ModulePathNow(std::string* path)
         g_modulePath.set = true;
         g_modulePath.path = DefaultModulePath();
     }
-    if (g_modulePath.null) return false;
+    if (g_modulePath.null) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
     *path = g_modulePath.path;
     return true;
 }
@@ -66,10 +70,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
 {
     (void)module;
     std::string path;
-    if (!ModulePathNow(&path)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return 0;
-    }
+    if (!ModulePathNow(&path)) return 0;
     bool exact;
     return CopyModulePath(host::Utf16ToCp932(host::Utf8ToUtf16(path), &exact), buffer, size);
 }
@@ -78,9 +79,6 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
 {
     (void)module;
     std::string path;
-    if (!ModulePathNow(&path)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return 0;
-    }
+    if (!ModulePathNow(&path)) return 0;
     return CopyModulePath(host::Utf8ToUtf16(path), buffer, size);
 }
