@@ -279,7 +279,7 @@ bool ReadOnlyArrange()
     StoreAll({100, 80, 12, 0, 100, 7});
     Before = SettingsBytes();
     if (!HoldSettingsReadOnly()) {
-        Note("skipped: the file system can't hold this file read-only");
+        Skip("the file system can't hold this file read-only");
         return false;
     }
     return true;

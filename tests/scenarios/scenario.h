@@ -36,6 +36,10 @@ struct Runs {
 void Failure(const std::string& what, const std::string& expected, const std::string& actual);
 /* A line for the log of the current row. */
 void Note(const std::string& text);
+/* The current row can't be made here, for the reason given: it reports as
+   skipped (GoogleTest's skip on the host, a SKIP line in the Wine runner's
+   summary), never as passed. The row returns after it. */
+void Skip(const std::string& why);
 const std::string& CurrentRow();
 
 inline std::string Shown(const std::string& s)

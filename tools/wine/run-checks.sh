@@ -33,6 +33,7 @@ fi
 kff_wine_setup || exit 1
 
 failed=0
+skips=()
 for name in "${checks[@]}"; do
   dir=$KFF_ROOT/build/wine-checks/$name
   rm -rf "$dir"; mkdir -p "$dir"
@@ -52,7 +53,14 @@ for name in "${checks[@]}"; do
     sed 's/^/      /' "$dir/log.txt"
     failed=$((failed + 1))
   fi
+  # A row that did not run here is reported as skipped, with its reason,
+  # here and in the summary below: never folded into the check's PASS.
+  while IFS= read -r line; do
+    echo "      $line"
+    skips+=("$name: ${line#SKIP  }")
+  done < <(tr -d '\r' <"$dir/log.txt" | grep '^SKIP  ')
 done
 
-echo "Wine checks: $((${#checks[@]} - failed)) of ${#checks[@]} passed"
+echo "Wine checks: $((${#checks[@]} - failed)) of ${#checks[@]} passed, ${#skips[@]} rows skipped"
+for s in "${skips[@]}"; do echo "  SKIP  $s"; done
 [ $failed -eq 0 ]

@@ -88,6 +88,7 @@ void Failure(const std::string& what, const std::string& expected, const std::st
 {
     ADD_FAILURE() << CurrentRow() << ": " << what << ": expected " << expected << ", got " << actual;
 }
+void Skip(const std::string& why) { GTEST_SKIP() << CurrentRow() << ": " << why; }
 void Note(const std::string& text) { std::printf("[%s] %s\n", CurrentRow().c_str(), text.c_str()); }
 /* The test that runs: Scenario.Row for a scenario, Suite.Test for a host test. */
 const std::string& CurrentRow()

@@ -53,6 +53,14 @@ void Note(const std::string& text)
 }
 const std::string& CurrentRow() { return RowName; }
 int WineFailures() { return Failures; }
+static std::string Skipped; /* why the current row was skipped, if it was */
+void Skip(const std::string& why)
+{
+    printf("  skipped: %s\n", why.c_str());
+    fflush(stdout);
+    Skipped = why;
+}
+std::string WineSkipped() { return Skipped; }
 
 static void SetKeyValue(const char* path, const char* name, DWORD type, const void* bytes, DWORD size)
 {
@@ -85,6 +93,7 @@ bool WineSetUp(const char* app, const char* pet)
 void BeginWineRow(const std::string& name, int index)
 {
     RowName = name;
+    Skipped.clear();
     char sub[32];
     snprintf(sub, sizeof sub, "row%02d\\", index);
     ToolDir = Base + sub;
