@@ -14,8 +14,10 @@
    --window_ticks ticks (60) and lasts at least --window_ms (500).
 
    Prints one "BENCH <platform> key=value ..." line per figure;
-   tools/plot_intervals.py reads them. Figures are reported, not judged:
-   only a run that can't be made fails. */
+   tools/plot_intervals.py reads them. One figure is judged: at every
+   position the median of the rounds' tool / bare loop must reach
+   VS_BARE_FLOOR, or the program fails (bench.sh then says FAIL). The
+   rounds alternate the two, so a loaded machine slows both alike. */
 #include "tests/bench/ticks.h"
 
 #include <stdio.h>
@@ -34,6 +36,10 @@ namespace {
 
 /* The worker's bound on one paint, as the bare loop makes it. */
 #define BARE_PAINT_TIMEOUT_MS 1000
+/* The floor on the tool's rate as a share of the bare loop's: the medians
+   of five rounds have kept within 3 % of 1 on a shared machine, and a tool
+   that spends a tenth of a tick on itself falls below it. */
+#define VS_BARE_FLOOR 0.90
 
 struct Options {
     int pets = 10, rounds = 5, windowTicks = 60;
@@ -165,16 +171,22 @@ void Position(const Options& o, const std::vector<HWND>& pets, double handling, 
         bare.push_back(bareMs);
         vsBare.push_back(bareMs / tool.back());
     }
-    double achievedMs = Median(tool);
+    double achievedMs = Median(tool), vsBareMedian = Median(vsBare);
     double ideal = 1000.0 / tick, achieved = 1000.0 / achievedMs;
     printf("BENCH %s pets=%d pos=%d interval_ms=%d handling_ms=%.4f achieved_ms=%.3f ticks_per_s=%.2f "
            "ideal_per_s=%.2f ratio=%.3f ratio_bare=%.3f bare_ms=%.3f vs_bare=%.4f vs_bare_min=%.4f "
            "vs_bare_max=%.4f rounds=%d window_ticks=%d cpu_us_per_tick=%.1f cpu_us_per_tick_over_idle=%.1f\n",
            PlatformName(), o.pets, position, interval, handling, achievedMs, achieved, ideal, achieved / ideal,
-           achieved / (1000.0 / interval), Median(bare), Median(vsBare),
+           achieved / (1000.0 / interval), Median(bare), vsBareMedian,
            *std::min_element(vsBare.begin(), vsBare.end()), *std::max_element(vsBare.begin(), vsBare.end()),
            o.rounds, ticks, cpuMs * 1000.0 / (double)toolTicks,
            (cpuMs - idleCpuPerS * windowsMs / 1000.0) * 1000.0 / (double)toolTicks);
+    char floor[160];
+    snprintf(floor, sizeof floor, "%d pets at slider %d: tool / bare loop, median of %d rounds, at least %.2f",
+             o.pets, position, o.rounds, VS_BARE_FLOOR);
+    bool kept = vsBareMedian >= VS_BARE_FLOOR;
+    printf("%s  %s: %.4f\n", kept ? "PASS" : "FAIL", floor, vsBareMedian);
+    if (!kept) Failure(floor, "at least " + Shown(VS_BARE_FLOOR), Shown(vsBareMedian));
     fflush(stdout);
 }
 
