@@ -209,9 +209,9 @@ int HeldPetMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     WNDCLASSA wc = {};
     wc.lpfnWndProc = DefWindowProcA;
     wc.hInstance = instance;
-    wc.lpszClassName = PET_CLASS_NAME;
+    wc.lpszClassName = "clasdesktop";
     RegisterClassA(&wc);
-    CreateWindowExA(0, PET_CLASS_NAME, PET_WINDOW_TITLE, WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, NULL, NULL, instance,
+    CreateWindowExA(0, "clasdesktop", "kelopet", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, NULL, NULL, instance,
                     NULL);
     HeldPetShown = true;
     while (HeldPetHeld) Sleep(10);

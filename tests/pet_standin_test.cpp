@@ -14,7 +14,7 @@ TEST_F(PetTest, StandInCountsOnlyThePaintsSentToIt)
 {
     HWND pet = StartOnePet();
     ASSERT_TRUE(pet != NULL);
-    char name[PET_NAME_BUFFER];
+    char name[64];
     GetClassNameA(pet, name, sizeof name);
     EXPECT_STREQ("clasdesktop", name);
     GetWindowTextA(pet, name, sizeof name);
@@ -37,14 +37,14 @@ TEST_F(PetTest, StandInEndsOnTheExitCommandUnlessDeaf)
     ASSERT_TRUE(pet != NULL);
     SendMessageA(pet, WM_COMMAND, 104, 0);
     EXPECT_TRUE(IsWindow(pet)) << "another command";
-    SendMessageA(pet, WM_COMMAND, PET_CMD_EXIT, 0);
+    SendMessageA(pet, WM_COMMAND, KELOPET_CMD_EXIT, 0);
     EXPECT_TRUE(hostctl::WaitUntil([] { return hostctl::LiveProcesses().empty(); }, 2000));
     EXPECT_FALSE(IsWindow(pet));
 
     SetStandInOption(KELOPET_IGNORE_EXIT, 1);
     pet = StartOnePet();
     ASSERT_TRUE(pet != NULL);
-    SendMessageA(pet, WM_COMMAND, PET_CMD_EXIT, 0);
+    SendMessageA(pet, WM_COMMAND, KELOPET_CMD_EXIT, 0);
     hostctl::SleepSim(1000);
     EXPECT_TRUE(IsWindow(pet));
     EXPECT_EQ(1u, hostctl::LiveProcesses().size());

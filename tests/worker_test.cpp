@@ -39,7 +39,7 @@ protected:
         if (pets.empty()) return false;
         auto paintOf = [](HWND pet) {
             char line[96];
-            std::snprintf(line, sizeof line, "SendMessageTimeoutA %s#%lx WM_PAINT", PET_CLASS_NAME,
+            std::snprintf(line, sizeof line, "SendMessageTimeoutA %s#%lx WM_PAINT", KELOPET_CLASS,
                           (unsigned long)(uintptr_t)pet);
             return std::string(line);
         };

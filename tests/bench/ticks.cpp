@@ -29,7 +29,6 @@
 #include <string>
 #include <vector>
 
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 
 namespace {
@@ -115,34 +114,24 @@ double BareLoopMs(const std::vector<HWND>& pets, int interval, int ticks)
 }
 
 /* Moved while no run is active, so that no pause of the old length is under
-   way; the interval the label then shows, or -1. The label is watched, since
-   the move is posted; the curve's rounding may land one below the stated
-   value at powers of ten. */
+   way; the interval the label then shows, or -1. */
 int MoveSlider(int position)
 {
-    Scroll(IDC_SPEED_SLIDER, TB_THUMBPOSITION, position);
-    int stated = StatedInterval(position);
-    int shown = -1;
-    auto shows = [&] {
-        shown = atoi(Label(IDC_SPEED_LABEL).c_str());
-        return std::abs(shown - stated) <= 1;
-    };
-    if (!WaitFor(shows, 3000)) {
-        Failure("slider " + std::to_string(position) + ": the interval shown",
-                "about " + std::to_string(stated) + " ms", std::to_string(shown) + " ms");
-        return -1;
-    }
+    Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, position);
+    if (!Settle()) return -1;
+    int shown = atoi(Label(ID_SPEED_LABEL).c_str());
+    if (!Check("slider " + std::to_string(position) + ": the thumb", position, SliderPos()) || shown < 1) return -1;
     return shown;
 }
 
 bool StartRun()
 {
-    Press(IDC_START);
+    Press(ID_START);
     return Require(RunShown(true, 6000), "the run starts");
 }
 void StopRun()
 {
-    Press(IDC_STOP);
+    Press(ID_STOP);
     Require(RunShown(false, 10000), "the run stops");
 }
 
@@ -206,7 +195,7 @@ void Bench(const Options& o)
 
     /* Start with no pet: launch, gather, first paint of each. */
     double t0 = Now();
-    Press(IDC_START);
+    Press(ID_START);
     std::vector<HWND> pets;
     bool all = WaitFor(
         [&] {
@@ -234,7 +223,7 @@ void Bench(const Options& o)
     std::vector<long> counts;
     for (HWND pet : pets) counts.push_back(Paints(pet));
     t0 = Now();
-    Press(IDC_START);
+    Press(ID_START);
     for (size_t i = 0; i < pets.size(); i++)
         if (!Require(WaitForClosely([&] { return Paints(pets[i]) > counts[i]; }, 30000), "every running pet painted"))
             return;

@@ -2,7 +2,6 @@
    entries follow the run state, whichever way the run was started or
    stopped, and a greyed entry can't be chosen. Under Wine the menu is read,
    and chosen through, by the probe build of the tool. */
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 
 namespace {
@@ -41,10 +40,10 @@ const ControlsRow CONTROLS[] = {
    MF_GRAYED, not MF_DISABLED. */
 void ExpectShows(const std::string& when, bool running)
 {
-    Check(when + ": Start button style", START_STYLE | (running ? WS_DISABLED : 0), Style(IDC_START));
-    Check(when + ": Stop button style", STOP_STYLE | (running ? 0 : WS_DISABLED), Style(IDC_STOP));
-    Check(when + ": Start entry", running ? (UINT)MF_GRAYED : 0u, MenuEntryState(IDC_START));
-    Check(when + ": Stop entry", running ? 0u : (UINT)MF_GRAYED, MenuEntryState(IDC_STOP));
+    Check(when + ": Start button style", START_STYLE | (running ? WS_DISABLED : 0), Style(ID_START));
+    Check(when + ": Stop button style", STOP_STYLE | (running ? 0 : WS_DISABLED), Style(ID_STOP));
+    Check(when + ": Start entry", running ? (UINT)MF_GRAYED : 0u, MenuEntryState(ID_START));
+    Check(when + ": Stop entry", running ? 0u : (UINT)MF_GRAYED, MenuEntryState(ID_STOP));
 }
 
 void WalkControls(const ControlsRow& row)
@@ -58,10 +57,10 @@ void WalkControls(const ControlsRow& row)
     for (const Step& step : row.steps) {
         switch (step.action) {
         case NOTHING: break;
-        case PICK_START: PickMenu(IDC_START); break;
-        case PICK_STOP: PickMenu(IDC_STOP); break;
-        case PRESS_START: Press(IDC_START); break;
-        case PRESS_STOP: Press(IDC_STOP); break;
+        case PICK_START: PickMenu(ID_START); break;
+        case PICK_STOP: PickMenu(ID_STOP); break;
+        case PRESS_START: Press(ID_START); break;
+        case PRESS_STOP: Press(ID_STOP); break;
         }
         RunShown(step.running, 5000);
         /* The buttons' styles change before the menu entries do. */

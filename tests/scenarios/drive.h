@@ -153,6 +153,10 @@ bool PetHung(HWND pet);
 RECT WindowRect(HWND window);
 void MoveWindowTo(HWND window, int x, int y, int width, int height);
 int PetProcesses();        /* live processes of the pet program, windows or not */
+/* Pet processes started since the row began, by the tool or by hand, alive
+   or not: the layer's count on the host, the stand-in's own start marks
+   under Wine. */
+int PetsLaunched();
 bool StartPetByHand();     /* one stand-in started as someone other than the tool */
 void KillPet(HWND pet);    /* its process, at once */
 void KillAllPets();
@@ -177,8 +181,6 @@ bool OnWine();
 bool ShiftCalendar(int seconds); /* what time() answers, moved on */
 bool FailCreateThread();
 bool FailTerminateProcess();
-/* Pet processes started since the row began. */
-int PetsLaunched();
 /* The moments the tool called time ("time 1798761661") and posted
    ("PostMessageA dialog WM_COMMAND 40001 0"), each with the tool's ms, from
    StartTimeline on: a rule on time is checked where the tool applies it. */

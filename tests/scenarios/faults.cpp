@@ -5,7 +5,6 @@
    dialog closes, the exit code is 0 (the process's threads gone with it), and
    the six keys hold this session's values wherever the folder can be
    written, or the file is unchanged where it can't. */
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 #include "tools/kelopet/kelopet.h"
 
@@ -30,7 +29,7 @@ std::string Before; /* the settings as they stood, for the rows that can't write
 
 bool StartRun()
 {
-    Press(IDC_START);
+    Press(ID_START);
     return Require(RunShown(true, 5000), "the run starts");
 }
 
@@ -61,8 +60,8 @@ void NothingAct() {}
 
 void DefaultsLoaded()
 {
-    Check("count label, the default", CountLabel(5), Label(IDC_COUNT_LABEL));
-    Check("restart box, the default", true, Checked(IDC_RESTART_CHECK));
+    Check("count label, the default", CountLabel(5), Label(ID_COUNT_LABEL));
+    Check("restart box, the default", true, Checked(ID_RESTART_CHECK));
 }
 
 /* ---- pets ---- */
@@ -112,7 +111,7 @@ void DeafAct()
     if (!Require(NewPets(Pets(), 2, 180000), "a restart launches 2 new pets")) return;
     Require(AllPainted(2, 20000), "the new pets are painted");
     Check("live pet processes: the deaf ones were ended", 2, PetProcesses());
-    if (PetsLaunched() >= 0) Check("pets launched (counted on the host)", 4, PetsLaunched());
+    Check("pets launched: the first two and the restart's two", 4, PetsLaunched());
 }
 
 bool KilledArrange()
@@ -153,8 +152,8 @@ void HungLayoutAct()
     std::vector<HWND> listed = Pets();
     int row = listed[0] == answering ? 0 : 1;
     RECT first = WindowRect(listed[0]), dialog = DialogRect();
-    Press(IDC_LAYOUT);
-    Require(WaitFor([] { return Label(IDC_LAYOUT) == CAPTION_STACK; }, 5000),
+    Press(ID_LAYOUT);
+    Require(WaitFor([] { return Label(ID_LAYOUT) == CAPTION_STACK; }, 5000),
             "the press comes back: the dialog doesn't wait for the hung pet");
     RECT want = {dialog.right, dialog.top + 160 * row, dialog.right + (first.right - first.left),
                  dialog.top + 160 * row + (first.bottom - first.top)};
@@ -180,7 +179,7 @@ bool LookAlikeClassArrange() { return LookAlike("CLASDESKTOP", "kelopet"); }
 void LookAlikeAct()
 {
     if (!StartRun()) return;
-    Require(WaitFor([] { return PetProcesses() == 2; }, 20000), "2 pets launched beside the look-alike");
+    Require(WaitFor([] { return PetsLaunched() == 2; }, 20000), "2 pets launched beside the look-alike");
     /* todo_wine: class names are atoms shared between the processes there,
        spelt as first registered, so while the look-alike's class exists the
        pets' class reads "CLASDESKTOP" too, and their windows aren't gathered. */
@@ -203,7 +202,7 @@ void NoLaunchAct()
 {
     if (!StartRun()) return;
     Pass(3000);
-    Check("pet processes", 0, PetProcesses());
+    Check("pets launched", 0, PetsLaunched());
     Check("pet windows", (size_t)0, Pets().size());
     Check("the run waits", true, Running());
 }
@@ -213,6 +212,7 @@ void BareLaunchAct()
     PlaceStandInBesideTool();
     if (!StartRun()) return;
     Require(AllPainted(2, 20000), "treated as missing: the bare kelopet.exe was started and painted");
+    Check("pets launched", 2, PetsLaunched());
 }
 
 bool MissingExeArrange()
@@ -270,6 +270,7 @@ void LaunchedAct()
 {
     if (!StartRun()) return;
     Require(AllPainted(2, 20000), "2 pets launched and painted");
+    Check("pets launched", 2, PetsLaunched());
 }
 
 /* ---- the settings file ---- */
@@ -284,7 +285,7 @@ bool ReadOnlyArrange()
     }
     return true;
 }
-void ReadOnlyAct() { Check("count label, as stored", CountLabel(7), Label(IDC_COUNT_LABEL)); }
+void ReadOnlyAct() { Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL)); }
 
 bool FolderMissingArrange()
 {
@@ -309,7 +310,7 @@ bool DeepFolder(const std::string& level)
 bool DeepAsciiArrange() { return DeepFolder(std::string(40, 'f')); }
 /* "深いフォルダの名前" in Shift-JIS, 18 bytes a level. */
 bool DeepShiftJisArrange() { return DeepFolder("\x90\x5B\x82\xA2\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xCC\x96\xBC\x91\x4F"); }
-void StoredCountRead() { Check("count label, as stored", CountLabel(7), Label(IDC_COUNT_LABEL)); }
+void StoredCountRead() { Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL)); }
 
 bool StoreDefaults()
 {
@@ -358,10 +359,15 @@ bool LaunchPhaseArrange()
 void LaunchPhaseAct()
 {
     if (!StartRun()) return;
-    Require(WaitFor([] { return PetProcesses() == 4; }, 10000), "4 pet processes");
+    Require(WaitFor([] { return PetsLaunched() == 4; }, 10000), "4 pets launched");
+    Check("pet processes", 4, PetProcesses());
     Check("pet windows: still in the launch phase", (size_t)0, Pets().size());
 }
-void LaunchPhaseAfter() { Check("pet processes: those started keep running", 4, PetProcesses()); }
+void LaunchPhaseAfter()
+{
+    Check("pets launched: none after the close", 4, PetsLaunched());
+    Check("pet processes: those started keep running", 4, PetProcesses());
+}
 
 /* Deaf pets (DeafArrange) make the restart's closing take seconds each: the
    close comes while the worker is inside it, and the stop's wait runs out. */
@@ -371,7 +377,7 @@ void RestartAct()
     /* Each deaf pet holds the closing for seconds, with no tick meanwhile. */
     Require(PaintsStall(Pets()[0], 180000), "the restart is closing the pets: no tick meanwhile");
     Check("pet processes: still closing, none launched", 2, PetProcesses());
-    if (PetsLaunched() >= 0) Check("pets launched (counted on the host)", 2, PetsLaunched());
+    Check("pets launched: the restart's new run launched none yet", 2, PetsLaunched());
 }
 
 /* The restart meets a deaf pet that can't be ended either: the closing gives
@@ -400,10 +406,10 @@ bool NoThreadArrange()
 }
 void NoThreadAct()
 {
-    Press(IDC_START);
+    Press(ID_START);
     Settle();
     Check("no worker, no run", false, Running());
-    Check("pet processes", 0, PetProcesses());
+    Check("pets launched", 0, PetsLaunched());
 }
 
 #define RESTART_TAKES_A_MINUTE "a restart comes a real minute after the start"
@@ -444,7 +450,7 @@ void WalkFault(const FaultRow& row)
 {
     if (!row.arrange()) return;
     if (!StartTool()) return;
-    Scroll(IDC_SPEED_SLIDER, TB_THUMBPOSITION, SESSION_SPEED);
+    Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, SESSION_SPEED);
     if (!Settle()) return;
     row.act();
     RECT rect = DialogRect();

@@ -7,7 +7,6 @@
    it are given against its edges. */
 #include <climits>
 
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 
 namespace {
@@ -190,7 +189,7 @@ bool PetsPlaced(const std::vector<HWND>& pets, const LayoutPress& p, const RECT&
 void WalkLayout(const LayoutRow& row)
 {
     if (!StartTool() || !OnTheDesktop(DESKTOP_W, DESKTOP_H)) return;
-    if (!Check("caption at start-up", CAPTION_ARRANGE, Label(IDC_LAYOUT))) return;
+    if (!Check("caption at start-up", CAPTION_ARRANGE, Label(ID_LAYOUT))) return;
     for (int i = 0; i < row.pets; ++i) Require(StartPetByHand(), "a pet started");
     if (!Require(WaitFor([&] { return (int)Pets().size() == row.pets; }, 20000), "the pet windows show")) return;
     std::vector<HWND> pets = Pets();
@@ -215,8 +214,8 @@ void WalkLayout(const LayoutRow& row)
             RECT first = WindowRect(pets[0]);
             size = Size{first.right - first.left, first.bottom - first.top};
         }
-        Press(IDC_LAYOUT);
-        if (!Require(WaitFor([&] { return Label(IDC_LAYOUT) == p.caption; }, 10000), press + "the caption turns")) return;
+        Press(ID_LAYOUT);
+        if (!Require(WaitFor([&] { return Label(ID_LAYOUT) == p.caption; }, 10000), press + "the caption turns")) return;
         /* The pets' own threads make the moves. */
         WaitFor([&] { return PetsPlaced(pets, p, dialog, size); }, 10000);
         for (int i = 0; i < p.count; ++i) {
@@ -224,7 +223,7 @@ void WalkLayout(const LayoutRow& row)
                          p.spots[i].y + size.h};
             Check(press + "pet " + std::to_string(i + 1), Rect(want), Rect(WindowRect(pets[i])));
         }
-        Check(press + "Start stays as it was", true, Enabled(IDC_START));
+        Check(press + "Start stays as it was", true, Enabled(ID_START));
     }
     Check("exit code after the close", 0, CloseTool(30000));
 }

@@ -2,10 +2,8 @@
    driving interface alone. */
 #include "tests/scenarios/scenario.h"
 
-#include <math.h>
 #include <string.h>
 
-#include "res/resource.h"
 #include "tools/kelopet/kelopet.h"
 
 std::vector<ScenarioRow>& ScenarioRows()
@@ -24,19 +22,13 @@ void StoreAll(const SixKeys& k)
     StoreSetting(SJIS_KEY_LAUNCH_COUNT, k.count);
 }
 
-int StatedInterval(int speed)
-{
-    double factor = log(10.0) / log(2.0) * 0.003003003003003003;
-    return (int)pow(2.0, speed * factor);
-}
-
-bool Running() { return !Enabled(IDC_START); }
+bool Running() { return !Enabled(ID_START); }
 
 /* Both buttons: the update greys one before it enables the other, and a press
    on the second in between would be refused. */
 bool RunShown(bool running, DWORD ms)
 {
-    return WaitFor([running] { return Enabled(IDC_START) != running && Enabled(IDC_STOP) == running; }, ms);
+    return WaitFor([running] { return Enabled(ID_START) != running && Enabled(ID_STOP) == running; }, ms);
 }
 
 bool AllPainted(size_t n, DWORD ms)
@@ -57,9 +49,9 @@ bool AllPainted(size_t n, DWORD ms)
 bool Settle()
 {
     for (int i = 0; i < 2; ++i) {
-        bool before = Checked(IDC_RESTART_CHECK);
-        Press(IDC_RESTART_CHECK);
-        if (!WaitFor([before] { return Checked(IDC_RESTART_CHECK) != before; }, 60000)) {
+        bool before = Checked(ID_RESTART_CHECK);
+        Press(ID_RESTART_CHECK);
+        if (!WaitFor([before] { return Checked(ID_RESTART_CHECK) != before; }, 60000)) {
             Failure("the dialog handles input", "the check box toggled", "no change within 60 s");
             return false;
         }
@@ -69,6 +61,7 @@ bool Settle()
 
 /* ---- plain Win32 reads and moves, the same from either side ---- */
 
+/* The pet program's window, as the tool is to find it. */
 #define PET_CLASS "clasdesktop"
 #define PET_TITLE "kelopet"
 

@@ -103,6 +103,23 @@ template <class Row, size_t N> bool AddScenario(const char* scenario, const Row 
 }
 #define SCENARIO(Name, rows, walk) static const bool Name##Added = AddScenario(#Name, rows, walk)
 
+/* ---- the dialog's numbers, as any program sees them ------------------------ */
+
+enum {
+    ID_DIALOG = 101, /* the template's resource name */
+    ID_SPEED_SLIDER = 1001,
+    ID_SPEED_LABEL = 1003,
+    ID_STOP = 1004,
+    ID_START = 1005,
+    ID_LAYOUT = 1006,
+    ID_COUNT_SPIN = 1007,
+    ID_COUNT_LABEL = 1008,
+    ID_RESTART_CHECK = 1011,
+    ID_MINUTES_LABEL = 1015,
+    ID_MINUTES_SPIN = 1016,
+    ID_RESTART_COMMAND = 40001, /* what the worker posts for a timed restart */
+};
+
 /* ---- texts and keys as the tool shows and stores them (code page 932) ------ */
 
 #define SJIS_KEY_POSITION_X "\x88\xCA\x92\x75\x58"                 /* 位置X */
@@ -115,11 +132,6 @@ template <class Row, size_t N> bool AddScenario(const char* scenario, const Row 
 inline std::string CountLabel(int n) { return std::to_string(n) + " \x8C\xC2"; }           /* "%d 個" */
 inline std::string MinutesLabel(int n) { return std::to_string(n) + " \x95\xAA"; }         /* "%d 分" */
 inline std::string IntervalLabel(int ms) { return std::to_string(ms) + " ms / \x89\xF1"; } /* "%d ms / 回" */
-
-/* UpdateInterval for a slider position, by the formula as it is stated:
-   trunc(2^(speed x factor)) with factor = log2(10) x 0.003003003003003003,
-   log2(10) taken as ln 10 / ln 2, all in doubles. */
-int StatedInterval(int speed);
 
 /* The six keys, as one start stores them. */
 struct SixKeys {

@@ -6,7 +6,6 @@
    (least significant first) as upper-case hex, then their sum as one more
    byte. The GoldenFile row holds the platform to that form, so the rows after
    it can spell out whole files. */
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 
 namespace {
@@ -39,11 +38,11 @@ std::string SixKeyFile(const SixKeys& k)
 /* What the dialog shows for the four run parameters. */
 void Loaded(int count, int minutes, int speed, int interval, bool ticked)
 {
-    Check("count label", CountLabel(count), Label(IDC_COUNT_LABEL));
-    Check("minutes label", MinutesLabel(minutes), Label(IDC_MINUTES_LABEL));
+    Check("count label", CountLabel(count), Label(ID_COUNT_LABEL));
+    Check("minutes label", MinutesLabel(minutes), Label(ID_MINUTES_LABEL));
     Check("slider", speed, SliderPos());
-    Check("interval label", IntervalLabel(interval), Label(IDC_SPEED_LABEL));
-    Check("restart box", ticked, Checked(IDC_RESTART_CHECK));
+    Check("interval label", IntervalLabel(interval), Label(ID_SPEED_LABEL));
+    Check("restart box", ticked, Checked(ID_RESTART_CHECK));
 }
 
 /* ---- round trips ---- */
@@ -77,10 +76,10 @@ void SecondClose()
     RECT r = DialogRect();
     Check("dialog corner", std::string("100,80"), std::to_string(r.left) + "," + std::to_string(r.top));
     Loaded(7, 12, 665, 99, false);
-    Scroll(IDC_SPEED_SLIDER, TB_THUMBPOSITION, 500);
+    Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, 500);
     MoveDialog(120, 90);
     if (!Settle()) return;
-    Check("interval label after the slider moved", IntervalLabel(31), Label(IDC_SPEED_LABEL));
+    Check("interval label after the slider moved", IntervalLabel(31), Label(ID_SPEED_LABEL));
     Check("exit code after the close", 0, CloseTool(30000));
     Check("the file written", Shown(SixKeyFile({120, 90, 12, 0, 500, 7})), Shown(SettingsBytes()));
 }

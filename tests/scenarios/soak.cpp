@@ -4,7 +4,6 @@
    outside, and fails when they grew: no worker and no handle is left behind.
    Every pet the tool launched is still alive with its window listed, or was
    closed by a restart. */
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 #include "tools/kelopet/kelopet.h"
 
@@ -39,7 +38,7 @@ long FewestPaints(const std::vector<HWND>& pets, const std::vector<long>& from)
 
 bool HundredPets(Usage* during)
 {
-    Press(IDC_START);
+    Press(ID_START);
     if (!Require(RunShown(true, 5000), "the run starts")) return false;
     if (!Require(WaitFor([] { return Pets().size() == 100; }, 90000), "100 pet windows")) return false;
     /* Launched pets are gathered at once or by the first re-collection. */
@@ -65,20 +64,20 @@ bool HundredPets(Usage* during)
          std::to_string(least));
     Require(least > 0, "every pet keeps being painted");
     Check("the run goes on", true, Running());
-    Press(IDC_STOP);
+    Press(ID_STOP);
     return Require(RunShown(false, 10000), "the run stops");
 }
 
 bool StartStopCycles(Usage* during)
 {
     for (int i = 0; i < 200; i++) {
-        Press(IDC_START);
+        Press(ID_START);
         if (!Require(RunShown(true, 5000), "cycle " + std::to_string(i) + ": the run starts")) return false;
         /* The Stop lands at a different point of the run each time: at once,
            within a tick, or after some ticks. */
         Pass((DWORD)(i % 7) * 3);
         if (i == 1) *during = Measure();
-        Press(IDC_STOP);
+        Press(ID_STOP);
         if (!Require(RunShown(false, 10000), "cycle " + std::to_string(i) + ": the run stops")) return false;
         if (i == 0 && !Require(WaitFor([] { return Pets().size() == 10; }, 30000), "10 pet windows")) return false;
     }
@@ -130,7 +129,7 @@ bool TimedRestarts(int restarts, Usage* during)
 {
     double began = Now();
     bool timeline = StartTimeline();
-    Press(IDC_START);
+    Press(ID_START);
     if (!Require(RunShown(true, 5000), "the run starts")) return false;
     if (!Require(AllPainted(3, 30000), "3 painted pets")) return false;
     std::vector<HWND> pets = Pets();
@@ -157,7 +156,7 @@ bool TimedRestarts(int restarts, Usage* during)
     if (timeline) ExpectRestartsOnTime(TimelineMoments(), restarts);
     Require(AllPainted(3, 30000), "the last run paints its pets");
     *during = Measure();
-    Press(IDC_STOP);
+    Press(ID_STOP);
     return Require(RunShown(false, 10000), "the run stops");
 }
 bool TwentyRestarts(Usage* during) { return TimedRestarts(20, during); }
@@ -205,9 +204,7 @@ void WalkSoak(const SoakRow& row)
     Check("handles after: no handle left open", before.handles, after.handles);
     Check("pet processes alive", (int)row.petsAfter, PetProcesses());
     Check("pet windows listed", row.petsAfter, Pets().size());
-    /* Counted on the host; under Wine the pets alive stand for it, since a
-       Stop closes none and a restart closes every one. */
-    if (PetsLaunched() >= 0) Check("pets launched: later runs gather the running pets", row.launched, PetsLaunched());
+    Check("pets launched: later runs gather the running pets", row.launched, PetsLaunched());
     Check("exit code after the close", 0, CloseTool());
     Check("saved launch count", row.stored.count, Stored(SJIS_KEY_LAUNCH_COUNT));
     Check("saved update speed", row.stored.speed, Stored(SJIS_KEY_UPDATE_SPEED));

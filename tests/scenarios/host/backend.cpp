@@ -18,7 +18,6 @@
 
 #include "platform/host/testctl.h"
 #include "app/app.h"
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 #include "tools/kelopet/kelopet.h"
 
@@ -233,13 +232,13 @@ HWND Control(int id) { return Item(id); }
 long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { return (long)SendMessageA(Dialog, msg, wParam, lParam); }
 void Press(int id)
 {
-    if (id == IDC_START) TasksBefore = Tasks();
+    if (id == ID_START) TasksBefore = Tasks();
     hostctl::Click(Item(id));
 }
 void PickMenu(UINT id) { hostctl::PickSystemMenu(Dialog, id); }
 void Scroll(int barId, int code, int position)
 {
-    if (barId == IDC_SPEED_SLIDER) hostctl::ScrollTrackbar(Item(barId), code, position);
+    if (barId == ID_SPEED_SLIDER) hostctl::ScrollTrackbar(Item(barId), code, position);
     else hostctl::ScrollBarArrow(Item(barId), code);
 }
 void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { PostMessageA(Dialog, msg, wParam, lParam); }
@@ -256,7 +255,7 @@ UINT MenuEntryState(UINT id)
 }
 bool Checked(int id) { return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 long Ask(int id, UINT msg) { return (long)SendMessageA(Item(id), msg, 0, 0); }
-int SliderPos() { return (int)SendMessageA(Item(IDC_SPEED_SLIDER), TBM_GETPOS, 0, 0); }
+int SliderPos() { return (int)SendMessageA(Item(ID_SPEED_SLIDER), TBM_GETPOS, 0, 0); }
 RECT DialogRect() { return WindowRect(Dialog); }
 void MoveDialog(int x, int y)
 {
@@ -407,7 +406,7 @@ std::string DialogTemplate()
         size_t skip;
         int type = Ordinal(e + 8, &skip);
         int name = Ordinal(e + 8 + skip, &skip);
-        if (type == 5 /* RT_DIALOG */ && name == IDD_MAIN) return std::string((const char*)e + headerSize, dataSize);
+        if (type == 5 /* RT_DIALOG */ && name == ID_DIALOG) return std::string((const char*)e + headerSize, dataSize);
         off = (off + headerSize + dataSize + 3) & ~(size_t)3;
     }
     return std::string();

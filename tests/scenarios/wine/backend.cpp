@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 
 #include <tlhelp32.h>
@@ -559,7 +558,7 @@ void Press(int id)
 }
 void Scroll(int barId, int code, int position)
 {
-    UINT msg = barId == IDC_SPEED_SLIDER ? WM_HSCROLL : WM_VSCROLL;
+    UINT msg = barId == ID_SPEED_SLIDER ? WM_HSCROLL : WM_VSCROLL;
     PostMessageA(Dialog, msg, MAKEWPARAM(code, position), (LPARAM)Item(barId));
 }
 void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { PostMessageA(Dialog, msg, wParam, lParam); }
@@ -581,7 +580,7 @@ long Ask(int id, UINT msg)
     return (long)answer;
 }
 bool Checked(int id) { return Ask(id, BM_GETCHECK) == BST_CHECKED; }
-int SliderPos() { return (int)Ask(IDC_SPEED_SLIDER, TBM_GETPOS); }
+int SliderPos() { return (int)Ask(ID_SPEED_SLIDER, TBM_GETPOS); }
 RECT DialogRect() { return WindowRect(Dialog); }
 void MoveDialog(int x, int y)
 {
@@ -610,6 +609,23 @@ static std::vector<DWORD> PetPids()
     return out;
 }
 int PetProcesses() { return (int)PetPids().size(); }
+/* Every stand-in marks its start under its options key, which each row
+   begins without. */
+int PetsLaunched()
+{
+    HKEY key = NULL;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
+    int n = 0;
+    const size_t prefix = sizeof KELOPET_START_MARK_PREFIX - 1;
+    for (DWORD i = 0;; i++) {
+        char name[64];
+        DWORD size = sizeof name;
+        if (RegEnumValueA(key, i, name, &size, NULL, NULL, NULL, NULL) != ERROR_SUCCESS) break;
+        if (strncmp(name, KELOPET_START_MARK_PREFIX, prefix) == 0) n++;
+    }
+    RegCloseKey(key);
+    return n;
+}
 static void Terminate(DWORD pid)
 {
     HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
@@ -660,7 +676,6 @@ bool OnWine() { return true; }
 bool ShiftCalendar(int) { return false; }
 bool FailCreateThread() { return false; }
 bool FailTerminateProcess() { return false; }
-int PetsLaunched() { return -1; }
 bool ToolInMissingFolder() { return false; }
 bool HostDesktopSize(int, int) { return false; }
 
@@ -733,7 +748,7 @@ std::string DialogTemplate()
     std::string out;
     HMODULE tool = LoadLibraryExA(ToolExe.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
     if (!tool) return out;
-    HRSRC found = FindResourceA(tool, MAKEINTRESOURCEA(IDD_MAIN), (LPCSTR)RT_DIALOG);
+    HRSRC found = FindResourceA(tool, MAKEINTRESOURCEA(ID_DIALOG), (LPCSTR)RT_DIALOG);
     HGLOBAL loaded = found ? LoadResource(tool, found) : NULL;
     const char* bytes = loaded ? (const char*)LockResource(loaded) : NULL;
     if (bytes) out.assign(bytes, SizeofResource(tool, found));
