@@ -15,7 +15,8 @@ enum Action { NOTHING, PICK_START, PICK_STOP, PRESS_START, PRESS_STOP };
 struct Step {
     const char* name;
     Action action;
-    bool running; /* what the four controls show afterwards */
+    bool running;     /* what the four controls show afterwards */
+    int commands = -1; /* menu commands received in all so far; -1: not counted */
 };
 
 struct ControlsRow {
@@ -34,6 +35,16 @@ const ControlsRow CONTROLS[] = {
       {"the Stop button", PRESS_STOP, false},
       {"the Start button", PRESS_START, true},
       {"Stop from the system menu", PICK_STOP, false}}},
+    /* Enter on a greyed entry leaves the menu open and sends nothing; on an
+       enabled one it sends its command once. */
+    {"AMenuPickSendsOneCommandAndNoneFromAGreyedEntry",
+     WINE_ONLY("the host layer's pick is its own code, which sends the command or refuses it; the host's "
+               "RunControlsTest holds it by its recorded calls"),
+     {{"right after start-up", NOTHING, false, 0},
+      {"the greyed Stop", PICK_STOP, false, 0},
+      {"Start", PICK_START, true, 1},
+      {"the greyed Start", PICK_START, true, 1},
+      {"Stop", PICK_STOP, false, 2}}},
 };
 
 /* Every other style bit untouched, BS_DEFPUSHBUTTON on Start only; entries
@@ -66,6 +77,7 @@ void WalkControls(const ControlsRow& row)
         /* The buttons' styles change before the menu entries do. */
         if (!Settle()) return;
         ExpectShows(step.name, step.running);
+        if (step.commands >= 0) Check(std::string(step.name) + ": menu commands received", step.commands, MenuCommandsReceived());
     }
     Check("exit code after the close", 0, CloseTool());
 }

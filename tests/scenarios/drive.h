@@ -28,6 +28,8 @@ void WriteSettingsBytes(const std::string& bytes);
 /* A folder where the settings file would be. */
 bool MakeSettingsPathAFolder();
 bool SettingsPathIsAFolder();
+/* The folder the settings file would be in exists. */
+bool SettingsFolderExists();
 /* The file stays readable but can't be written until the row ends; false
    where the file system can't do that. */
 bool HoldSettingsReadOnly();
@@ -112,6 +114,11 @@ DWORD Style(int id);       /* GWL_STYLE */
 /* MF_GRAYED and MF_DISABLED of the system-menu entry with this id, or
    0xFFFF when there is none. Under Wine it needs UseMenuProbe. */
 UINT MenuEntryState(UINT id);
+/* The Start and Stop commands (WM_SYSCOMMAND 1005 and 1004) the dialog has
+   received since it started, counted inside the tool by the probe build
+   under Wine (UseMenuProbe); -1 on the host, whose layer's pick is its own
+   code and is held by its recorded calls. */
+int MenuCommandsReceived();
 bool Checked(int id);      /* BM_GETCHECK answers BST_CHECKED */
 int SliderPos();           /* TBM_GETPOS */
 long Ask(int id, UINT msg); /* a control's answer to a query message, -1 when none */

@@ -298,6 +298,7 @@ bool PathIsAFolderArrange()
     return Require(MakeSettingsPathAFolder(), "a folder made where the settings file would be");
 }
 void PathIsAFolderAfter() { Check("the folder stays a folder", true, SettingsPathIsAFolder()); }
+void FolderMissingAfter() { Check("no folder made for the settings", false, SettingsFolderExists()); }
 
 /* A folder path past the 260 bytes of a first request: the settings are
    read and written beside the program all the same. */
@@ -430,7 +431,7 @@ const FaultRow FAULTS[] = {
     {"PathOfTypeBinary", BOTH, BinaryPathArrange, LaunchedAct, nullptr, true, 30, 1, 2},
     {"SettingsFileReadOnly", BOTH, ReadOnlyArrange, ReadOnlyAct, nullptr, false, 12, 0, 7},
     {"SettingsFolderMissing", HOST_ONLY("the real exe can't be started from a folder that doesn't exist"),
-     FolderMissingArrange, DefaultsLoaded, nullptr, false, 30, 1, 5},
+     FolderMissingArrange, DefaultsLoaded, FolderMissingAfter, false, 30, 1, 5},
     {"SettingsPathIsAFolder", BOTH, PathIsAFolderArrange, DefaultsLoaded, PathIsAFolderAfter, false, 30, 1, 5},
     {"ProgramInADeepFolder", HOST_ONLY("Wine's ANSI file calls refuse a path of more than 260 characters"),
      DeepAsciiArrange, StoredCountRead, nullptr, true, 12, 0, 7},

@@ -90,8 +90,12 @@ Step Slide(int code, int position, int times, int speed)
 {
     return {ID_SPEED_SLIDER, code, position, times, NONE, NONE, IntervalAt(speed), speed};
 }
-/* A code the tool ignores: the label keeps the interval of speed. */
-Step Ignored(int code, int speed) { return {ID_SPEED_SLIDER, code, 0, 1, NONE, NONE, IntervalAt(speed), NONE}; }
+/* A code the tool ignores: the label keeps the interval of speed, and the
+   thumb stays where the control's own step put it. */
+Step Ignored(int code, int speed, int thumb)
+{
+    return {ID_SPEED_SLIDER, code, 0, 1, NONE, NONE, IntervalAt(speed), thumb};
+}
 Step Thumb(int position, int ms) { return {ID_SPEED_SLIDER, TB_THUMBPOSITION, position, 1, NONE, NONE, ms, position}; }
 
 const InputRow INPUTS[] = {
@@ -115,8 +119,8 @@ const InputRow INPUTS[] = {
       Slide(TB_PAGEDOWN, 0, 1, 333), Slide(TB_THUMBTRACK, 500, 1, 500), Slide(TB_THUMBPOSITION, 50, 1, 50),
       Slide(TB_PAGEUP, 0, 1, 0), Slide(TB_LINEUP, 0, 1, 0), Slide(TB_THUMBPOSITION, 995, 1, 995),
       Slide(TB_LINEDOWN, 0, 1, 1000), Slide(TB_THUMBTRACK, 950, 1, 950), Slide(TB_PAGEDOWN, 0, 1, 1000),
-      Ignored(TB_TOP, 1000), Slide(TB_THUMBPOSITION, 700, 1, 700), Ignored(TB_BOTTOM, 700),
-      Ignored(TB_ENDTRACK, 700)},
+      Ignored(TB_TOP, 1000, 0), Slide(TB_THUMBPOSITION, 700, 1, 700), Ignored(TB_BOTTOM, 700, 1000),
+      Ignored(TB_ENDTRACK, 700, 1000)},
      NONE, NONE, 700, NONE, false},
     /* The telling values of the interval curve, among them the three exact
        powers of ten; 425 different intervals over the whole range. */
@@ -131,7 +135,7 @@ const InputRow INPUTS[] = {
       {ID_COUNT_SPIN, SB_THUMBTRACK, 50, 1, 1, 30, NONE, NONE}, Spin(ID_COUNT_SPIN, SB_LINEUP, 6, 7, 30),
       Spin(ID_MINUTES_SPIN, SB_PAGEUP, 300, 7, 300), Spin(ID_MINUTES_SPIN, SB_LINEDOWN, 350, 7, 1),
       Spin(ID_MINUTES_SPIN, SB_LINEUP, 11, 7, 12), Thumb(1000, 1006), Slide(TB_PAGEDOWN, 0, 3, 1000),
-      Slide(TB_PAGEUP, 0, 12, 0), Slide(TB_THUMBTRACK, 500, 1, 500), Ignored(TB_BOTTOM, 500),
+      Slide(TB_PAGEUP, 0, 12, 0), Slide(TB_THUMBTRACK, 500, 1, 500), Ignored(TB_BOTTOM, 500, 1000),
       {CHECK_BOX, 0, 0, 1, NONE, NONE, NONE, NONE}},
      7, 12, 500, 0, false},
 };

@@ -4,6 +4,8 @@
    outside, and fails when they grew: no worker and no handle is left behind.
    Every pet the tool launched is still alive with its window listed, or was
    closed by a restart. */
+#include <set>
+
 #include "tests/scenarios/scenario.h"
 #include "tools/kelopet/kelopet.h"
 
@@ -204,11 +206,19 @@ void WalkSoak(const SoakRow& row)
     Check("handles after: no handle left open", before.handles, after.handles);
     Check("pet processes alive", (int)row.petsAfter, PetProcesses());
     Check("pet windows listed", row.petsAfter, Pets().size());
+    std::set<DWORD> owners;
+    for (HWND pet : Pets()) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(pet, &pid);
+        owners.insert(pid);
+    }
+    Check("each listed pet window in a process of its own", row.petsAfter, owners.size());
     Check("pets launched: later runs gather the running pets", row.launched, PetsLaunched());
     Check("exit code after the close", 0, CloseTool());
     Check("saved launch count", row.stored.count, Stored(SJIS_KEY_LAUNCH_COUNT));
     Check("saved update speed", row.stored.speed, Stored(SJIS_KEY_UPDATE_SPEED));
     Check("saved restart minutes", row.stored.minutes, Stored(SJIS_KEY_RESTART_MINUTES));
+    Check("saved restart box", row.stored.enabled, Stored(SJIS_KEY_RESTART_ENABLED));
 }
 
 } // namespace

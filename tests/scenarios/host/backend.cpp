@@ -114,6 +114,12 @@ std::string SettingsBytes()
 }
 void WriteSettingsBytes(const std::string& bytes) { std::ofstream(File, std::ios::binary) << bytes; }
 bool MakeSettingsPathAFolder() { return mkdir(File.c_str(), 0755) == 0; }
+bool SettingsFolderExists()
+{
+    struct stat st;
+    std::string folder = File.substr(0, File.rfind('/'));
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 bool SettingsPathIsAFolder()
 {
     struct stat st;
@@ -253,6 +259,7 @@ UINT MenuEntryState(UINT id)
     UINT state = GetMenuState(GetSystemMenu(Dialog, FALSE), id, MF_BYCOMMAND);
     return state == (UINT)-1 ? 0xFFFF : state & (MF_GRAYED | MF_DISABLED);
 }
+int MenuCommandsReceived() { return -1; }
 bool Checked(int id) { return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 long Ask(int id, UINT msg) { return (long)SendMessageA(Item(id), msg, 0, 0); }
 int SliderPos() { return (int)SendMessageA(Item(ID_SPEED_SLIDER), TBM_GETPOS, 0, 0); }

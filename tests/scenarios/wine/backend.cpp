@@ -169,6 +169,11 @@ void WriteSettingsBytes(const std::string& bytes)
     fclose(f);
 }
 bool MakeSettingsPathAFolder() { return CreateDirectoryA(File.c_str(), NULL) != 0; }
+bool SettingsFolderExists()
+{
+    DWORD a = GetFileAttributesA(FolderOf(File).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
 bool SettingsPathIsAFolder()
 {
     DWORD a = GetFileAttributesA(File.c_str());
@@ -328,6 +333,8 @@ UINT MenuEntryState(UINT id)
     int at = MenuPosition(id);
     return at < 0 ? 0xFFFF : Report->systemMenu.items[at].menuState & (MF_GRAYED | MF_DISABLED);
 }
+
+int MenuCommandsReceived() { return Refresh() ? (int)Report->runCommands : -1; }
 
 /* Whether the dialog's thread is in a menu's loop. */
 static bool InMenu()
@@ -556,10 +563,42 @@ void Press(int id)
     if (GetWindowLongA(button, GWL_STYLE) & WS_DISABLED) return;
     PostMessageA(button, BM_CLICK, 0, 0);
 }
+/* A user's scroll on the control itself: the key that makes the control take
+   its own step and report the code (the trackbar and the scroll bar answer
+   the same keys), then its release, which ends the scroll. A drag can't land
+   every position on a channel a few hundred pixels wide, so the thumb codes
+   are made as the control makes them while dragged: its thumb set where the
+   drag leaves it, and the report posted from it, then the end of the drag. */
+static UINT KeyFor(int code)
+{
+    switch (code) {
+    case SB_LINEUP: return VK_UP; /* TB_LINEUP too, as are the rest */
+    case SB_LINEDOWN: return VK_DOWN;
+    case SB_PAGEUP: return VK_PRIOR;
+    case SB_PAGEDOWN: return VK_NEXT;
+    case SB_TOP: return VK_HOME;
+    case SB_BOTTOM: return VK_END;
+    }
+    return 0;
+}
 void Scroll(int barId, int code, int position)
 {
-    UINT msg = barId == ID_SPEED_SLIDER ? WM_HSCROLL : WM_VSCROLL;
-    PostMessageA(Dialog, msg, MAKEWPARAM(code, position), (LPARAM)Item(barId));
+    HWND bar = Item(barId);
+    bool slider = barId == ID_SPEED_SLIDER;
+    UINT msg = slider ? WM_HSCROLL : WM_VSCROLL;
+    int end = slider ? TB_ENDTRACK : SB_ENDSCROLL;
+    if (UINT key = KeyFor(code)) {
+        PostMessageA(bar, WM_KEYDOWN, key, 1);
+        PostMessageA(bar, WM_KEYUP, key, 0xC0000001);
+        return;
+    }
+    if (code == end) { /* a release with no step before it */
+        PostMessageA(bar, WM_KEYUP, VK_END, 0xC0000001);
+        return;
+    }
+    if (slider) SendMessageTimeoutA(bar, TBM_SETPOS, TRUE, position, SMTO_NORMAL, 10000, NULL);
+    PostMessageA(Dialog, msg, MAKEWPARAM(code, position), (LPARAM)bar);
+    PostMessageA(Dialog, msg, MAKEWPARAM(end, 0), (LPARAM)bar);
 }
 void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { PostMessageA(Dialog, msg, wParam, lParam); }
 
