@@ -167,7 +167,9 @@ TEST_F(WorkerTest, FewerWindowsThanLaunchCountEndTheLaunchPhaseAfterTwelveRecoll
     std::vector<HWND> pets = Pets();
     ASSERT_EQ(pets.size(), 3u);
     EXPECT_TRUE(Running());
-    EXPECT_TRUE(PaintedOn(pets[2], Paints(pets[2]), 6)) << "the main loop runs on with the three";
+    // The main loop runs on with the three at its interval, not at the
+    // launch phase's pace.
+    EXPECT_GE(TickShare({pets[2]}, 6, 31), TICK_SHARE_FLOOR) << "the main loop runs on with the three";
     Close();
 }
 

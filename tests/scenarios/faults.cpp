@@ -116,6 +116,7 @@ void DeafAct()
 
 bool KilledArrange()
 {
+    HostClock(10); /* the sends' real time, counted at 50, would take half the ticks' share */
     StoreAll({100, 80, 30, 1, 333, 3});
     return true;
 }
@@ -124,10 +125,7 @@ void KilledAct()
     if (!StartRun() || !Require(AllPainted(3, 20000), "3 painted pets")) return;
     KillPet(Pets()[1]);
     if (!Require(WaitFor([] { return Pets().size() == 2; }, 5000), "the killed pet's window goes")) return;
-    std::vector<HWND> pets = Pets();
-    long a = Paints(pets[0]), b = Paints(pets[1]);
-    Require(WaitFor([&] { return Paints(pets[0]) > a + 10; }, 20000), "the first of the others is painted on");
-    Require(WaitFor([&] { return Paints(pets[1]) > b + 10; }, 20000), "the second of the others is painted on");
+    TicksKeepComing("the other two after the kill", TickShare(Pets(), 20, 10));
     Check("the run goes on", true, Running());
 }
 

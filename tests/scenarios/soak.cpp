@@ -4,6 +4,7 @@
    outside, and fails when they grew: no worker and no handle is left behind.
    Every pet the tool launched is still alive with its window listed, or was
    closed by a restart. */
+#include <algorithm>
 #include <set>
 
 #include "tests/scenarios/scenario.h"
@@ -48,23 +49,24 @@ bool HundredPets(Usage* during)
     std::vector<HWND> pets = Pets();
     std::vector<long> first;
     for (HWND pet : pets) first.push_back(Paints(pet));
-    double t0 = Now();
-    Pass(10000);
-    /* Every pet keeps being painted: each has been painted again, however
-       slowly the hundred-pet ticks come on a loaded machine. */
-    Require(WaitFor(
-                [&] {
-                    for (size_t i = 0; i < pets.size(); i++)
-                        if (Paints(pets[i]) <= first[i]) return false;
-                    return true;
-                },
-                60000),
-            "every pet painted again");
+    /* Every tick paints every pet once: over twenty ticks of the first pet,
+       each pet gains as many paints as it, but for the tick or two that
+       reading them one after another spans. */
+    long ticks = 20;
+    if (!Require(WaitFor([&] { return Paints(pets[0]) >= first[0] + ticks; }, 120000), "the ticks keep coming"))
+        return false;
     *during = Measure();
-    long least = FewestPaints(pets, first);
-    Note("100 pets at 1 ms: fewest paints of one pet in " + std::to_string((long)(Now() - t0)) + " ms: " +
-         std::to_string(least));
-    Require(least > 0, "every pet keeps being painted");
+    long gain0 = Paints(pets[0]) - first[0], least = gain0, most = gain0;
+    for (size_t i = 1; i < pets.size(); i++) {
+        long gain = Paints(pets[i]) - first[i];
+        least = std::min(least, gain);
+        most = std::max(most, gain);
+    }
+    Note("100 pets at 1 ms: paints per pet over the first pet's " + std::to_string(gain0) + ": " +
+         std::to_string(least) + " to " + std::to_string(most));
+    Require(least >= gain0 - 2 && most <= gain0 + 2, "every pet painted in every tick: " + std::to_string(least) +
+                                                          " to " + std::to_string(most) + " paints against " +
+                                                          std::to_string(gain0));
     Check("the run goes on", true, Running());
     Press(ID_STOP);
     return Require(RunShown(false, 10000), "the run stops");

@@ -27,17 +27,15 @@ std::vector<long> PaintsOver(const std::vector<HWND>& pets, DWORD ms)
     return got;
 }
 
-/* The run goes on painting every pet (waited for, however slowly a loaded
-   machine lets it come; rates are measured in the benchmarks), and never more
-   than once per interval in the time that took. */
+/* The run goes on painting every pet at the ticks the time allows (its
+   speed is measured in the benchmark), and never more than once per interval
+   in the time that took. */
 void ExpectRate(const std::string& when, const std::vector<HWND>& pets, int intervalMs)
 {
     std::vector<long> before;
     for (HWND pet : pets) before.push_back(Paints(pet));
     double t0 = Now();
-    for (size_t i = 0; i < pets.size(); i++)
-        Require(WaitFor([&] { return Paints(pets[i]) >= before[i] + 21; }, 60000),
-                when + ": pet " + std::to_string(i) + " is painted on");
+    TicksKeepComing(when, TickShare(pets, before, 21, intervalMs, t0));
     double took = Now() - t0;
     long most = (long)(1.1 * took / intervalMs) + 2;
     for (size_t i = 0; i < pets.size(); i++) {
@@ -77,18 +75,14 @@ void StartStop()
     Check("pet windows after Stop", (size_t)3, Pets().size());
     for (long got : PaintsOver(pets, 300)) Check("paints after Stop", 0L, got);
 
-    /* Start while pets run: nothing launched, every window gathered at once. */
+    /* Start while pets run: nothing launched, every window gathered at once,
+       so the ticks come from the press on; a re-collection's 3 s first would
+       give a share of 0.06. */
     std::vector<long> idle;
     for (HWND pet : pets) idle.push_back(Paints(pet));
+    double pressed = Now();
     Press(ID_START);
-    bool all = WaitFor(
-        [&] {
-            for (size_t i = 0; i < pets.size(); i++)
-                if (Paints(pets[i]) <= idle[i]) return false;
-            return true;
-        },
-        2000);
-    Require(all, "with pets running, Start paints every one within 2 s");
+    TicksKeepComing("with pets running, Start paints every one from the press", TickShare(pets, idle, 20, 10, pressed));
     Pass(1000);
     Check("pets launched in all: Start with pets running launches none", 3, PetsLaunched());
     Check("pet processes after Start with pets running", 3, PetProcesses());
@@ -141,11 +135,7 @@ void HungPet()
     Press(ID_START);
     if (!Require(RunShown(true, 2000), "the run starts")) return;
     Pass(8000); /* the hung pet has been silent for more than 5 s */
-    long before = Paints(healthy);
-    double from = Now();
-    if (!Require(WaitFor([&] { return Paints(healthy) >= before + 20; }, 60000), "the healthy pet is painted on")) return;
-    Require(Now() - from < 20000, "20 paints of the healthy pet in " + std::to_string((long)(Now() - from)) +
-                                      " ms; 20 ticks each held 1 s by the hung pet take 20 s");
+    TicksKeepComing("the healthy pet beside the hung one", TickShare({healthy}, 20, 10));
     Press(ID_STOP);
     Require(RunShown(false, 2000), "the Stop is not held");
 }
