@@ -2,7 +2,7 @@
    [ROW...] runs every row (or the rows named) against a fresh copy of the
    tool and prints each row's result; host-only rows are listed with their
    reason, and so are the long ones unless KFF_LONG=1. Exits non-zero if any
-   row failed. */
+   row failed. check_NAME.exe --list-long names the long rows. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,6 +13,13 @@
 int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IONBF, 0);
+    /* The rows that take real minutes, one a line, for the runner, which
+       gives each a Wine of its own beside the other checks. */
+    if (argc == 2 && strcmp(argv[1], "--list-long") == 0) {
+        for (const ScenarioRow& row : ScenarioRows())
+            if (row.runs.on & PLATFORM_WINE_LONG) printf("LONG %s\n", row.row.c_str());
+        return 0;
+    }
     if (argc < 3) {
         printf("usage: %s APP_EXE PET_EXE [ROW...]\n", argv[0]);
         return 2;
