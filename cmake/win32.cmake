@@ -74,9 +74,21 @@ target_link_libraries(bench_ticks PRIVATE kff_scenario_wine)
 target_link_options(bench_ticks PRIVATE ${KFF_WIN32_LINK})
 set_target_properties(bench_ticks PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
 
-# The probe build of the tool for check_menu: the product's code and resources
-# with an entry of its own that reports the system menu from inside.
-add_executable(KeloFastForwardProbe WIN32 tools/wine/probe/probe_main.cpp res/app.rc)
+# The scripted demo of tools/run.sh on the Wine backend, from kff_demo's source.
+add_executable(demo_run ${CMAKE_SOURCE_DIR}/tests/demo/demo.cpp ${CMAKE_SOURCE_DIR}/tests/demo/wine_main.cpp)
+target_compile_options(demo_run PRIVATE ${KFF_WARNINGS})
+target_link_libraries(demo_run PRIVATE kff_scenario_wine)
+target_link_options(demo_run PRIVATE ${KFF_WIN32_LINK})
+set_target_properties(demo_run PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
+
+# The probe build of the tool: the product's code, resources and entry (its
+# WinMain compiled a second time under another name) behind an entry of the
+# probe's own that sets up the report, then calls the tool's.
+add_library(kff_probe_entry OBJECT app/main.cpp)
+target_compile_definitions(kff_probe_entry PRIVATE ${KFF_WIN32_DEFS} WinMain=ToolWinMain)
+target_include_directories(kff_probe_entry PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(kff_probe_entry PRIVATE ${KFF_WARNINGS})
+add_executable(KeloFastForwardProbe WIN32 tools/wine/probe/probe_main.cpp $<TARGET_OBJECTS:kff_probe_entry> res/app.rc)
 target_compile_options(KeloFastForwardProbe PRIVATE ${KFF_WARNINGS})
 target_link_libraries(KeloFastForwardProbe PRIVATE kff_core)
 target_link_options(KeloFastForwardProbe PRIVATE ${KFF_WIN32_LINK})

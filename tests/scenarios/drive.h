@@ -119,6 +119,20 @@ UINT MenuEntryState(UINT id);
    under Wine (UseMenuProbe); -1 on the host, whose layer's pick is its own
    code and is held by its recorded calls. */
 int MenuCommandsReceived();
+/* One entry of a menu as the platform reports it. */
+struct MenuItem {
+    UINT id;          /* GetMenuItemID: the stored id, -1 for an entry with a submenu */
+    UINT wID;         /* GetMenuItemInfoA's MIIM_ID */
+    UINT type, state; /* its fType and fState */
+    bool submenu;
+    std::string text; /* code page 932 */
+};
+/* The dialog's system menu, its top level now; the popup on its first entry
+   that has one; and the system menu the platform gave the dialog, read before
+   the start-up reworked it. Under Wine they need UseMenuProbe. */
+std::vector<MenuItem> SystemMenu();
+std::vector<MenuItem> SystemMenuPopup();
+std::vector<MenuItem> PlatformSystemMenu();
 bool Checked(int id);      /* BM_GETCHECK answers BST_CHECKED */
 int SliderPos();           /* TBM_GETPOS */
 long Ask(int id, UINT msg); /* a control's answer to a query message, -1 when none */

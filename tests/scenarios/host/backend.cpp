@@ -260,6 +260,42 @@ UINT MenuEntryState(UINT id)
     return state == (UINT)-1 ? 0xFFFF : state & (MF_GRAYED | MF_DISABLED);
 }
 int MenuCommandsReceived() { return -1; }
+static std::vector<MenuItem> ReadMenu(HMENU menu)
+{
+    std::vector<MenuItem> out;
+    for (int i = 0; menu && i < GetMenuItemCount(menu); i++) {
+        char text[128] = "";
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_ID | MIIM_TYPE | MIIM_STATE | MIIM_SUBMENU;
+        info.dwTypeData = text;
+        info.cch = sizeof text - 1;
+        GetMenuItemInfoA(menu, (UINT)i, TRUE, &info);
+        out.push_back(MenuItem{GetMenuItemID(menu, i), info.wID, info.fType, info.fState, info.hSubMenu != NULL, text});
+    }
+    return out;
+}
+std::vector<MenuItem> SystemMenu() { return ReadMenu(GetSystemMenu(Dialog, FALSE)); }
+std::vector<MenuItem> SystemMenuPopup()
+{
+    HMENU menu = GetSystemMenu(Dialog, FALSE);
+    for (int i = 0; menu && i < GetMenuItemCount(menu); i++)
+        if (HMENU sub = GetSubMenu(menu, i)) return ReadMenu(sub);
+    return {};
+}
+/* The layer gives every window of the dialog's style the same system menu. */
+std::vector<MenuItem> PlatformSystemMenu()
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "KffFreshMenu";
+    RegisterClassA(&wc);
+    HWND fresh = CreateWindowExA(0, "KffFreshMenu", "", (DWORD)GetWindowLongA(Dialog, GWL_STYLE) & ~WS_VISIBLE, 0, 0,
+                                 100, 100, NULL, NULL, NULL, NULL);
+    std::vector<MenuItem> out = ReadMenu(GetSystemMenu(fresh, FALSE));
+    DestroyWindow(fresh);
+    return out;
+}
 bool Checked(int id) { return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 long Ask(int id, UINT msg) { return (long)SendMessageA(Item(id), msg, 0, 0); }
 int SliderPos() { return (int)SendMessageA(Item(ID_SPEED_SLIDER), TBM_GETPOS, 0, 0); }

@@ -335,6 +335,18 @@ UINT MenuEntryState(UINT id)
 }
 
 int MenuCommandsReceived() { return Refresh() ? (int)Report->runCommands : -1; }
+static std::vector<MenuItem> Items(const ProbeMenu& menu)
+{
+    std::vector<MenuItem> out;
+    for (int i = 0; i < menu.count && i < PROBE_MAX_ITEMS; i++) {
+        const ProbeItem& it = menu.items[i];
+        out.push_back(MenuItem{it.itemId, it.wID, it.fType, it.fState, it.hasSubmenu != 0, it.text});
+    }
+    return out;
+}
+std::vector<MenuItem> SystemMenu() { return Refresh() ? Items(Report->systemMenu) : std::vector<MenuItem>(); }
+std::vector<MenuItem> SystemMenuPopup() { return Refresh() ? Items(Report->popup) : std::vector<MenuItem>(); }
+std::vector<MenuItem> PlatformSystemMenu() { return Refresh() ? Items(Report->platformMenu) : std::vector<MenuItem>(); }
 
 /* Whether the dialog's thread is in a menu's loop. */
 static bool InMenu()
