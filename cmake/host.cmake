@@ -53,7 +53,7 @@ add_library(kff_host_backend STATIC ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario
 target_compile_options(kff_host_backend PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_host_backend PUBLIC kff_core kelopet_sim GTest::gtest)
 file(GLOB KFF_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
-add_executable(kff_tests ${KFF_TEST_SOURCES})
+add_executable(kff_tests ${KFF_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/pets/pet_ops.cpp)
 target_compile_options(kff_tests PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_tests PRIVATE kff_host_backend GTest::gtest_main)
 gtest_discover_tests(kff_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

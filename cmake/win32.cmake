@@ -32,20 +32,7 @@ if(KELOPET_SOURCES)
   set_target_properties(kelopet PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pet)
 endif()
 
-# Drivers for the Wine runs: each tools/wine/*.cpp is one console program.
-file(GLOB KFF_WINE_DRIVERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/wine/*.cpp)
 set(KFF_CHECKS)
-foreach(driver ${KFF_WINE_DRIVERS})
-  get_filename_component(name ${driver} NAME_WE)
-  if(name MATCHES "^check_")
-    list(APPEND KFF_CHECKS ${name})
-  endif()
-  add_executable(${name} ${driver})
-  target_compile_options(${name} PRIVATE ${KFF_WARNINGS})
-  target_link_libraries(${name} PRIVATE kff_core)
-  target_link_options(${name} PRIVATE ${KFF_WIN32_LINK})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
-endforeach()
 
 # The scenario tables on the Wine backend: check_NAME.exe for every
 # tests/scenarios/NAME.cpp, run by tools/wine/run-checks.sh with the others.
@@ -66,6 +53,14 @@ foreach(table ${KFF_SCENARIO_TABLES})
   target_link_options(check_${name} PRIVATE ${KFF_WIN32_LINK})
   set_target_properties(check_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
 endforeach()
+
+# The pet code's own table on Wine's calls, in-process as in kff_tests.
+list(APPEND KFF_CHECKS check_pet_ops)
+add_executable(check_pet_ops ${CMAKE_SOURCE_DIR}/tests/pets/pet_ops.cpp ${CMAKE_SOURCE_DIR}/tests/pets/wine_main.cpp)
+target_compile_options(check_pet_ops PRIVATE ${KFF_WARNINGS})
+target_link_libraries(check_pet_ops PRIVATE kff_scenario_wine kff_core)
+target_link_options(check_pet_ops PRIVATE ${KFF_WIN32_LINK})
+set_target_properties(check_pet_ops PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
 
 # The interval benchmark on the Wine backend, from the host's kff_bench source.
 add_executable(bench_ticks ${CMAKE_SOURCE_DIR}/tests/bench/ticks.cpp ${CMAKE_SOURCE_DIR}/tests/bench/wine_main.cpp)
