@@ -69,8 +69,7 @@ gtest_discover_tests(kff_layer_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
 # The scenario tables on the host backend: one test per row, each in a
 # process of its own. The soak's rows run alone, so that their hundred pet
 # threads don't starve the timing of the tests beside them.
-file(GLOB KFF_SCENARIO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.cpp)
-list(REMOVE_ITEM KFF_SCENARIO_SOURCES ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario.cpp)
+file(GLOB KFF_SCENARIO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/tables/*.cpp)
 add_executable(kff_scenarios ${KFF_SCENARIO_SOURCES} ${CMAKE_SOURCE_DIR}/tests/scenarios/host/main.cpp)
 target_compile_options(kff_scenarios PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_scenarios PRIVATE kff_host_backend)

@@ -35,9 +35,9 @@ endif()
 set(KFF_CHECKS)
 
 # The scenario tables on the Wine backend: check_NAME.exe for every
-# tests/scenarios/NAME.cpp, run by tools/wine/run-checks.sh with the others.
-file(GLOB KFF_SCENARIO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.cpp)
-list(REMOVE_ITEM KFF_SCENARIO_TABLES ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario.cpp)
+# tests/scenarios/tables/NAME.cpp, run by tools/wine/run-checks.sh with the
+# others.
+file(GLOB KFF_SCENARIO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/tables/*.cpp)
 file(GLOB KFF_SCENARIO_WINE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/wine/*.cpp)
 add_library(kff_scenario_wine STATIC ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario.cpp ${KFF_SCENARIO_WINE})
 target_include_directories(kff_scenario_wine PUBLIC ${CMAKE_SOURCE_DIR})

@@ -1,7 +1,7 @@
 // The fast-forward worker as only the host layer shows it: the calls it makes
 // (recorded), pokes on the dialog thread, and a pet program of the test's
 // own. What a user sees of a run is the Worker scenario
-// (tests/scenarios/worker.cpp), which runs here and under Wine.
+// (tests/scenarios/tables/worker.cpp), which runs here and under Wine.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>

@@ -24,6 +24,18 @@ void StoreAll(const SixKeys& k)
 
 bool Running() { return !Enabled(ID_START); }
 
+std::string RectText(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+           std::to_string(r.bottom - r.top);
+}
+
+bool OnTheDesktop(int width, int height)
+{
+    RECT d = DesktopArea();
+    return Check("desktop area", RectText(RECT{0, 0, width, height}), RectText(d));
+}
+
 /* Both buttons: the update greys one before it enables the other, and a press
    on the second in between would be refused. */
 bool RunShown(bool running, DWORD ms)

@@ -1,10 +1,12 @@
-/* Scenario tables: a table of rows walked by one function. Each scenario
-   source builds into the host suite (one ctest test per row, each in a
-   process of its own) and into its Wine check (check_NAME.exe, which starts
-   the real exe afresh for every row).
+/* Scenario tables (tests/scenarios/tables/NAME.cpp, named after the
+   scenario they hold). Each builds into the host suite (one ctest test per
+   row, each in a process of its own) and into its Wine check
+   (check_NAME.exe, which starts the real exe afresh for every row).
 
-   A row that one platform can't run says so and why in the row, as Wine's
-   own tests mark todo_wine: HOST_ONLY("why") or WINE_ONLY("why"), or
+   A row is either data of a table walked by one function (SCENARIO), or
+   code of its own (ROW). Either says where it runs in one way: BOTH, or,
+   for a row one platform can't run, why, as Wine's own tests mark
+   todo_wine: HOST_ONLY("why") or WINE_ONLY("why"), or
    BOTH_LONG_ON_WINE("why") for a row that takes real minutes there. */
 #ifndef TESTS_SCENARIOS_SCENARIO_H
 #define TESTS_SCENARIOS_SCENARIO_H
@@ -103,6 +105,18 @@ template <class Row, size_t N> bool AddScenario(const char* scenario, const Row 
 }
 #define SCENARIO(Name, rows, walk) static const bool Name##Added = AddScenario(#Name, rows, walk)
 
+/* A row that is code of its own, in the order the file gives them:
+       ROW(Scenario, Name, BOTH) { ...the row's steps... } */
+inline bool AddRow(const char* scenario, const char* name, Runs runs, void (*walk)())
+{
+    ScenarioRows().push_back(ScenarioRow{scenario, name, runs, walk});
+    return true;
+}
+#define ROW(Scenario, Name, runs)                                                                  \
+    static void Scenario##_##Name();                                                               \
+    static const bool Scenario##_##Name##Added = AddRow(#Scenario, #Name, runs, Scenario##_##Name); \
+    static void Scenario##_##Name()
+
 /* ---- the dialog's numbers, as any program sees them ------------------------ */
 
 enum {
@@ -138,6 +152,11 @@ struct SixKeys {
     int x, y, minutes, enabled, speed, count;
 };
 void StoreAll(const SixKeys& k);
+
+/* A rectangle as "left,top widthxheight", for comparing places. */
+std::string RectText(const RECT& r);
+/* The desktop's area is width x height, checked. */
+bool OnTheDesktop(int width, int height);
 
 /* Until every pet window of n has been painted by a run. */
 bool AllPainted(size_t n, DWORD ms);

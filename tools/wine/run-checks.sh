@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs every Wine check driver that the win32 build lists in
-# build/win32/drivers/checks.txt (one per tools/wine/check_*.cpp and per
-# scenario table tests/scenarios/NAME.cpp) against the built tool and prints
+# Runs every Wine check that the win32 build lists in
+# build/win32/drivers/checks.txt (one per scenario table
+# tests/scenarios/tables/NAME.cpp, and check_pet_ops) against the built tool and prints
 # PASS or FAIL for each. Exits non-zero if any check fails or none was found.
 #
 #   tools/wine/run-checks.sh [NAME...]    # e.g. check_dialog; default: all
@@ -49,7 +49,7 @@ longs=()
 if [ "${KFF_LONG:-1}" != 0 ]; then
   for name in "${checks[@]}"; do
     # Only a scenario check knows --list-long.
-    [ -f "$KFF_ROOT/tests/scenarios/${name#check_}.cpp" ] || continue
+    [ -f "$KFF_ROOT/tests/scenarios/tables/${name#check_}.cpp" ] || continue
     while IFS= read -r line; do
       [ "${line#LONG }" != "$line" ] && longs+=("$name ${line#LONG }")
     done < <(wine "$KFF_WIN32_DIR/drivers/$name.exe" --list-long 2>/dev/null | tr -d '\r')

@@ -106,20 +106,6 @@ void KeyCase()
     Check("stored speed", 333, Stored(SJIS_KEY_UPDATE_SPEED));
 }
 
-struct TripRow {
-    const char* name;
-    Runs runs;
-    void (*walk)();
-};
-
-const TripRow TRIPS[] = {
-    {"GoldenFile", BOTH, GoldenFile},
-    {"FirstCloseWritesTheSixKeys", BOTH, FirstClose},
-    {"SecondCloseReadsBackAndWritesOverInPlace", BOTH, SecondClose},
-    {"ShiftJisSecondBytesKeepTheirCase", BOTH, KeyCase},
-};
-
-void WalkTrip(const TripRow& row) { row.walk(); }
 
 /* ---- a file as it stands at the start: what is read, and what the close
    makes of it ---- */
@@ -185,5 +171,8 @@ void WalkFile(const FileRow& row)
 
 } // namespace
 
-SCENARIO(Settings, TRIPS, WalkTrip);
+ROW(Settings, GoldenFile, BOTH) { GoldenFile(); }
+ROW(Settings, FirstCloseWritesTheSixKeys, BOTH) { FirstClose(); }
+ROW(Settings, SecondCloseReadsBackAndWritesOverInPlace, BOTH) { SecondClose(); }
+ROW(Settings, ShiftJisSecondBytesKeepTheirCase, BOTH) { KeyCase(); }
 SCENARIO(SettingsFile, FILES, WalkFile);

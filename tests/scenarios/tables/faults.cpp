@@ -15,8 +15,6 @@ namespace {
 const int SESSION_SPEED = 400; /* 15 ms */
 
 struct FaultRow {
-    const char* name;
-    Runs runs;
     bool (*arrange)(); /* before the start; false ends the row */
     void (*act)();     /* with the dialog up; the close follows at once */
     void (*after)();   /* once the tool has ended; may be null */
@@ -413,39 +411,9 @@ void NoThreadAct()
 
 #define RESTART_TAKES_A_MINUTE "a restart comes a real minute after the start"
 
-const FaultRow FAULTS[] = {
-    {"PetHungInPaint", BOTH, HungArrange, HungAct, nullptr, true, 30, 0, 3},
-    {"PetDeafToExitAtRestart", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE), DeafArrange, DeafAct, nullptr, true, 1, 1, 2},
-    {"PetKilledMidRun", BOTH, KilledArrange, KilledAct, nullptr, true, 30, 1, 3},
-    {"LayoutPressedWhileAPetHangs", BOTH, TwoPetsArrange, HungLayoutAct, nullptr, true, 30, 1, 2},
-    {"LookAlikeClassInAnotherCase", BOTH, LookAlikeClassArrange, LookAlikeAct, nullptr, true, 30, 1, 2},
-    {"LookAlikeTitleInAnotherCase", BOTH, LookAlikeTitleArrange, LookAlikeTitleAct, nullptr, true, 30, 1, 2},
-    {"PetExecutableMissing", BOTH, MissingExeArrange, NoLaunchAct, nullptr, true, 30, 1, 2},
-    {"PathWithoutTrailingBackslash", BOTH, NoBackslashArrange, NoLaunchAct, nullptr, true, 30, 1, 2},
-    {"PathTooLong", BOTH, TooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
-    {"PathOneByteTooLong", BOTH, JustTooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
-    {"PathFillsTheBufferUnterminated", BOTH, UnterminatedArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
-    {"PathOfTypeDwordNamingNoPetFolder", BOTH, DwordPathArrange, NoLaunchAct, nullptr, true, 30, 1, 2},
-    {"PathOfTypeBinary", BOTH, BinaryPathArrange, LaunchedAct, nullptr, true, 30, 1, 2},
-    {"SettingsFileReadOnly", BOTH, ReadOnlyArrange, ReadOnlyAct, nullptr, false, 12, 0, 7},
-    {"SettingsFolderMissing", HOST_ONLY("the real exe can't be started from a folder that doesn't exist"),
-     FolderMissingArrange, DefaultsLoaded, FolderMissingAfter, false, 30, 1, 5},
-    {"SettingsPathIsAFolder", BOTH, PathIsAFolderArrange, DefaultsLoaded, PathIsAFolderAfter, false, 30, 1, 5},
-    {"ProgramInADeepFolder", HOST_ONLY("Wine's ANSI file calls refuse a path of more than 260 characters"),
-     DeepAsciiArrange, StoredCountRead, nullptr, true, 12, 0, 7},
-    {"ProgramInADeepJapaneseFolder", BOTH, DeepShiftJisArrange, StoredCountRead, nullptr, true, 12, 0, 7},
-    {"SessionEndedByWindows", BOTH, StoreDefaults, NothingAct, nullptr, true, 30, 1, 5, true},
-    {"SettingsFileTruncated", BOTH, TruncatedArrange, TruncatedAct, nullptr, true, 30, 1, 5},
-    {"SettingsFileRandomBytes", BOTH, RandomBytesArrange, DefaultsLoaded, nullptr, true, 30, 1, 5},
-    {"ClosedDuringLaunchPhase", BOTH, LaunchPhaseArrange, LaunchPhaseAct, LaunchPhaseAfter, true, 30, 1, 4},
-    {"ClosedDuringRestart", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE), DeafArrange, RestartAct, nullptr, true, 1, 1, 2},
-    {"RestartMeetsAPetThatCantBeEnded", HOST_ONLY("TerminateProcess can't be made to fail for a real pet"),
-     UnendableArrange, UnendableAct, nullptr, true, 1, 1, 1},
-    {"WorkerThreadCantBeCreated", HOST_ONLY("CreateThread can't be made to fail in the real exe"), NoThreadArrange,
-     NoThreadAct, nullptr, true, 30, 1, 2},
-};
 
-void WalkFault(const FaultRow& row)
+
+void Fault(const FaultRow& row)
 {
     if (!row.arrange()) return;
     if (!StartTool()) return;
@@ -470,4 +438,28 @@ void WalkFault(const FaultRow& row)
 
 } // namespace
 
-SCENARIO(Faults, FAULTS, WalkFault);
+ROW(Faults, PetHungInPaint, BOTH) { Fault({HungArrange, HungAct, nullptr, true, 30, 0, 3}); }
+ROW(Faults, PetDeafToExitAtRestart, BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE)) { Fault({DeafArrange, DeafAct, nullptr, true, 1, 1, 2}); }
+ROW(Faults, PetKilledMidRun, BOTH) { Fault({KilledArrange, KilledAct, nullptr, true, 30, 1, 3}); }
+ROW(Faults, LayoutPressedWhileAPetHangs, BOTH) { Fault({TwoPetsArrange, HungLayoutAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, LookAlikeClassInAnotherCase, BOTH) { Fault({LookAlikeClassArrange, LookAlikeAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, LookAlikeTitleInAnotherCase, BOTH) { Fault({LookAlikeTitleArrange, LookAlikeTitleAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, PetExecutableMissing, BOTH) { Fault({MissingExeArrange, NoLaunchAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, PathWithoutTrailingBackslash, BOTH) { Fault({NoBackslashArrange, NoLaunchAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, PathTooLong, BOTH) { Fault({TooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, PathOneByteTooLong, BOTH) { Fault({JustTooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, PathFillsTheBufferUnterminated, BOTH) { Fault({UnterminatedArrange, BareLaunchAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, PathOfTypeDwordNamingNoPetFolder, BOTH) { Fault({DwordPathArrange, NoLaunchAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, PathOfTypeBinary, BOTH) { Fault({BinaryPathArrange, LaunchedAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, SettingsFileReadOnly, BOTH) { Fault({ReadOnlyArrange, ReadOnlyAct, nullptr, false, 12, 0, 7}); }
+ROW(Faults, SettingsFolderMissing, HOST_ONLY("the real exe can't be started from a folder that doesn't exist")) { Fault({FolderMissingArrange, DefaultsLoaded, FolderMissingAfter, false, 30, 1, 5}); }
+ROW(Faults, SettingsPathIsAFolder, BOTH) { Fault({PathIsAFolderArrange, DefaultsLoaded, PathIsAFolderAfter, false, 30, 1, 5}); }
+ROW(Faults, ProgramInADeepFolder, HOST_ONLY("Wine's ANSI file calls refuse a path of more than 260 characters")) { Fault({DeepAsciiArrange, StoredCountRead, nullptr, true, 12, 0, 7}); }
+ROW(Faults, ProgramInADeepJapaneseFolder, BOTH) { Fault({DeepShiftJisArrange, StoredCountRead, nullptr, true, 12, 0, 7}); }
+ROW(Faults, SessionEndedByWindows, BOTH) { Fault({StoreDefaults, NothingAct, nullptr, true, 30, 1, 5, true}); }
+ROW(Faults, SettingsFileTruncated, BOTH) { Fault({TruncatedArrange, TruncatedAct, nullptr, true, 30, 1, 5}); }
+ROW(Faults, SettingsFileRandomBytes, BOTH) { Fault({RandomBytesArrange, DefaultsLoaded, nullptr, true, 30, 1, 5}); }
+ROW(Faults, ClosedDuringLaunchPhase, BOTH) { Fault({LaunchPhaseArrange, LaunchPhaseAct, LaunchPhaseAfter, true, 30, 1, 4}); }
+ROW(Faults, ClosedDuringRestart, BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE)) { Fault({DeafArrange, RestartAct, nullptr, true, 1, 1, 2}); }
+ROW(Faults, RestartMeetsAPetThatCantBeEnded, HOST_ONLY("TerminateProcess can't be made to fail for a real pet")) { Fault({UnendableArrange, UnendableAct, nullptr, true, 1, 1, 1}); }
+ROW(Faults, WorkerThreadCantBeCreated, HOST_ONLY("CreateThread can't be made to fail in the real exe")) { Fault({NoThreadArrange, NoThreadAct, nullptr, true, 30, 1, 2}); }

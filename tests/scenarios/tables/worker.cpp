@@ -9,13 +9,6 @@
 
 namespace {
 
-struct WorkerRow {
-    const char* name;
-    Runs runs;
-    SixKeys stored;
-    void (*walk)();
-};
-
 /* The paints each pet got over ms, in list order. */
 std::vector<long> PaintsOver(const std::vector<HWND>& pets, DWORD ms)
 {
@@ -172,32 +165,23 @@ void CommandsByIdentifier()
     RunShown(false, 2000);
 }
 
-void StartWithStored(void (*walk)())
-{
-    if (!StartTool()) return;
-    walk();
-}
-void StartStopRow() { StartWithStored(StartStop); }
-void EveryPetGoneRow() { StartWithStored(EveryPetGone); }
-
-const WorkerRow WORKER[] = {
-    {"StartLaunchesGathersPaintsAndStops", BOTH, {-1, -1, 30, 1, 333, 3}, StartStopRow},
-    {"RunStopsByItselfWhenEveryPetHasGone", BOTH, {-1, -1, 30, 1, 333, 3}, EveryPetGoneRow},
-    {"WithNoPetProgramTheRunWaitsUntilStopped", BOTH, {-1, -1, 30, 1, 333, 5}, NoPetProgram},
-    {"HungPetDoesNotHoldTheOthersOrTheStop", BOTH, {-1, -1, 30, 1, 333, 5}, HungPet},
-    {"RunCommandsActOnTheIdentifierAlone", BOTH, {-1, -1, 30, 1, 333, 5}, CommandsByIdentifier},
-};
-
-void WalkWorker(const WorkerRow& row)
+/* The settings stored, the steps (which start the tool, or have it started
+   first), then the close. */
+void WithStored(const SixKeys& keys, bool start, void (*steps)())
 {
     /* A paint may take a pet up to 1 s of simulated time; at a faster clock
        that is too little real time for a loaded machine. */
     HostClock(10);
-    StoreAll(row.stored);
-    row.walk();
+    StoreAll(keys);
+    if (start && !StartTool()) return;
+    steps();
     Check("exit code after the close", 0, CloseTool());
 }
 
 } // namespace
 
-SCENARIO(Worker, WORKER, WalkWorker);
+ROW(Worker, StartLaunchesGathersPaintsAndStops, BOTH) { WithStored({-1, -1, 30, 1, 333, 3}, true, StartStop); }
+ROW(Worker, RunStopsByItselfWhenEveryPetHasGone, BOTH) { WithStored({-1, -1, 30, 1, 333, 3}, true, EveryPetGone); }
+ROW(Worker, WithNoPetProgramTheRunWaitsUntilStopped, BOTH) { WithStored({-1, -1, 30, 1, 333, 5}, false, NoPetProgram); }
+ROW(Worker, HungPetDoesNotHoldTheOthersOrTheStop, BOTH) { WithStored({-1, -1, 30, 1, 333, 5}, false, HungPet); }
+ROW(Worker, RunCommandsActOnTheIdentifierAlone, BOTH) { WithStored({-1, -1, 30, 1, 333, 5}, false, CommandsByIdentifier); }

@@ -232,19 +232,7 @@ void BuiltDialog()
     Check("no dialog left", true, FindWindowA(NULL, CAPTION_SJIS) == NULL);
 }
 
-struct DialogRow {
-    const char* name;
-    Runs runs;
-    void (*walk)();
-};
-
-const DialogRow ROWS[] = {
-    {"CompiledTemplate", BOTH, CompiledTemplate},
-    {"BuiltDialog", BOTH, BuiltDialog},
-};
-
-void Walk(const DialogRow& row) { row.walk(); }
-
 } // namespace
 
-SCENARIO(Dialog, ROWS, Walk);
+ROW(Dialog, CompiledTemplate, BOTH) { CompiledTemplate(); }
+ROW(Dialog, BuiltDialog, BOTH) { BuiltDialog(); }

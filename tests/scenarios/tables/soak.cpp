@@ -18,8 +18,6 @@ struct Usage {
 Usage Measure() { return Usage{ToolThreads(), ToolHandles()}; }
 
 struct SoakRow {
-    const char* name;
-    Runs runs;
     double hostClock;
     SixKeys stored;
     /* Drives the soak from an idle dialog back to an idle one; fills in the
@@ -166,17 +164,9 @@ bool TimedRestarts(int restarts, Usage* during)
 bool TwentyRestarts(Usage* during) { return TimedRestarts(20, during); }
 bool TwoRestarts(Usage* during) { return TimedRestarts(2, during); }
 
-const SoakRow SOAKS[] = {
-    /* A paint's 1 s bound is 20 ms of real time at speed 50, which a hundred
-       pet threads under a sanitizer can miss; at 10 it is 100 ms. */
-    {"HundredPetsAtOneMillisecond", BOTH, 10, {-1, -1, 30, 1, 0, 100}, HundredPets, 100, 100},
-    {"TwoHundredStartStopCyclesWithTenPets", BOTH, 50, {-1, -1, 30, 1, 200, 10}, StartStopCycles, 10, 10},
-    {"TwoTimedRestarts", BOTH_LONG_ON_WINE("two real minutes"), 200, {-1, -1, 1, 1, 333, 3}, TwoRestarts, 3, 9},
-    {"TwentyTimedRestarts", HOST_ONLY("twenty real minutes under Wine, where TwoTimedRestarts stands for it"), 200,
-     {-1, -1, 1, 1, 500, 3}, TwentyRestarts, 3, 63},
-};
 
-void WalkSoak(const SoakRow& row)
+
+void SoakWith(const SoakRow& row)
 {
     HostClock(row.hostClock);
     StoreAll(row.stored);
@@ -225,4 +215,9 @@ void WalkSoak(const SoakRow& row)
 
 } // namespace
 
-SCENARIO(Soak, SOAKS, WalkSoak);
+/* A paint's 1 s bound is 20 ms of real time at speed 50, which a hundred
+   pet threads under a sanitizer can miss; at 10 it is 100 ms. */
+ROW(Soak, HundredPetsAtOneMillisecond, BOTH) { SoakWith({10, {-1, -1, 30, 1, 0, 100}, HundredPets, 100, 100}); }
+ROW(Soak, TwoHundredStartStopCyclesWithTenPets, BOTH) { SoakWith({50, {-1, -1, 30, 1, 200, 10}, StartStopCycles, 10, 10}); }
+ROW(Soak, TwoTimedRestarts, BOTH_LONG_ON_WINE("two real minutes")) { SoakWith({200, {-1, -1, 1, 1, 333, 3}, TwoRestarts, 3, 9}); }
+ROW(Soak, TwentyTimedRestarts, HOST_ONLY("twenty real minutes under Wine, where TwoTimedRestarts stands for it")) { SoakWith({200, {-1, -1, 1, 1, 500, 3}, TwentyRestarts, 3, 63}); }

@@ -93,28 +93,19 @@ void ThroughARun()
     same("stopped");
 }
 
-struct MenuRow {
-    const char* name;
-    Runs runs;
-    void (*walk)();
-};
-
-const MenuRow MENUS[] = {
-    {"ReworkedFromThePlatformsOwn", BOTH, Reworked},
-    {"TopLevelKeepsItsEntriesThroughARun", BOTH, ThroughARun},
-};
-
-void WalkMenu(const MenuRow& row)
+/* The tool with the probe and no pet program, so that a run waits until
+   stopped; then the steps, then the close. */
+void WithTheMenu(void (*steps)())
 {
-    /* With no pet program a run waits until stopped. */
     UseMenuProbe();
     SetPetPath(REG_SZ, StandInFolder() + "nowhere\\" + '\0');
     HostClock(10);
     if (!StartTool()) return;
-    row.walk();
+    steps();
     Check("exit code after the close", 0, CloseTool());
 }
 
 } // namespace
 
-SCENARIO(SystemMenu, MENUS, WalkMenu);
+ROW(SystemMenu, ReworkedFromThePlatformsOwn, BOTH) { WithTheMenu(Reworked); }
+ROW(SystemMenu, TopLevelKeepsItsEntriesThroughARun, BOTH) { WithTheMenu(ThroughARun); }
