@@ -17,7 +17,7 @@ set(KFF_RES_CPP ${CMAKE_BINARY_DIR}/app_res.cpp)
 add_custom_command(
   OUTPUT ${KFF_RES}
   COMMAND ${KFF_WINDRES} -c 65001 -O res -I ${CMAKE_SOURCE_DIR}/res -o ${KFF_RES} ${CMAKE_SOURCE_DIR}/res/app.rc
-  DEPENDS ${CMAKE_SOURCE_DIR}/res/app.rc ${CMAKE_SOURCE_DIR}/res/resource.h ${CMAKE_SOURCE_DIR}/res/main.ico
+  DEPENDS ${CMAKE_SOURCE_DIR}/res/app.rc ${CMAKE_SOURCE_DIR}/res/resource.h ${CMAKE_SOURCE_DIR}/res/version.h ${CMAKE_SOURCE_DIR}/res/main.ico
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/res
   COMMENT "Compiling resources with windres")
 add_custom_command(

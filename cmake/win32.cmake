@@ -9,6 +9,12 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 set(KFF_WIN32_DEFS WINVER=0x0501 _WIN32_WINNT=0x0501 _WIN32_IE=0x0501)
 set(KFF_WIN32_LINK -static -static-libgcc -static-libstdc++ -s)
+# The product's own header fields: no link time stamped in, so one tree gives
+# one exe, and the Windows version it claims is the one the code is built for
+# (WINVER above), where the linker would write 4.0.
+set(KFF_PRODUCT_LINK -Wl,--no-insert-timestamp
+    -Wl,--major-os-version,5 -Wl,--minor-os-version,1
+    -Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,1)
 
 add_library(kff_core STATIC ${KFF_CORE_SOURCES})
 target_include_directories(kff_core PUBLIC ${CMAKE_SOURCE_DIR})
@@ -19,8 +25,9 @@ target_link_libraries(kff_core PUBLIC user32 kernel32 advapi32 comctl32 gdi32 wi
 add_executable(KeloFastForward WIN32 app/main.cpp res/app.rc)
 target_compile_options(KeloFastForward PRIVATE ${KFF_WARNINGS})
 target_link_libraries(KeloFastForward PRIVATE kff_core)
-target_link_options(KeloFastForward PRIVATE ${KFF_WIN32_LINK})
-set_source_files_properties(res/app.rc PROPERTIES OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/res/main.ico;${CMAKE_SOURCE_DIR}/res/resource.h")
+target_link_options(KeloFastForward PRIVATE ${KFF_WIN32_LINK} ${KFF_PRODUCT_LINK})
+set_source_files_properties(res/app.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/res/main.ico;${CMAKE_SOURCE_DIR}/res/resource.h;${CMAKE_SOURCE_DIR}/res/version.h")
 
 if(KELOPET_SOURCES)
   add_executable(kelopet WIN32 ${KELOPET_SOURCES} tools/kelopet/winmain.cpp)
@@ -88,6 +95,15 @@ target_compile_options(KeloFastForwardProbe PRIVATE ${KFF_WARNINGS})
 target_link_libraries(KeloFastForwardProbe PRIVATE kff_core)
 target_link_options(KeloFastForwardProbe PRIVATE ${KFF_WIN32_LINK})
 set_target_properties(KeloFastForwardProbe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
+
+# The release check's driver (tools/release/check-package.sh): it runs the exe
+# unpacked from the zip and reads its version back, on its own calls alone.
+add_executable(run_unpacked tools/release/run_unpacked.cpp)
+target_compile_definitions(run_unpacked PRIVATE ${KFF_WIN32_DEFS})
+target_compile_options(run_unpacked PRIVATE ${KFF_WARNINGS})
+target_link_libraries(run_unpacked PRIVATE user32 kernel32 advapi32 version)
+target_link_options(run_unpacked PRIVATE ${KFF_WIN32_LINK})
+set_target_properties(run_unpacked PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/release)
 
 # The checks this tree builds, one name a line, for tools/wine/run-checks.sh:
 # a driver left in drivers/ by a source since removed is not run.

@@ -31,21 +31,22 @@ static void WaitForWindowGone(HWND window, DWORD timeoutMs)
 }
 
 /* Asks one pet to exit and sees its process end. The process is opened before
-   the command goes out, so the handle is held when the process ends, and only
-   with the access the wait and the ending need. A window of our own process is
-   never ended with it. */
+   the command goes out, so the handle is held when the process ends. A window
+   of our own process is never ended with it. */
 static void ClosePet(HWND window)
 {
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
     HANDLE process = NULL;
-    if (processId != GetCurrentProcessId()) process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
+    if (processId != GetCurrentProcessId()) process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId);
 
-    /* The send is bounded: a pet hung in its handling would hold us otherwise.
+    /* The send is bounded: a pet hung in its handling would hold us otherwise,
+       and one that Windows already takes for hung is not waited for at all.
        A send that did not complete means the command was not handled, so
        there is no exit to wait for. */
     DWORD_PTR result = 0;
-    bool handled = SendMessageTimeoutA(window, WM_COMMAND, PET_CMD_EXIT, 0, SMTO_NORMAL, PET_EXIT_SEND_MS, &result) != 0;
+    bool handled = SendMessageTimeoutA(window, WM_COMMAND, PET_CMD_EXIT, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                                       PET_EXIT_SEND_MS, &result) != 0;
 
     if (!process) {
         WaitForWindowGone(window, handled ? PET_EXIT_WAIT_MS : 0);

@@ -33,9 +33,8 @@ const char* PetExecutablePath(void)
     if (PetPathComputed) return PetPath;
     HKEY key = NULL;
     DWORD disposition = 0;
-    /* Creating the key and querying one value need no more than KEY_QUERY_VALUE. */
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, PET_REGISTRY_KEY, 0, (LPSTR) "", REG_OPTION_NON_VOLATILE,
-                        KEY_QUERY_VALUE, NULL, &key, &disposition) == ERROR_SUCCESS) {
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, PET_REGISTRY_KEY, 0, (LPSTR) "", REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        NULL, &key, &disposition) == ERROR_SUCCESS) {
         ReadPetDirectory(key, PetPath);
         RegCloseKey(key);
     }

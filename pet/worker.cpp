@@ -30,6 +30,12 @@ static DWORD WorkerThreadId;
    could never release it. */
 #define PET_PAINT_TIMEOUT_MS 1000
 
+/* How long the worker waits for the dialog thread's answer about the restart
+   box. The answer comes at once while the dialog thread is in its loop; when
+   it is busy, or has just begun to wait in a Stop, the pass goes on as if the
+   box were clear, and the box is asked again after the next pass. */
+#define RESTART_ASK_MS 200
+
 void StartFastForward(void)
 {
     if (WorkerHandle != NULL) return;
@@ -119,7 +125,10 @@ static void RunPets(PetWindowList* list)
         }
         long long elapsed = (long long)(time(NULL) - start);
         if ((long long)GetRestartMinutes() * 60 >= elapsed) continue;
-        if (GetRestartEnabled()) {
+        /* Once the flag is cleared the box is not asked: the dialog thread is
+           waiting for us in a Stop and would not answer. */
+        if (RunFlag != 1) return;
+        if (AskRestartEnabled(RESTART_ASK_MS)) {
             /* A restart that has begun runs to its end: no RunFlag test here. */
             CloseAllPets();
             PostToDialog(IDM_RESTART);

@@ -39,13 +39,27 @@ void SetRestartMinutes(int minutes)
     SetWindowTextA(CachedDlgItem(&label, &labelLooked, GetMainDialog(), IDC_MINUTES_LABEL), text);
 }
 
-/* From the worker this is a send that the dialog thread answers. */
+/* The dialog thread's own read: the send is a direct call there. */
 bool GetRestartEnabled(void)
 {
     static HWND box;
     static bool boxLooked;
     return SendMessageA(CachedDlgItem(&box, &boxLooked, GetMainDialog(), IDC_RESTART_CHECK), BM_GETCHECK, 0, 0) ==
            BST_CHECKED;
+}
+
+/* The worker's question, answered by the dialog thread, which answers nothing
+   while it waits for the worker in a Stop: so the send is bounded, and a
+   question left unanswered counts as a clear box. */
+bool AskRestartEnabled(DWORD timeoutMs)
+{
+    static HWND box;
+    static bool boxLooked;
+    DWORD_PTR answer = BST_UNCHECKED;
+    if (!SendMessageTimeoutA(CachedDlgItem(&box, &boxLooked, GetMainDialog(), IDC_RESTART_CHECK), BM_GETCHECK, 0, 0,
+                             SMTO_NORMAL, timeoutMs, &answer))
+        return false;
+    return answer == BST_CHECKED;
 }
 
 void SetRestartEnabled(bool enabled)

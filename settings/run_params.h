@@ -16,8 +16,11 @@ int GetUpdateSpeed(void);
 /* Milliseconds between ticks: trunc(10^(UpdateSpeed / 333)). */
 int GetUpdateInterval(void);
 int GetRestartMinutes(void);
-/* Asks the check box; from the worker this is a send that the dialog thread answers. */
+/* Reads the check box; for the dialog thread. */
 bool GetRestartEnabled(void);
+/* Asks the check box from the worker, waiting at most timeoutMs for the
+   dialog thread's answer; false when none came. */
+bool AskRestartEnabled(DWORD timeoutMs);
 
 void SetLaunchCount(int count);
 void SetUpdateSpeed(int speed);

@@ -1,10 +1,17 @@
-/* Closing every pet: willing, deaf and hung pets, and pets whose process can't
-   be opened or ended, which are left alone rather than tried for ever. */
+/* Closing every pet: willing, deaf and hung pets (just hung, or long enough
+   for Windows to take them for hung), and pets whose process can't be opened
+   or ended, which are left alone rather than tried for ever. */
+#include <atomic>
+#include <thread>
+
 #include "tests/scenarios/host/fixture.h"
 
 namespace {
 
 enum Fault { NO_FAULT, CANT_OPEN, CANT_END };
+/* How long a pet hung in its paint has been so: just entered, or more than
+   the 5 s after which Windows takes it for hung. */
+enum Hang { NOT_HUNG, JUST_HUNG, TAKEN_FOR_HUNG };
 
 struct CloseCase {
     const char* row;
@@ -13,21 +20,26 @@ struct CloseCase {
     int pets;
     size_t left;            /* pet windows, and live pet processes, afterwards */
     uint64_t minElapsedMs;  /* simulated time CloseAllPets at least takes */
+    Hang hang;
 };
 
 const CloseCase CLOSE_CASES[] = {
-    {"willing pets", NULL, NO_FAULT, 3, 0, 0},
+    {"willing pets", NULL, NO_FAULT, 3, 0, 0, NOT_HUNG},
     /* The exit command alone ends them. */
-    {"willing pets, process can't be opened", NULL, CANT_OPEN, 2, 0, 0},
-    {"willing pets that couldn't be ended", NULL, CANT_END, 2, 0, 0},
+    {"willing pets, process can't be opened", NULL, CANT_OPEN, 2, 0, 0, NOT_HUNG},
+    {"willing pets that couldn't be ended", NULL, CANT_END, 2, 0, 0, NOT_HUNG},
     /* Each is given its full wait, then ended. */
-    {"deaf pets", KELOPET_IGNORE_EXIT, NO_FAULT, 2, 0, 2 * PET_EXIT_WAIT_MS},
-    /* The send runs out, and it is ended. */
-    {"hung pet", KELOPET_HANG_IN_PAINT, NO_FAULT, 1, 0, PET_EXIT_SEND_MS},
-    {"deaf pet, process can't be opened", KELOPET_IGNORE_EXIT, CANT_OPEN, 1, 1, PET_EXIT_WAIT_MS},
-    {"deaf pet that can't be ended", KELOPET_IGNORE_EXIT, CANT_END, 1, 1, PET_EXIT_WAIT_MS},
-    {"hung pet that can't be ended", KELOPET_HANG_IN_PAINT, CANT_END, 1, 1, PET_EXIT_SEND_MS},
-    {"hung pet, process can't be opened", KELOPET_HANG_IN_PAINT, CANT_OPEN, 1, 1, PET_EXIT_SEND_MS},
+    {"deaf pets", KELOPET_IGNORE_EXIT, NO_FAULT, 2, 0, 2 * PET_EXIT_WAIT_MS, NOT_HUNG},
+    /* Not yet taken for hung: the send runs out, and it is ended. */
+    {"hung pet", KELOPET_HANG_IN_PAINT, NO_FAULT, 1, 0, PET_EXIT_SEND_MS, JUST_HUNG},
+    /* Taken for hung: the command is not waited for at all. */
+    {"pets taken for hung", KELOPET_HANG_IN_PAINT, NO_FAULT, 2, 0, 0, TAKEN_FOR_HUNG},
+    {"deaf pet, process can't be opened", KELOPET_IGNORE_EXIT, CANT_OPEN, 1, 1, PET_EXIT_WAIT_MS, NOT_HUNG},
+    {"deaf pet that can't be ended", KELOPET_IGNORE_EXIT, CANT_END, 1, 1, PET_EXIT_WAIT_MS, NOT_HUNG},
+    {"hung pet that can't be ended", KELOPET_HANG_IN_PAINT, CANT_END, 1, 1, PET_EXIT_SEND_MS, JUST_HUNG},
+    {"pet taken for hung that can't be ended", KELOPET_HANG_IN_PAINT, CANT_END, 1, 1, 0, TAKEN_FOR_HUNG},
+    {"hung pet, process can't be opened", KELOPET_HANG_IN_PAINT, CANT_OPEN, 1, 1, PET_EXIT_SEND_MS, JUST_HUNG},
+    {"pet taken for hung, process can't be opened", KELOPET_HANG_IN_PAINT, CANT_OPEN, 1, 1, 0, TAKEN_FOR_HUNG},
 };
 
 void SetFault(Fault fault, bool on)
@@ -36,6 +48,34 @@ void SetFault(Fault fault, bool on)
     if (fault == CANT_END) hostctl::FailTerminateProcess(on);
 }
 
+/* Watches, while it lives, whether a send to any of the windows is left
+   waiting for its handling: the exit command queued at a pet that can't
+   take it. */
+class QueuedSendWatch {
+public:
+    explicit QueuedSendWatch(PetWindowList windows) : windows_(std::move(windows)), thread_([this] { Watch(); }) {}
+    ~QueuedSendWatch() { Stop(); }
+    bool Stop()
+    {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+        return queued_;
+    }
+
+private:
+    void Watch()
+    {
+        while (!done_) {
+            for (HWND window : windows_)
+                if (hostctl::PendingSends(window) > 0) queued_ = true;
+            std::this_thread::yield();
+        }
+    }
+    PetWindowList windows_;
+    std::atomic<bool> done_{false}, queued_{false};
+    std::thread thread_;
+};
+
 TEST_F(PetTest, CloseAllPetsEndsEveryPetItCan)
 {
     for (const CloseCase& c : CLOSE_CASES) {
@@ -43,13 +83,22 @@ TEST_F(PetTest, CloseAllPetsEndsEveryPetItCan)
         if (c.option) SetStandInOption(c.option, 1);
         LaunchPets(c.pets);
         ASSERT_TRUE(WaitForPetWindows((size_t)c.pets)) << c.row;
-        if (c.option && strcmp(c.option, KELOPET_HANG_IN_PAINT) == 0) {
-            ASSERT_TRUE(WaitUntilHung(FindPetWindow())) << c.row;
+        PetWindowList pets;
+        CollectPetWindows(&pets);
+        if (c.hang != NOT_HUNG) {
+            for (HWND pet : pets) ASSERT_TRUE(WaitUntilHung(pet)) << c.row;
+        }
+        if (c.hang == TAKEN_FOR_HUNG) {
+            hostctl::SleepSim(6000);
+            /* Slower, so that a command left waiting would stand for long enough to be seen. */
+            hostctl::SetClockSpeed(20);
         }
 
         SetFault(c.fault, true);
         uint64_t start = hostctl::NowMs();
+        QueuedSendWatch watch(c.hang == TAKEN_FOR_HUNG ? pets : PetWindowList());
         CloseAllPets();
+        EXPECT_FALSE(watch.Stop()) << c.row << ": the exit command waited at a pet taken for hung";
         EXPECT_GE(hostctl::NowMs() - start, c.minElapsedMs) << c.row;
         EXPECT_EQ(c.left, CountPetWindows()) << c.row;
         EXPECT_EQ(c.left, hostctl::LiveProcesses().size()) << c.row;
@@ -60,6 +109,24 @@ TEST_F(PetTest, CloseAllPetsEndsEveryPetItCan)
         EXPECT_EQ(0u, CountPetWindows()) << c.row << ", second call";
         EXPECT_TRUE(hostctl::LiveProcesses().empty()) << c.row << ", second call";
     }
+}
+
+/* Each pet's process is opened with every right (PROCESS_ALL_ACCESS of the
+   Windows XP headers), before its exit command. */
+TEST_F(PetTest, EachPetIsOpenedWithAllAccessBeforeItIsAsked)
+{
+    InstallPets();
+    LaunchPets(2);
+    ASSERT_TRUE(WaitForPetWindows(2));
+    hostctl::StartRecording();
+    CloseAllPets();
+    std::vector<std::string> steps;
+    for (const std::string& line : hostctl::StopRecording()) {
+        if (line.compare(0, 12, "OpenProcess ") == 0) steps.push_back(line);
+        if (line.find(" WM_COMMAND 105 0") != std::string::npos) steps.push_back("exit command");
+    }
+    EXPECT_EQ((std::vector<std::string>{"OpenProcess 0x1F0FFF", "exit command", "OpenProcess 0x1F0FFF", "exit command"}),
+              steps);
 }
 
 TEST_F(PetTest, APetLeftAloneDoesNotKeepTheOthers)

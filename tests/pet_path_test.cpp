@@ -67,6 +67,17 @@ TEST_F(PetTest, MissingKeyIsCreatedEmpty)
     EXPECT_EQ(0, hostctl::RegistryValueCount(PET_REGISTRY_KEY));
 }
 
+/* The rights asked for are every right on the key. */
+TEST_F(PetTest, KeyIsOpenedWithAllAccess)
+{
+    hostctl::StartRecording();
+    PetExecutablePath();
+    std::vector<std::string> opens;
+    for (const std::string& line : hostctl::StopRecording())
+        if (line.compare(0, 16, "RegCreateKeyExA ") == 0) opens.push_back(line);
+    EXPECT_EQ(std::vector<std::string>{"RegCreateKeyExA Software\\Quorel\\KELO 0xF003F"}, opens);
+}
+
 TEST_F(PetTest, ExecutablePathIsComputedOnce)
 {
     hostctl::SetRegistryString(PET_REGISTRY_KEY, "Path", "D:\\Pets\\");

@@ -1,6 +1,6 @@
 // The run-state controls: the Start and Stop buttons and their system-menu
-// entries, idle, during a run and while a Stop's wait has run out with the
-// worker still held, read from the running program.
+// entries, idle, during a run and after a Stop as the restart period runs
+// out, read from the running program.
 #include "app/app.h"
 #include "app/sysmenu.h"
 #include "pet/pet.h"
@@ -170,22 +170,26 @@ TEST_F(RunControlsTest, ButtonsAndMenuEntriesFollowTheRunStateAndGreyedPicksDoNo
     Close();
 }
 
-// The dialog thread waits in Stop while the worker, past its restart period,
-// asks the check box: the wait runs out with the worker's handle held.
-struct HeldProbe {
-    bool held = false;
+// A Stop as the restart period runs out, with the box clear: the worker, past
+// its period, asks the box after every pass, and the dialog thread answers
+// nothing while it waits in the Stop. The one Stop still shows idle.
+struct StopProbe {
+    bool held = true;
     Controls afterStop{};
+    std::vector<std::string> lines;
 };
 void ShiftThenStop(void* p)
 {
-    HeldProbe* probe = (HeldProbe*)p;
+    StopProbe* probe = (StopProbe*)p;
     hostctl::ShiftCalendar(120);
+    hostctl::StartRecording();
     SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    probe->lines = hostctl::StopRecording();
     probe->held = IsFastForwardRunning();
     probe->afterStop = Read(GetMainDialog());
 }
 
-TEST_F(RunControlsTest, AStopWhoseWaitRunsOutLeavesTheRunShownAndStopChoosable)
+TEST_F(RunControlsTest, AStopAfterTheRestartPeriodShowsIdleAtOnce)
 {
     hostctl::RegisterProgram(PETS_EXE, KeloPetMain);
     hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, PETS_DIR);
@@ -209,28 +213,26 @@ TEST_F(RunControlsTest, AStopWhoseWaitRunsOutLeavesTheRunShownAndStopChoosable)
         20000));
     ASSERT_TRUE(ReachesMainLoop()); // where the period is checked
 
-    HeldProbe probe;
+    StopProbe probe;
     hostctl::RunOnWindowThread(dialog, ShiftThenStop, &probe);
-    ASSERT_TRUE(probe.held) << "the wait ran out";
+    EXPECT_FALSE(probe.held) << "the Stop found the worker ended";
     {
-        SCOPED_TRACE("right after the Stop that gave up");
-        ExpectShows(probe.afterStop, true);
-    }
-    ASSERT_TRUE(WorkerEnds()); // it has its answer
-    {
-        SCOPED_TRACE("the worker ended, its handle still held");
-        ExpectShows(Read(dialog), true);
-        ExpectTwoCallsAgree(true);
-        EXPECT_EQ(Pick(IDC_START), std::vector<std::string>{}) << "Start stays greyed";
-    }
-    {
-        SCOPED_TRACE("Stop chosen again from the system menu");
-        std::vector<std::string> lines = Pick(IDC_STOP);
+        SCOPED_TRACE("right after the one Stop");
+        ExpectShows(probe.afterStop, false);
         std::vector<std::string> expected = UpdateLines(false);
         expected.insert(expected.begin(), "WaitForSingleObject 5000");
-        EXPECT_EQ(lines, expected);
-        ExpectShows(Read(dialog), false);
+        EXPECT_EQ(Only(probe.lines, kControlCalls), expected);
     }
+    {
+        SCOPED_TRACE("Start can be chosen again");
+        std::vector<std::string> lines = Pick(IDC_START);
+        std::vector<std::string> expected = UpdateLines(true);
+        expected.insert(expected.begin(), "CreateThread");
+        EXPECT_EQ(lines, expected);
+        ExpectShows(Read(dialog), true);
+    }
+    Pick(IDC_STOP);
+    ExpectShows(Read(dialog), false);
     Close();
 }
 

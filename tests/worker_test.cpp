@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include "app/app.h"
 #include "pet/pet.h"
@@ -173,48 +174,89 @@ TEST_F(WorkerTest, FewerWindowsThanLaunchCountEndTheLaunchPhaseAfterTwelveRecoll
     Close();
 }
 
-// The dialog thread waits in Stop while the worker, past its restart period,
-// asks the check box: the wait runs out with the handle held, and the answer
-// comes once the dialog thread is back in its loop.
+// A Stop that comes as the restart period runs out: the worker, past its
+// period, would ask the check box while the dialog thread waits for it in the
+// Stop, and the dialog thread answers nothing then.
 struct StopProbe {
     bool heldAfterStop = false;
+    bool idleShown = false;
+    bool askedTwice = false;
 };
 void ShiftThenStop(void* p)
 {
+    StopProbe* probe = (StopProbe*)p;
     hostctl::ShiftCalendar(120);
     SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
-    ((StopProbe*)p)->heldAfterStop = IsFastForwardRunning();
+    probe->heldAfterStop = IsFastForwardRunning();
+    HWND dialog = GetMainDialog();
+    probe->idleShown = IsWindowEnabled(GetDlgItem(dialog, IDC_START)) && !IsWindowEnabled(GetDlgItem(dialog, IDC_STOP));
 }
 
-TEST_F(WorkerTest, StopWaitRunsOutWithTheBoxTickedAndTheRestartFollows)
+const char* const kAskBox = "SendMessageTimeoutA ctl1011 BM_GETCHECK";
+
+// Either way the box stands, the one Stop ends the run: it finds the worker
+// ended, the controls show idle at once, and nothing is restarted or closed.
+class StopAsThePeriodRunsOut : public WorkerTest {
+public:
+    void Run(int boxTicked)
+    {
+        Store(KEY_LAUNCH_COUNT, 2);
+        Store(KEY_RESTART_MINUTES, 1);
+        Store(KEY_RESTART_ENABLED, boxTicked);
+        Store(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
+        Start();
+        hostctl::StartTimeline();
+        StartRun();
+        ASSERT_TRUE(Gathered(2));
+        ASSERT_TRUE(ReachesMainLoop()); // where the period is checked
+        StopProbe probe;
+        hostctl::StartRecording();
+        hostctl::RunOnWindowThread(dialog, ShiftThenStop, &probe);
+        EXPECT_FALSE(probe.heldAfterStop) << "the Stop found the worker ended";
+        EXPECT_TRUE(probe.idleShown) << "the controls show idle after the one Stop";
+        Pass(2000); // anything the worker had left to do would show by now
+        std::vector<std::string> lines = hostctl::StopRecording();
+        EXPECT_EQ(Count(lines, "PostMessageA"), 0) << "no restart, no second Stop";
+        EXPECT_EQ(Count(lines, "TerminateProcess"), 0);
+        EXPECT_EQ(hostctl::ProcessesStarted(), 2);
+        EXPECT_EQ(Pets().size(), 2u) << "the pets keep running";
+        EXPECT_EQ(hostctl::ToolThreadCount(), 1);
+        Close();
+    }
+};
+TEST_F(StopAsThePeriodRunsOut, WithTheBoxClear) { Run(0); }
+TEST_F(StopAsThePeriodRunsOut, WithTheBoxTickedTheStopWins) { Run(1); }
+
+// The dialog thread is busy (it handles nothing) from before the period runs
+// out: the worker's question goes unanswered, counts as a clear box, and the
+// run goes on; a Stop then still finds the worker ended.
+void BusyUntilAskedTwiceThenStop(void* p)
+{
+    StopProbe* probe = (StopProbe*)p;
+    hostctl::TakeRecording();
+    hostctl::ShiftCalendar(120);
+    int asked = 0;
+    bool paintedBetween = false;
+    bool ok = hostctl::WaitUntil(
+        [&] {
+            for (const std::string& line : hostctl::TakeRecording()) {
+                if (line.compare(0, strlen(kAskBox), kAskBox) == 0) asked++;
+                else if (asked == 1 && line.find(" WM_PAINT ") != std::string::npos) paintedBetween = true;
+            }
+            return asked >= 2 && paintedBetween;
+        },
+        20000);
+    probe->askedTwice = ok;
+    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    probe->heldAfterStop = IsFastForwardRunning();
+}
+
+TEST_F(WorkerTest, AnUnansweredQuestionCountsAsAClearBoxAndHoldsNeitherTheRunNorTheStop)
 {
     Store(KEY_LAUNCH_COUNT, 2);
     Store(KEY_RESTART_MINUTES, 1);
     Store(KEY_RESTART_ENABLED, 1);
-    Store(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
-    Start();
-    hostctl::StartTimeline();
-    StartRun();
-    ASSERT_TRUE(Gathered(2));
-    ASSERT_TRUE(ReachesMainLoop()); // where the period is checked
-    StopProbe probe;
-    hostctl::StartRecording();
-    hostctl::RunOnWindowThread(dialog, ShiftThenStop, &probe);
-    EXPECT_TRUE(probe.heldAfterStop) << "the wait ran out";
-    // Restart: the pets are closed and a new run launches fresh ones.
-    EXPECT_TRUE(Seen(kPostRestart));
-    EXPECT_TRUE(hostctl::WaitUntil([] { return hostctl::ProcessesStarted() == 4; }, 30000));
-    EXPECT_TRUE(PetsAre(2));
-    EXPECT_TRUE(Running());
-    Close();
-}
-
-TEST_F(WorkerTest, StopWaitRunsOutWithTheBoxClearAndTheWorkerEndsWithoutPosting)
-{
-    Store(KEY_LAUNCH_COUNT, 2);
-    Store(KEY_RESTART_MINUTES, 1);
-    Store(KEY_RESTART_ENABLED, 0);
-    Store(KEY_UPDATE_SPEED, 900);
+    Store(KEY_UPDATE_SPEED, 333); // 10 ms
     Start();
     hostctl::StartTimeline();
     StartRun();
@@ -222,15 +264,45 @@ TEST_F(WorkerTest, StopWaitRunsOutWithTheBoxClearAndTheWorkerEndsWithoutPosting)
     ASSERT_TRUE(ReachesMainLoop());
     StopProbe probe;
     hostctl::StartRecording();
-    hostctl::RunOnWindowThread(dialog, ShiftThenStop, &probe);
-    EXPECT_TRUE(probe.heldAfterStop) << "the wait ran out";
-    ASSERT_TRUE(WorkerEnds()) << "once answered, it ends without a restart";
-    EXPECT_TRUE(Running()) << "the controls show a run until Stop is chosen again";
+    hostctl::RunOnWindowThread(dialog, BusyUntilAskedTwiceThenStop, &probe);
+    EXPECT_TRUE(probe.askedTwice) << "asked, painted on, asked again, all while the dialog thread was busy";
+    EXPECT_FALSE(probe.heldAfterStop) << "the Stop found the worker ended";
+    std::vector<std::string> lines = hostctl::StopRecording();
+    EXPECT_EQ(Count(lines, "PostMessageA"), 0) << "the unanswered box restarts nothing";
+    EXPECT_EQ(Count(lines, "TerminateProcess"), 0);
+    EXPECT_EQ(hostctl::ProcessesStarted(), 2);
+    EXPECT_EQ(Pets().size(), 2u) << "no pet was closed";
+    EXPECT_TRUE(BecomesIdle(1000));
+    Close();
+}
+
+// A tick longer than the Stop's wait: the wait runs out with the handle held,
+// the period runs out meanwhile, and the worker, finding the flag cleared at
+// its check, asks nothing and restarts nothing, though the box is ticked.
+void StopThenShift(void* p)
+{
+    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    ((StopProbe*)p)->heldAfterStop = IsFastForwardRunning();
+    hostctl::ShiftCalendar(120);
+}
+
+TEST_F(WorkerTest, AStopThatOutlivesItsWaitStillPreventsTheRestart)
+{
+    Store(KEY_RESTART_MINUTES, 1);
+    Store(KEY_RESTART_ENABLED, 1);
+    StartLongTick();
+    ASSERT_FALSE(HasFatalFailure());
+    StopProbe probe;
+    hostctl::RunOnWindowThread(dialog, StopThenShift, &probe);
+    ASSERT_TRUE(probe.heldAfterStop) << "the wait ran out";
+    ASSERT_TRUE(WorkerEnds());
+    std::vector<std::string> lines = hostctl::StopRecording();
+    EXPECT_EQ(Count(lines, kAskBox), 0) << "the box is not asked once the flag is cleared";
+    EXPECT_EQ(Count(lines, "PostMessageA"), 0);
+    EXPECT_EQ(hostctl::ProcessesStarted(), 10);
+    EXPECT_TRUE(Running()) << "the controls show the run until the next Stop";
     hostctl::Click(Item(IDC_STOP));
     EXPECT_TRUE(BecomesIdle(1000)) << "that Stop finds the thread ended";
-    std::vector<std::string> lines = hostctl::StopRecording();
-    EXPECT_EQ(Count(lines, "PostMessageA"), 0);
-    EXPECT_EQ(Pets().size(), 2u);
     Close();
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a command needs:
 #   tools/install-deps.sh run    the win32 build and the Wine run (tools/run.sh)
-#   tools/install-deps.sh test   that, plus the host suites and the benchmark
-#                                plot (tools/test.sh, tools/bench.sh; default)
+#   tools/install-deps.sh package  the win32 build and the zip (tools/package.sh)
+#   tools/install-deps.sh test   all of those, plus the host suites, the
+#                                release check and the benchmark plot
+#                                (tools/test.sh, tools/bench.sh; default)
 # Idempotent: does nothing when everything is already present.
 set -euo pipefail
 
@@ -13,16 +15,25 @@ run_packages=(
   wine wine32:i386 xvfb imagemagick
   locales fonts-ipafont-gothic fonts-wine
 )
-# What the host build with its test suite and benchmarks adds.
+# What making the release takes.
+package_packages=(
+  cmake make
+  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  zip
+)
+# What the host build with its test suite and benchmarks adds, and the
+# release check's unpacking.
 test_packages=(
   g++ googletest libgtest-dev
   python3 python3-matplotlib
+  zip unzip
 )
 
 case ${1:-test} in
   run) packages=("${run_packages[@]}") ;;
+  package) packages=("${package_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: tools/install-deps.sh [run|test]" >&2; exit 2 ;;
+  *) echo "usage: tools/install-deps.sh [run|package|test]" >&2; exit 2 ;;
 esac
 
 sudo_cmd=()
@@ -40,6 +51,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# Making the zip runs nothing under Wine.
+[ "${1:-test}" = package ] && exit 0
 
 # Wine needs the ja_JP.UTF-8 locale generated to run with code page 932.
 if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then

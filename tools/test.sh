@@ -3,7 +3,9 @@
 #   1. the Debian packages (tools/install-deps.sh test);
 #   2. the host suites: presets host, host-asan and host-tsan, each
 #      configured, built and run with ctest;
-#   3. the win32 build and the Wine checks (tools/wine/run-checks.sh).
+#   3. the win32 build and the Wine checks (tools/wine/run-checks.sh);
+#   4. the release check (tools/release/check-package.sh): the zip made
+#      twice and compared, its files, and the exe run from it under Wine.
 # Every step runs even when an earlier one failed, except those that need
 # its output. Prints a summary and exits non-zero if any step failed.
 set -uo pipefail
@@ -50,8 +52,10 @@ for preset in host host-asan host-tsan; do
 done
 if step win32 win32_build; then
   step wine bash tools/wine/run-checks.sh
+  step package bash tools/release/check-package.sh
 else
   skip wine "win32 build failed"
+  skip package "win32 build failed"
 fi
 
 echo

@@ -139,6 +139,7 @@ LSTATUS RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD reserved, LPSTR classN
     (void)className;
     (void)options;
     (void)attributes;
+    host::RecordCall("RegCreateKeyExA %s 0x%X", subKey ? subKey : "(null)", (unsigned)access);
     std::lock_guard<std::mutex> hold(g_registryLock);
     if (!result) return ERROR_INVALID_PARAMETER;
     RegKey* from = Resolve(parent, nullptr);

@@ -1,6 +1,7 @@
 /* The fast-forward worker and its run controls, driven as a user drives
    them: Start launches LaunchCount pets and paints every one about once per
    interval, Stop ends the run well within its 5 s bound and closes no pet,
+   also once the restart period has passed with the box clear,
    Start with pets running launches nothing, the run ends by itself once
    every pet has gone, a hung pet holds neither the others nor the Stop, and
    the run commands act on their identifier alone, from anyone. */
@@ -165,6 +166,44 @@ void CommandsByIdentifier()
     RunShown(false, 2000);
 }
 
+/* The box clear and the restart period passed: from then on the worker asks
+   the box after every pass, and one Stop still ends the run at once. The
+   period is a minute: on the host the calendar moves on, under Wine the
+   minute passes. */
+void StopAfterTheRestartPeriod()
+{
+    Press(ID_START);
+    double pressed = Now();
+    if (!Require(RunShown(true, 2000), "the run starts")) return;
+    if (!Require(AllPainted(2, 20000), "2 painted pets")) return;
+    if (StartTimeline() && ShiftCalendar(120)) {
+        /* Two reads of the clock after the shift: a pass has checked the
+           period and found it passed. */
+        WaitFor(
+            [] {
+                int reads = 0;
+                for (const Moment& m : TimelineMoments())
+                    if (m.what.compare(0, 5, "time ") == 0) reads++;
+                return reads >= 2;
+            },
+            20000);
+    } else {
+        /* 61 whole seconds after the worker began, and a little over. */
+        double left = 62500 - (Now() - pressed);
+        if (left > 0) Pass((DWORD)left);
+    }
+    Check("the run goes on past the period with the box clear", true, Running());
+
+    double t0 = Now();
+    Press(ID_STOP);
+    Require(RunShown(false, 2000), "one Stop shows idle within 2 s, not after a 5 s wait");
+    Note("Stop to Start enabled: " + std::to_string((long)(Now() - t0)) + " ms");
+    Pass(1000);
+    Check("still idle a second later", false, Running());
+    Check("stopping closes no pet", 2, PetProcesses());
+    Check("nothing restarted: pets launched", 2, PetsLaunched());
+}
+
 /* The settings stored, the steps (which start the tool, or have it started
    first), then the close. */
 void WithStored(const SixKeys& keys, bool start, void (*steps)())
@@ -185,3 +224,7 @@ ROW(Worker, RunStopsByItselfWhenEveryPetHasGone, BOTH) { WithStored({-1, -1, 30,
 ROW(Worker, WithNoPetProgramTheRunWaitsUntilStopped, BOTH) { WithStored({-1, -1, 30, 1, 333, 5}, false, NoPetProgram); }
 ROW(Worker, HungPetDoesNotHoldTheOthersOrTheStop, BOTH) { WithStored({-1, -1, 30, 1, 333, 5}, false, HungPet); }
 ROW(Worker, RunCommandsActOnTheIdentifierAlone, BOTH) { WithStored({-1, -1, 30, 1, 333, 5}, false, CommandsByIdentifier); }
+ROW(Worker, StopAfterTheRestartPeriodWithTheBoxClearTakesAtOnce, BOTH_LONG_ON_WINE("a real minute passes there"))
+{
+    WithStored({-1, -1, 1, 0, 333, 2}, true, StopAfterTheRestartPeriod);
+}
