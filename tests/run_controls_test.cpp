@@ -83,7 +83,7 @@ void UpdateTwice(void* p)
 
 class RunControlsTest : public ToolTest {
 protected:
-    bool Running() { return !hostctl::Enabled(Item(IDC_START)); }
+    bool Running() { return !hostctl::Enabled(Control(IDC_START)); }
 
     // Calls UpdateRunControls twice in a row and checks that both show the
     // run state and record the same calls.
@@ -149,7 +149,7 @@ TEST_F(RunControlsTest, ButtonsAndMenuEntriesFollowTheRunStateAndGreyedPicksDoNo
     {
         SCOPED_TRACE("Stop button");
         hostctl::StartRecording();
-        hostctl::Click(Item(IDC_STOP));
+        hostctl::Click(Control(IDC_STOP));
         ASSERT_TRUE(hostctl::WaitUntil([&] { return !Running(); }, 2000));
         Settle();
         std::vector<std::string> lines = Only(hostctl::StopRecording(), kControlCalls);
@@ -160,7 +160,7 @@ TEST_F(RunControlsTest, ButtonsAndMenuEntriesFollowTheRunStateAndGreyedPicksDoNo
     }
     {
         SCOPED_TRACE("Start button, then Stop from the system menu");
-        hostctl::Click(Item(IDC_START));
+        hostctl::Click(Control(IDC_START));
         ASSERT_TRUE(hostctl::WaitUntil([&] { return Running(); }, 2000));
         Settle(); // the button's style changes before the menu entries do
         ExpectShows(Read(dialog), true);
@@ -193,13 +193,13 @@ TEST_F(RunControlsTest, AStopAfterTheRestartPeriodShowsIdleAtOnce)
 {
     hostctl::RegisterProgram(PETS_EXE, KeloPetMain);
     hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, PETS_DIR);
-    Store(KEY_LAUNCH_COUNT, 2);
-    Store(KEY_RESTART_MINUTES, 1);
-    Store(KEY_RESTART_ENABLED, 0);
-    Store(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
+    StoreSetting(KEY_LAUNCH_COUNT, 2);
+    StoreSetting(KEY_RESTART_MINUTES, 1);
+    StoreSetting(KEY_RESTART_ENABLED, 0);
+    StoreSetting(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
     Start();
     hostctl::StartTimeline();
-    hostctl::Click(Item(IDC_START));
+    hostctl::Click(Control(IDC_START));
     ASSERT_TRUE(hostctl::WaitUntil([&] { return Running(); }, 5000));
     ASSERT_TRUE(hostctl::WaitUntil(
         [] {

@@ -1,8 +1,9 @@
-/* Driving the tool from outside, the same way on both platforms. Scenarios
-   call only these functions; a backend implements them once: host/ on our
-   Win32 layer (the program in this process, on the sped-up clock, with fault
-   injection) and wine/ against the real exe (a console driver inside the
-   virtual desktop).
+/* The driving interface: what each backend implements, and only that, once:
+   host/ on our Win32 layer (the program in this process, on the sped-up
+   clock, with fault injection) and wine/ against the real exe (a console
+   driver inside the virtual desktop). The steps written once on top of it,
+   and what both do with plain Win32 calls, are the scenario side
+   (scenario.h).
 
    Every row starts in a fresh world: an empty folder of its own for the tool
    (no settings file), the stand-in pet installed as the pet program with no
@@ -19,8 +20,8 @@
 
 /* ---- the world before the tool starts ----------------------------------- */
 
-/* One value stored in the tool's settings file, created as needed. */
-void StoreSetting(const char* key, int value);
+/* Where the tool's settings file is, in the platform's own form. */
+std::string SettingsPath();
 /* The settings file's bytes ("" when it is missing or not a file), and a
    replacement of them. */
 std::string SettingsBytes();
@@ -101,16 +102,11 @@ void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam); /* as any program may
 long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam);
 /* A control's handle, for the lParam of a scroll message. */
 HWND Control(int id);
-/* Waits until the input given so far has been handled: two clicks on the
-   restart box, each seen to take effect. A click on the box itself is to be
-   seen first, or Settle may see it in place of its own. */
-bool Settle();
 
 /* ---- reading the dialog -------------------------------------------------- */
 
 std::string Label(int id); /* a control's text, code page 932 */
 bool Enabled(int id);      /* no WS_DISABLED */
-DWORD Style(int id);       /* GWL_STYLE */
 /* MF_GRAYED and MF_DISABLED of the system-menu entry with this id, or
    0xFFFF when there is none. Under Wine it needs UseMenuProbe. */
 UINT MenuEntryState(UINT id);
@@ -138,9 +134,6 @@ int SliderPos();           /* TBM_GETPOS */
 long Ask(int id, UINT msg); /* a control's answer to a query message, -1 when none */
 RECT DialogRect();
 void MoveDialog(int x, int y);
-RECT DesktopArea(); /* the desktop window's client rectangle */
-/* A value in the settings file, or fallback when it can't be read. */
-int Stored(const char* key, int fallback = -12345);
 
 /* ---- the dialog as built ---------------------------------------------------- */
 
@@ -166,20 +159,11 @@ std::string TestData(const char* name);
 
 /* ---- pets ----------------------------------------------------------------- */
 
-std::vector<HWND> Pets();  /* every pet window, in enumeration order */
-long Paints(HWND pet);     /* the paints it got from outside; -1 when it doesn't answer */
-/* The pet of this window has entered the hang of the stand-in's HangInPaint
-   option, which it marks. */
-bool PetHung(HWND pet);
-RECT WindowRect(HWND window);
-void MoveWindowTo(HWND window, int x, int y, int width, int height);
 int PetProcesses();        /* live processes of the pet program, windows or not */
 /* Pet processes started since the row began, by the tool or by hand, alive
    or not: the layer's count on the host, the stand-in's own start marks
    under Wine. */
 int PetsLaunched();
-bool StartPetByHand();     /* one stand-in started as someone other than the tool */
-void KillPet(HWND pet);    /* its process, at once */
 void KillAllPets();
 
 /* ---- time ------------------------------------------------------------------ */

@@ -98,6 +98,30 @@ bool Settle()
 
 /* ---- plain Win32 reads and moves, the same from either side ---- */
 
+void StoreSetting(const char* key, int value)
+{
+    if (WritePrivateProfileStructA("Pellimora", key, &value, 4, SettingsPath().c_str()) == 0)
+        Failure(std::string("storing ") + key, "written", "refused");
+}
+int Stored(const char* key, int fallback)
+{
+    int value = 0;
+    return GetPrivateProfileStructA("Pellimora", key, &value, 4, SettingsPath().c_str()) != 0 ? value : fallback;
+}
+
+DWORD Style(int id) { return (DWORD)GetWindowLongA(Control(id), GWL_STYLE); }
+
+void KillPet(HWND pet)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(pet, &pid);
+    HANDLE process = pid ? OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid) : NULL;
+    if (!process) return;
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+}
+
 /* The pet program's window, as the tool is to find it. */
 #define PET_CLASS "clasdesktop"
 #define PET_TITLE "kelopet"

@@ -32,6 +32,29 @@ struct Runs {
    KFF_LONG=1 is set, outside the default check run. */
 #define BOTH_LONG_ON_WINE(why) Runs{PLATFORM_HOST | PLATFORM_WINE_LONG, why}
 
+/* ---- steps written once on the driving interface, and plain Win32 calls
+   that read and move the same from either side --------------------------- */
+
+/* One value stored in the tool's settings file, created as needed; a value
+   in it, or fallback when it can't be read. */
+void StoreSetting(const char* key, int value);
+int Stored(const char* key, int fallback = -12345);
+DWORD Style(int id); /* a control's GWL_STYLE */
+/* Waits until the input given so far has been handled: two clicks on the
+   restart box, each seen to take effect. A click on the box itself is to be
+   seen first, or Settle may see it in place of its own. */
+bool Settle();
+RECT DesktopArea(); /* the desktop window's client rectangle */
+std::vector<HWND> Pets(); /* every pet window, in enumeration order */
+long Paints(HWND pet);    /* the paints it got from outside; -1 when it doesn't answer */
+/* The pet of this window has entered the hang of the stand-in's HangInPaint
+   option, which it marks. */
+bool PetHung(HWND pet);
+RECT WindowRect(HWND window);
+void MoveWindowTo(HWND window, int x, int y, int width, int height);
+bool StartPetByHand(); /* one stand-in started as someone other than the tool */
+void KillPet(HWND pet); /* its process, at once */
+
 /* ---- the checker ----------------------------------------------------------- */
 
 /* Records a failure of the current row: "ROW: what: expected E, got A". */

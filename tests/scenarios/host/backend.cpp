@@ -100,11 +100,7 @@ const std::string& CurrentRow()
 
 /* ---- the world before the tool starts ---- */
 
-void StoreSetting(const char* key, int value)
-{
-    if (WritePrivateProfileStructA("Pellimora", key, &value, 4, File.c_str()) != 1)
-        Failure(std::string("storing ") + key, "written", "refused");
-}
+std::string SettingsPath() { return File; }
 std::string SettingsBytes()
 {
     struct stat st;
@@ -253,7 +249,6 @@ void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { PostMessageA(Dialog,
 
 std::string Label(int id) { return hostctl::Text(Item(id)); }
 bool Enabled(int id) { return hostctl::Enabled(Item(id)); }
-DWORD Style(int id) { return (DWORD)GetWindowLongA(Item(id), GWL_STYLE); }
 UINT MenuEntryState(UINT id)
 {
     UINT state = GetMenuState(GetSystemMenu(Dialog, FALSE), id, MF_BYCOMMAND);
@@ -305,21 +300,10 @@ void MoveDialog(int x, int y)
     RECT r = DialogRect();
     MoveWindow(Dialog, x, y, r.right - r.left, r.bottom - r.top, TRUE);
 }
-int Stored(const char* key, int fallback)
-{
-    int value = 0;
-    return GetPrivateProfileStructA("Pellimora", key, &value, 4, File.c_str()) == 1 ? value : fallback;
-}
 
 /* ---- pets ---- */
 
 int PetProcesses() { return (int)hostctl::LiveProcesses().size(); }
-void KillPet(HWND pet)
-{
-    DWORD pid = 0;
-    GetWindowThreadProcessId(pet, &pid);
-    if (pid) hostctl::KillProcess(pid);
-}
 void KillAllPets()
 {
     for (DWORD pid : hostctl::LiveProcesses()) hostctl::KillProcess(pid);

@@ -143,11 +143,6 @@ void EndWineRow()
 
 /* ---- the world before the tool starts ---- */
 
-void StoreSetting(const char* key, int value)
-{
-    if (!WritePrivateProfileStructA("Pellimora", key, &value, 4, File.c_str()))
-        Failure(std::string("storing ") + key, "written", "refused");
-}
 /* A file's bytes, "" when it can't be read. */
 static std::string FileBytes(const std::string& path)
 {
@@ -160,6 +155,7 @@ static std::string FileBytes(const std::string& path)
     fclose(f);
     return out;
 }
+std::string SettingsPath() { return File; }
 std::string SettingsBytes() { return FileBytes(File); }
 void WriteSettingsBytes(const std::string& bytes)
 {
@@ -623,7 +619,6 @@ std::string Label(int id)
     return text;
 }
 bool Enabled(int id) { return (GetWindowLongA(Item(id), GWL_STYLE) & WS_DISABLED) == 0; }
-DWORD Style(int id) { return (DWORD)GetWindowLongA(Item(id), GWL_STYLE); }
 long Ask(int id, UINT msg)
 {
     DWORD_PTR answer = 0;
@@ -638,11 +633,6 @@ void MoveDialog(int x, int y)
     RECT r = DialogRect();
     MoveWindow(Dialog, x, y, r.right - r.left, r.bottom - r.top, TRUE);
     WaitFor([x, y] { RECT now = DialogRect(); return now.left == x && now.top == y; }, 5000);
-}
-int Stored(const char* key, int fallback)
-{
-    int value = 0;
-    return GetPrivateProfileStructA("Pellimora", key, &value, 4, File.c_str()) ? value : fallback;
 }
 
 /* ---- pets ---- */
@@ -684,12 +674,6 @@ static void Terminate(DWORD pid)
     TerminateProcess(process, 1);
     WaitForSingleObject(process, 5000);
     CloseHandle(process);
-}
-void KillPet(HWND pet)
-{
-    DWORD pid = 0;
-    GetWindowThreadProcessId(pet, &pid);
-    if (pid) Terminate(pid);
 }
 void KillAllPets()
 {
