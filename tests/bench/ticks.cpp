@@ -124,8 +124,10 @@ int MoveSlider(int position)
     return shown;
 }
 
+/* A Start over the running pets: the tool's CPU counted from here. */
 bool StartRun()
 {
+    CountToolCpuFromHere();
     Press(ID_START);
     return Require(RunShown(true, 6000), "the run starts");
 }
@@ -223,6 +225,7 @@ void Bench(const Options& o)
     std::vector<long> counts;
     for (HWND pet : pets) counts.push_back(Paints(pet));
     t0 = Now();
+    CountToolCpuFromHere();
     Press(ID_START);
     for (size_t i = 0; i < pets.size(); i++)
         if (!Require(WaitForClosely([&] { return Paints(pets[i]) > counts[i]; }, 30000), "every running pet painted"))

@@ -86,9 +86,11 @@ std::string ToolHandleKinds();
    can't be read. Under Wine: every thread of the tool's process (Wine's
    GetProcessTimes reports only the caller's own). On the host, where the
    tool shares this process with the pets and the driver: the threads started
-   since the tool showed its dialog or since the last press of Start, which is
-   the run's worker when the pets were running already. */
+   since the tool showed its dialog, or since the last CountToolCpuFromHere
+   (before a Start with the pets running, so that the run's worker is all it
+   counts). */
 double ToolCpuMs();
+void CountToolCpuFromHere();
 
 /* ---- input, each delivered through the dialog's thread as a user's is ---- */
 

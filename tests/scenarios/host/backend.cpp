@@ -211,6 +211,7 @@ int ToolThreads() { return hostctl::ToolThreadCount(); }
 int ToolHandles() { return hostctl::ToolHandleCount(); }
 std::string ToolHandleKinds() { return std::string(); }
 /* From each thread's schedstat, whose first field is its time on the CPU in ns. */
+void CountToolCpuFromHere() { TasksBefore = Tasks(); }
 double ToolCpuMs()
 {
     double ns = 0;
@@ -232,11 +233,7 @@ double ToolCpuMs()
 static HWND Item(int id) { return GetDlgItem(Dialog, id); }
 HWND Control(int id) { return Item(id); }
 long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { return (long)SendMessageA(Dialog, msg, wParam, lParam); }
-void Press(int id)
-{
-    if (id == ID_START) TasksBefore = Tasks();
-    hostctl::Click(Item(id));
-}
+void Press(int id) { hostctl::Click(Item(id)); }
 void PickMenu(UINT id) { hostctl::PickSystemMenu(Dialog, id); }
 void Scroll(int barId, int code, int position)
 {

@@ -536,6 +536,7 @@ static int FindToolUnixPid()
     FindClose(search);
     return pid;
 }
+void CountToolCpuFromHere() {}
 double ToolCpuMs()
 {
     if (ToolUnixPid == 0) ToolUnixPid = FindToolUnixPid();
