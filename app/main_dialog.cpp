@@ -54,29 +54,67 @@ BOOL OnInitDialog(HWND dialog, WPARAM wParam, LPARAM lParam)
     return TRUE;
 }
 
+/* The position and the four parameters, in the order the start-up reads
+   them. Every value is had before the settings file is taken, the check box's
+   answer among them, so that no message goes out while another copy of the
+   tool may be waiting for the file. */
+static void SaveSettings(HWND dialog)
+{
+    /* A failed GetWindowRect leaves "no position", so the next start centres. */
+    RECT rect = {POSITION_UNSET, POSITION_UNSET, POSITION_UNSET, POSITION_UNSET};
+    GetWindowRect(dialog, &rect);
+    bool restartEnabled = GetRestartEnabled();
+
+    bool taken = TakeSettingsFile();
+    WriteSetting(KEY_POSITION_X, rect.left);
+    WriteSetting(KEY_POSITION_Y, rect.top);
+    SaveRestartSchedule(restartEnabled);
+    SaveUpdateSpeed();
+    SaveLaunchCount();
+    GiveBackSettingsFile(taken);
+}
+
+/* A menu the dialog has open (the system menu, opened from the keyboard)
+   runs a loop of its own on this thread, which EndDialog does not end: the
+   dialog would be hidden and the process left running until the menu closed.
+   So the menu is cancelled first. */
+static void EndMainDialog(HWND dialog)
+{
+    SendMessageA(dialog, WM_CANCELMODE, 0, 0);
+    EndDialog(dialog, 0);
+}
+
+/* Once only: its saves delete the parameters' locks. A WM_CLOSE sent after
+   the session's end, before the dialog has gone, finds it done. */
+static bool Closed;
+
 void OnClose(HWND dialog)
 {
-    /* Once only: its saves delete the parameters' locks. A WM_CLOSE sent
-       after the session's end, before the dialog has gone, finds it done. */
-    static bool closed;
-    if (closed) return;
-    closed = true;
+    if (Closed) return;
+    Closed = true;
 
     /* Sent, not posted: the run has stopped before anything is saved. */
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
     /* A worker that outlived the stop's wait may still read the parameters. */
     KeepParameterLocks(IsFastForwardRunning());
+    SaveSettings(dialog);
+    EndMainDialog(dialog);
+}
 
-    /* A failed GetWindowRect leaves "no position", so the next start centres. */
-    RECT rect = {POSITION_UNSET, POSITION_UNSET, POSITION_UNSET, POSITION_UNSET};
-    GetWindowRect(dialog, &rect);
-    WriteSetting(KEY_POSITION_X, rect.left);
-    WriteSetting(KEY_POSITION_Y, rect.top);
+/* The session's end: Windows gives the handler about 5 s and then ends the
+   process, and the stop alone may wait that long for a worker held by slow
+   or hung pets. So the settings are saved first, with the values and in the
+   order of the close, and the run is stopped after. A worker still runs
+   while they are saved, so the parameters' locks stay. */
+static void OnEndSession(HWND dialog)
+{
+    if (Closed) return;
+    Closed = true;
 
-    SaveRestartSchedule();
-    SaveUpdateSpeed();
-    SaveLaunchCount();
-    EndDialog(dialog, 0);
+    KeepParameterLocks(IsFastForwardRunning());
+    SaveSettings(dialog);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    EndMainDialog(dialog);
 }
 
 /* The identifier alone decides; the notification code and the control are
@@ -152,11 +190,12 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         OnClose(dialog);
         return FALSE;
     case WM_ENDSESSION:
-        /* The session ends once this returns, and no WM_CLOSE comes: the close
-           sequence runs here, whole. Its saves delete the parameters' locks,
-           so the dialog ends with it rather than handle input without them.
-           WM_QUERYENDSESSION is left to the default handling, which agrees. */
-        if (wParam) OnClose(dialog);
+        /* The session ends once this returns, and no WM_CLOSE comes: the
+           settings are saved and the run stopped here. The saves delete the
+           parameters' locks, so the dialog ends with them rather than handle
+           input without them. WM_QUERYENDSESSION is left to the default
+           handling, which agrees. */
+        if (wParam) OnEndSession(dialog);
         return FALSE;
     case WM_COMMAND:
         OnCommand(dialog, LOWORD(wParam), (HWND)lParam, HIWORD(wParam));

@@ -95,9 +95,9 @@ void LoadRestartSchedule(void)
     SetRestartEnabled(enabled != 0);
 }
 
-void SaveRestartSchedule(void)
+void SaveRestartSchedule(bool enabled)
 {
     WriteSetting(KEY_RESTART_MINUTES, GetRestartMinutes());
-    WriteSetting(KEY_RESTART_ENABLED, GetRestartEnabled() ? 1 : 0);
+    WriteSetting(KEY_RESTART_ENABLED, enabled ? 1 : 0);
     ReleaseParameterLock(&RestartMinutesLock);
 }

@@ -9,7 +9,9 @@ void LoadUpdateSpeed(HWND dialog);
 void LoadRestartSchedule(void);
 void SaveLaunchCount(void);
 void SaveUpdateSpeed(void);
-void SaveRestartSchedule(void);
+/* enabled: the check box, asked by the caller before it took the settings
+   file, since the box answers a message. */
+void SaveRestartSchedule(bool enabled);
 
 int GetLaunchCount(void);
 int GetUpdateSpeed(void);

@@ -30,6 +30,56 @@ static DWORD WholeModulePath(void)
     }
 }
 
+/* The wide form of the path, for a folder whose name the ANSI code page
+   can't write: GetModuleFileNameA gives '?' (or a look-alike) for such a
+   character, and the ANSI profile calls then fail or name another file. The
+   whole path is at most 32767 units; the buffer has room for the extension. */
+#define WIDE_PATH_LIMIT 32767
+#define WIDE_PATH_REQUEST_MAX (WIDE_PATH_LIMIT + 2)
+static WCHAR SettingsPathW[WIDE_PATH_LIMIT + sizeof(SETTINGS_EXTENSION)];
+static bool SettingsPathIsWide;
+/* The exact ANSI form of the wide path, to hold against GetModuleFileNameA's. */
+static char ExactAnsiPath[MODULE_PATH_LIMIT + 1];
+
+/* As WholeModulePath, in UTF-16 units. */
+static DWORD WholeModulePathW(void)
+{
+    DWORD size = MAX_PATH;
+    for (;;) {
+        DWORD n = GetModuleFileNameW(NULL, SettingsPathW, size);
+        if (n == 0) return 0;
+        if (n + 1 < size) return n;
+        if (size >= WIDE_PATH_REQUEST_MAX) return 0;
+        size = size * 2 < WIDE_PATH_REQUEST_MAX ? size * 2 : WIDE_PATH_REQUEST_MAX;
+    }
+}
+
+/* Whether the ANSI path is the wide one, character for character: converted
+   without a default character or a best fit, it gives the same bytes. */
+static bool AnsiPathIsExact(DWORD wideLength, const char* ansi, DWORD ansiLength)
+{
+    BOOL usedDefault = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, SettingsPathW, (int)wideLength, ExactAnsiPath,
+                                MODULE_PATH_LIMIT, NULL, &usedDefault);
+    if (n <= 0 || usedDefault || (DWORD)n != ansiLength) return false;
+    for (DWORD i = 0; i < ansiLength; ++i)
+        if (ExactAnsiPath[i] != ansi[i]) return false;
+    return true;
+}
+
+/* The same cut as the ANSI path's, on the wide one. */
+static void ReplaceExtensionW(DWORD n)
+{
+    for (DWORD i = n; i > 0; --i) {
+        if (SettingsPathW[i] == '.') {
+            n = i;
+            break;
+        }
+    }
+    for (const char* e = SETTINGS_EXTENSION; *e; ++e) SettingsPathW[n++] = (WCHAR)*e;
+    SettingsPathW[n] = 0;
+}
+
 const char* SettingsFilePath(void)
 {
     if (SettingsPathComputed) return SettingsPath;
@@ -39,6 +89,16 @@ const char* SettingsFilePath(void)
        some other file, and no path at all a file in the Windows folder. */
     DWORD n = WholeModulePath();
     SettingsPath[n] = '\0';
+
+    /* A path the ANSI code page names exactly is used as it is. One it can't
+       is reached through the wide form, to the same file beside the program
+       and nowhere else. Without the wide calls (or the wide path) the ANSI
+       path stands. */
+    DWORD wide = WholeModulePathW();
+    if (wide > 0 && (n == 0 || !AnsiPathIsExact(wide, SettingsPath, n))) {
+        SettingsPathIsWide = true;
+        ReplaceExtensionW(wide);
+    }
     if (n == 0) return SettingsPath;
 
     /* Only the last extension goes. The search runs over folder names too and
@@ -56,19 +116,92 @@ const char* SettingsFilePath(void)
 /* No path, no file: nothing is read or written. */
 static bool HaveSettingsFile(void)
 {
-    return SettingsFilePath()[0] != '\0';
+    return SettingsFilePath()[0] != '\0' || SettingsPathIsWide;
+}
+
+/* One profile call on the wide path. The file stays in the ANSI code page,
+   as the ANSI calls keep it: section and keys are converted from Shift-JIS,
+   and the platform writes them back as the same bytes. */
+#define WIDE_KEY_SIZE 64
+static bool WideProfileCall(bool write, const char* key, void* data, UINT size)
+{
+    WCHAR section[WIDE_KEY_SIZE], wideKey[WIDE_KEY_SIZE];
+    if (MultiByteToWideChar(932, 0, SETTINGS_SECTION, -1, section, WIDE_KEY_SIZE) == 0) return false;
+    if (MultiByteToWideChar(932, 0, key, -1, wideKey, WIDE_KEY_SIZE) == 0) return false;
+    if (write) return WritePrivateProfileStructW(section, wideKey, data, size, SettingsPathW) == 1;
+    return GetPrivateProfileStructW(section, wideKey, data, size, SettingsPathW) == 1;
+}
+
+/* Two copies started from one folder share the file, and the session's end
+   closes both at once: their rewrites of it would cross and lose keys. So
+   the file is taken by one copy at a time, through a mutex named for its
+   path, around profile calls only. */
+#define SETTINGS_LOCK_PREFIX "KeloFastForward.Settings."
+/* A copy holds the file for a few profile calls. Should one be stuck with
+   it, the file is used all the same rather than the close held for good. */
+#define SETTINGS_LOCK_WAIT_MS 5000
+static HANDLE SettingsLock;
+static bool SettingsLockMade;
+
+/* FNV-1a over the path (its wide form where that is the one used) with its
+   ASCII letters folded, as the file system folds them; a mutex name may not
+   hold the path's backslashes. Two paths that share a value only wait for
+   each other. */
+static DWORD HashUnit(DWORD hash, unsigned unit)
+{
+    if (unit >= 'A' && unit <= 'Z') unit = unit - 'A' + 'a';
+    return (hash ^ unit) * 16777619u;
+}
+static DWORD SettingsPathHash(void)
+{
+    DWORD hash = 2166136261u;
+    if (SettingsPathIsWide)
+        for (const WCHAR* p = SettingsPathW; *p; ++p) hash = HashUnit(hash, (unsigned)*p);
+    else
+        for (const char* p = SettingsFilePath(); *p; ++p) hash = HashUnit(hash, (BYTE)*p);
+    return hash;
+}
+
+bool TakeSettingsFile(void)
+{
+    if (!HaveSettingsFile()) return false;
+    if (!SettingsLockMade) {
+        SettingsLockMade = true;
+        char name[sizeof(SETTINGS_LOCK_PREFIX) + 8];
+        wsprintfA(name, SETTINGS_LOCK_PREFIX "%08lX", (unsigned long)SettingsPathHash());
+        SettingsLock = CreateMutexA(NULL, FALSE, name);
+    }
+    if (SettingsLock == NULL) return false;
+    /* Abandoned: a copy ended while it held the file; its writes are whole
+       or not made, since each profile call replaces the file. */
+    DWORD result = WaitForSingleObject(SettingsLock, SETTINGS_LOCK_WAIT_MS);
+    return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+}
+
+void GiveBackSettingsFile(bool taken)
+{
+    if (taken) ReleaseMutex(SettingsLock);
 }
 
 bool WriteSettingStruct(const char* key, void* data, UINT size)
 {
     if (!HaveSettingsFile()) return false;
-    return WritePrivateProfileStructA(SETTINGS_SECTION, key, data, size, SettingsFilePath()) == 1;
+    bool taken = TakeSettingsFile();
+    bool written = SettingsPathIsWide
+                       ? WideProfileCall(true, key, data, size)
+                       : WritePrivateProfileStructA(SETTINGS_SECTION, key, data, size, SettingsFilePath()) == 1;
+    GiveBackSettingsFile(taken);
+    return written;
 }
 
 bool ReadSettingStruct(const char* key, void* data, UINT size)
 {
     if (!HaveSettingsFile()) return false;
-    return GetPrivateProfileStructA(SETTINGS_SECTION, key, data, size, SettingsFilePath()) == 1;
+    bool taken = TakeSettingsFile();
+    bool read = SettingsPathIsWide ? WideProfileCall(false, key, data, size)
+                                   : GetPrivateProfileStructA(SETTINGS_SECTION, key, data, size, SettingsFilePath()) == 1;
+    GiveBackSettingsFile(taken);
+    return read;
 }
 
 bool WriteSetting(const char* key, int value)

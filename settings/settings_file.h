@@ -16,6 +16,15 @@
    the first call, valid for the rest of the run. */
 const char* SettingsFilePath(void);
 
+/* The file for this copy of the tool alone, against other copies of one
+   folder: every read and write takes it for its own call, and a close takes
+   it once around all its writes, so that the last copy to close leaves its
+   keys whole. Nothing that sends a message runs while it is held. Taken
+   again by the holder, it nests. The result is for GiveBackSettingsFile:
+   false when it could not be had (then the file is used without it). */
+bool TakeSettingsFile(void);
+void GiveBackSettingsFile(bool taken);
+
 bool WriteSettingStruct(const char* key, void* data, UINT size);
 bool ReadSettingStruct(const char* key, void* data, UINT size);
 bool WriteSetting(const char* key, int value);

@@ -67,6 +67,16 @@ void SetUpdateSpeed(int speed)
     SetWindowTextA(CachedDlgItem(&label, &labelLooked, GetMainDialog(), IDC_SPEED_LABEL), text);
 }
 
+/* The thumb back at the stored value, for a code that changes nothing: the
+   control has already moved it by itself (to an end, for TB_TOP and TB_BOTTOM). */
+static void ShowStoredSpeed(void)
+{
+    static HWND trackbar;
+    static bool trackbarLooked;
+    SendMessageA(CachedDlgItem(&trackbar, &trackbarLooked, GetMainDialog(), IDC_SPEED_SLIDER), TBM_SETPOS, TRUE,
+                 GetUpdateSpeed());
+}
+
 void OnUpdateSpeedScroll(UINT code, int position)
 {
     switch (code) {
@@ -85,6 +95,9 @@ void OnUpdateSpeedScroll(UINT code, int position)
     case TB_THUMBPOSITION:
     case TB_THUMBTRACK:
         SetUpdateSpeed(position);
+        break;
+    default:
+        ShowStoredSpeed();
         break;
     }
 }

@@ -59,20 +59,55 @@ TEST_F(MainDialogTest, StartUpSequenceRunsInOrderBeforeTheDialogShows)
     EXPECT_EQ(GetMainDialog(), dialog);
 }
 
-/* What the close sequence records, in order, with no run active. */
-const std::vector<std::string> kCloseSequence = {
-        "SendMessageA dialog WM_COMMAND 1004 0", /* the Stop command, sent */
-        "EnableMenuItem 1005 0x0",               /* its run controls refreshed before any write */
-        "EnableMenuItem 1004 0x1",
+/* The saves as both ends record them: the box asked first, then the six
+   writes in the start-up's order. */
+const std::vector<std::string> kSaves = {
+        "SendMessageA ctl1011 BM_GETCHECK 0 0",
         "WritePrivateProfileStructA Pellimora 88CA927558 4",
         "WritePrivateProfileStructA Pellimora 88CA927559 4",
         "WritePrivateProfileStructA Pellimora 8B4E93AE8E9E8AD4 4",
-        "SendMessageA ctl1011 BM_GETCHECK 0 0",
         "WritePrivateProfileStructA Pellimora 8DC48B4E93AE 4",
         "WritePrivateProfileStructA Pellimora 8D58905691AC9378 4",
         "WritePrivateProfileStructA Pellimora 8B4E93AE8CC29094 4",
+};
+/* The Stop command, sent, with its run controls refreshed. */
+const std::vector<std::string> kStop = {
+        "SendMessageA dialog WM_COMMAND 1004 0",
+        "EnableMenuItem 1005 0x0",
+        "EnableMenuItem 1004 0x1",
+};
+/* A menu the dialog has open is cancelled before the dialog ends. */
+const std::vector<std::string> kEnd = {
+        "SendMessageA dialog 0x001F 0 0",
         "EndDialog 0",
 };
+std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts)
+{
+    std::vector<std::string> out;
+    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+/* The six writes lie inside one hold of the settings file's mutex, and no
+   message is sent while it is held (each write takes it again, nested). */
+void ExpectWritesHeldWithoutSends(const std::vector<std::string>& lines)
+{
+    int depth = 0, writesHeld = 0, outerHolds = 0;
+    for (const std::string& line : lines) {
+        if (line.rfind("WaitForSingleObject mutex ", 0) == 0) {
+            if (depth++ == 0) outerHolds++;
+        } else if (line == "ReleaseMutex") {
+            depth--;
+        } else if (line.rfind("WritePrivateProfileStructA", 0) == 0) {
+            if (depth > 1) writesHeld++;
+        } else if (line.rfind("SendMessage", 0) == 0) {
+            EXPECT_EQ(depth, 0) << "sent while the settings file is held: " << line;
+        }
+    }
+    EXPECT_EQ(writesHeld, 6) << "writes inside the close's own hold";
+    EXPECT_EQ(outerHolds, 1) << "the six writes in one hold";
+    EXPECT_EQ(depth, 0) << "every hold given back";
+}
 
 TEST_F(MainDialogTest, CloseSequenceStopsSavesInOrderAndEnds)
 {
@@ -81,16 +116,18 @@ TEST_F(MainDialogTest, CloseSequenceStopsSavesInOrderAndEnds)
     GetWindowRect(dialog, &rect);
     hostctl::StartRecording();
     Close();
-    EXPECT_EQ(Only(hostctl::StopRecording(), kSequenceCalls), kCloseSequence);
+    std::vector<std::string> lines = hostctl::StopRecording();
+    EXPECT_EQ(Only(lines, kSequenceCalls), Joined({kStop, kSaves, kEnd}));
+    ExpectWritesHeldWithoutSends(lines);
     /* The outer rectangle's top-left corner and the loaded defaults. */
     ExpectSaved(rect, 30, 1, 333, 5);
 }
 
-/* Windows ends the process once WM_ENDSESSION returns, with no WM_CLOSE: the
-   session's end runs the close sequence whole, its saves and the dialog's end
-   included. Asking whether the session may end, or an end that was called
-   off, changes nothing. */
-TEST_F(MainDialogTest, SessionEndRunsTheCloseSequence)
+/* Windows ends the process about 5 s after WM_ENDSESSION, with no WM_CLOSE:
+   the session's end saves what the close saves, first, and then stops the
+   run and ends the dialog. Asking whether the session may end, or an end
+   that was called off, changes nothing. */
+TEST_F(MainDialogTest, SessionEndSavesFirstThenStops)
 {
     Start();
     hostctl::ScrollTrackbar(Control(IDC_SPEED_SLIDER), TB_THUMBPOSITION, 400);
@@ -110,9 +147,10 @@ TEST_F(MainDialogTest, SessionEndRunsTheCloseSequence)
     GetWindowRect(dialog, &rect);
     hostctl::StartRecording();
     SendMessageA(dialog, WM_ENDSESSION, TRUE, 0);
-    std::vector<std::string> expected = {"SendMessageA dialog WM_ENDSESSION 1 0"};
-    expected.insert(expected.end(), kCloseSequence.begin(), kCloseSequence.end());
-    EXPECT_EQ(Only(hostctl::StopRecording(), kSequenceCalls), expected);
+    std::vector<std::string> lines = hostctl::StopRecording();
+    EXPECT_EQ(Only(lines, kSequenceCalls),
+              Joined({{"SendMessageA dialog WM_ENDSESSION 1 0"}, kSaves, kStop, kEnd}));
+    ExpectWritesHeldWithoutSends(lines);
     EXPECT_EQ(hostctl::WaitForProgramExit(), 0);
     dialog = nullptr;
     ExpectSaved(rect, 30, 1, 400, 6);

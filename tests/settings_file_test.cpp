@@ -38,9 +38,13 @@ TEST(SettingsFilePathTest, ReplacesTheLastExtension)
     const std::string long259(259 - 4, 'a');
     const std::string long259NoDot(259, 'a');
     const std::string long300(300, 'a');
-    /* "長いフォルダ" in Shift-JIS, 12 bytes, 25 times over. */
-    std::string deepShiftJis;
-    for (int i = 0; i < 25; ++i) deepShiftJis += "\\\x92\xB7\x82\xA2\x83\x74\x83\x48\x83\x8B\x83\x5F";
+    /* "長いフォルダ" in Shift-JIS, 12 bytes, 25 times over; the layer is
+       given the path as the file system names it, in UTF-8. */
+    std::string deepShiftJis, deepUtf8;
+    for (int i = 0; i < 25; ++i) {
+        deepShiftJis += "\\\x92\xB7\x82\xA2\x83\x74\x83\x48\x83\x8B\x83\x5F";
+        deepUtf8 += "\\\xE9\x95\xB7\xE3\x81\x84\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80";
+    }
     const std::string beyondAnyPath = "/" + std::string(70000, 'a') + ".exe";
     struct Row {
         const char* name;
@@ -58,7 +62,7 @@ TEST(SettingsFilePathTest, ReplacesTheLastExtension)
         {"259 characters and no dot", long259NoDot, long259NoDot + ".dat"},
         /* Asked for again in a larger buffer until it comes whole. */
         {"longer than 260 bytes", "/" + long300 + ".exe", "/" + long300 + ".dat"},
-        {"Shift-JIS folders longer than 260 bytes", "C:" + deepShiftJis + "\\tool.exe", "C:" + deepShiftJis + "\\tool.dat"},
+        {"Shift-JIS folders longer than 260 bytes", "C:" + deepUtf8 + "\\tool.exe", "C:" + deepShiftJis + "\\tool.dat"},
         /* Cut even in the largest buffer: no path at all, rather than another file's. */
         {"longer than any path Windows gives", beyondAnyPath, ""},
     };

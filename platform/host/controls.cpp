@@ -90,9 +90,58 @@ int Clamp(int v, int lo, int hi)
     return std::max(lo, std::min(hi, v));
 }
 
+/* The step a key makes on a focused horizontal trackbar, as comctl32 maps
+   it; -1 for a key it leaves alone. */
+int TrackbarKeyCode(UINT vk)
+{
+    switch (vk) {
+    case VK_LEFT:
+    case VK_UP: return TB_LINEUP;
+    case VK_RIGHT:
+    case VK_DOWN: return TB_LINEDOWN;
+    case VK_PRIOR: return TB_PAGEUP;
+    case VK_NEXT: return TB_PAGEDOWN;
+    case VK_HOME: return TB_TOP;
+    case VK_END: return TB_BOTTOM;
+    }
+    return -1;
+}
+
+/* Moves the thumb as the code says and reports the code to the parent;
+   false when the control is gone or disabled. */
+bool TrackbarStep(HWND h, int code, int position)
+{
+    int pos;
+    {
+        Lock lk(g_lock);
+        Window* c = Rec(h);
+        if (!c || (c->style & WS_DISABLED)) return false;
+        int page = std::max(1, (c->rangeMax - c->rangeMin) / 5);
+        pos = c->pos;
+        switch (code) {
+        case TB_LINEUP: pos -= 1; break;
+        case TB_LINEDOWN: pos += 1; break;
+        case TB_PAGEUP: pos -= page; break;
+        case TB_PAGEDOWN: pos += page; break;
+        case TB_THUMBPOSITION:
+        case TB_THUMBTRACK: pos = position; break;
+        case TB_TOP: pos = c->rangeMin; break;
+        case TB_BOTTOM: pos = c->rangeMax; break;
+        default: break;
+        }
+        pos = Clamp(pos, c->rangeMin, c->rangeMax);
+        c->pos = pos;
+    }
+    bool thumb = code == TB_THUMBPOSITION || code == TB_THUMBTRACK;
+    Notify(h, WM_HSCROLL, MAKEWPARAM(code, thumb ? pos : 0));
+    return true;
+}
+
 /* Trackbar: line size 1, page size a fifth of the range, as comctl32 starts
    out. A user's step moves the thumb first and is then reported, the position
-   in the high word only for the thumb codes, followed by TB_ENDTRACK. */
+   in the high word only for the thumb codes, followed by TB_ENDTRACK. Keys
+   step it the same way when it has the focus: a key posted to it is taken
+   as pressed there. */
 LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 {
     switch (msg) {
@@ -123,33 +172,19 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         c->pos = Clamp(c->pos, c->rangeMin, c->rangeMax);
         return 0;
     }
-    case HOSTMSG_SCROLL: {
-        int code = (int)w, pos;
-        {
-            Lock lk(g_lock);
-            Window* c = Rec(h);
-            if (!c || (c->style & WS_DISABLED)) return 0;
-            int page = std::max(1, (c->rangeMax - c->rangeMin) / 5);
-            pos = c->pos;
-            switch (code) {
-            case TB_LINEUP: pos -= 1; break;
-            case TB_LINEDOWN: pos += 1; break;
-            case TB_PAGEUP: pos -= page; break;
-            case TB_PAGEDOWN: pos += page; break;
-            case TB_THUMBPOSITION:
-            case TB_THUMBTRACK: pos = (int)l; break;
-            case TB_TOP: pos = c->rangeMin; break;
-            case TB_BOTTOM: pos = c->rangeMax; break;
-            default: break;
-            }
-            pos = Clamp(pos, c->rangeMin, c->rangeMax);
-            c->pos = pos;
-        }
-        bool thumb = code == TB_THUMBPOSITION || code == TB_THUMBTRACK;
-        Notify(h, WM_HSCROLL, MAKEWPARAM(code, thumb ? pos : 0));
-        if (code != TB_ENDTRACK) Notify(h, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0));
+    case HOSTMSG_SCROLL:
+        if (!TrackbarStep(h, (int)w, (int)l)) return 0;
+        if ((int)w != TB_ENDTRACK) Notify(h, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0));
+        return 0;
+    case WM_KEYDOWN: {
+        int code = TrackbarKeyCode((UINT)w);
+        if (code >= 0) TrackbarStep(h, code, 0);
         return 0;
     }
+    case WM_KEYUP:
+        /* comctl32 ends the step when the key comes up. */
+        if (TrackbarKeyCode((UINT)w) >= 0) Notify(h, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0));
+        return 0;
     }
     return DefWindowProcA(h, msg, w, l);
 }

@@ -1,6 +1,7 @@
-/* Kernel handles: threads and processes as the program holds them, each with
-   the access it was opened with and the process that owns it, and the waits
-   and closing on them. */
+/* Kernel handles: threads, processes and mutexes as the program holds them,
+   each with the access it was opened with and the process that owns it, and
+   the waits and closing on them. A named mutex is one object for every
+   process of the world, as a name in the session is on Windows. */
 #include "host/internal.h"
 
 namespace host {
@@ -8,6 +9,20 @@ namespace host {
 namespace {
 std::map<uintptr_t, KernelHandle> g_handles;
 uintptr_t g_nextHandle = 0x4000;
+/* Named mutexes, kept while a handle to them is open. */
+std::map<std::string, std::weak_ptr<MutexRec>> g_mutexNames;
+
+/* Takes the mutex for the thread when it is free, its own, or left by a
+   thread that ended (abandoned); false while another live thread owns it. */
+bool TakeMutex(MutexRec* m, ThreadRec* self, bool* abandoned)
+{
+    *abandoned = m->owner && m->owner != self && m->owner->ended;
+    if (m->owner && m->owner != self && !*abandoned) return false;
+    if (m->owner != self) m->count = 0;
+    m->owner = self;
+    m->count++;
+    return true;
+}
 } // namespace
 
 HANDLE NewKernelHandle(Lock& lk, ThreadRec* thread, Process* process, DWORD access)
@@ -50,6 +65,7 @@ void ResetHandles(Lock& lk)
 {
     (void)lk;
     g_handles.clear();
+    g_mutexNames.clear();
 }
 
 } // namespace host
@@ -60,7 +76,11 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs)
 {
     Lock lk(g_lock);
     ThreadRec* self = Self(lk);
-    RecordCall("WaitForSingleObject %lu", (unsigned long)timeoutMs);
+    {
+        auto it = g_handles.find((uintptr_t)handle);
+        bool mutex = it != g_handles.end() && it->second.mutex;
+        RecordCall("WaitForSingleObject %s%lu", mutex ? "mutex " : "", (unsigned long)timeoutMs);
+    }
     double end = timeoutMs == INFINITE ? 1e300 : SimNowMs() + timeoutMs;
     for (;;) {
         auto it = g_handles.find((uintptr_t)handle);
@@ -69,11 +89,14 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs)
             return WAIT_FAILED;
         }
         KernelHandle& h = it->second;
-        if (h.process && !(h.access & SYNCHRONIZE)) {
+        if (h.mutex) {
+            bool abandoned = false;
+            if (TakeMutex(h.mutex.get(), self, &abandoned)) return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
+        } else if (h.process && !(h.access & SYNCHRONIZE)) {
             SetLastError(ERROR_ACCESS_DENIED);
             return WAIT_FAILED;
         }
-        bool signalled = h.thread ? h.thread->ended : h.process->terminated;
+        bool signalled = h.mutex ? false : h.thread ? h.thread->ended : h.process->terminated;
         if (signalled) return WAIT_OBJECT_0;
         double left = end - SimNowMs();
         if (left <= 0) return WAIT_TIMEOUT;
@@ -93,3 +116,51 @@ BOOL CloseHandle(HANDLE handle)
     return TRUE;
 }
 
+
+/* The security attributes are not looked at; an existing name gives the
+   same mutex, with ERROR_ALREADY_EXISTS, and initialOwner is then ignored. */
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name)
+{
+    (void)attributes;
+    Lock lk(g_lock);
+    ThreadRec* self = Self(lk);
+    RecordCall("CreateMutexA %s", name ? name : "(null)");
+    std::shared_ptr<MutexRec> m;
+    if (name) m = g_mutexNames[name].lock();
+    bool existed = m != nullptr;
+    if (!m) {
+        m = std::make_shared<MutexRec>();
+        m->name = name ? name : "";
+        if (name) g_mutexNames[name] = m;
+        if (initialOwner) {
+            m->owner = self;
+            m->count = 1;
+        }
+    }
+    HANDLE h = NewKernelHandle(lk, nullptr, nullptr, SYNCHRONIZE | MUTEX_MODIFY_STATE);
+    g_handles[(uintptr_t)h].mutex = m;
+    SetLastError(existed ? ERROR_ALREADY_EXISTS : 0);
+    return h;
+}
+
+BOOL ReleaseMutex(HANDLE mutex)
+{
+    Lock lk(g_lock);
+    ThreadRec* self = Self(lk);
+    RecordCall("ReleaseMutex");
+    auto it = g_handles.find((uintptr_t)mutex);
+    if (it == g_handles.end() || !it->second.mutex) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    MutexRec* m = it->second.mutex.get();
+    if (m->owner != self) {
+        SetLastError(ERROR_NOT_OWNER);
+        return FALSE;
+    }
+    if (--m->count == 0) {
+        m->owner = nullptr;
+        g_kernelCv.notify_all();
+    }
+    return TRUE;
+}

@@ -74,6 +74,10 @@ struct ThreadRec {
     /* For SMTO_ABORTIFHUNG: when the thread last looked at its queue, and whether it waits there now. */
     double lastPumpMs = 0;
     bool waitingForMessages = false; /* ended by hostctl::Reset at its next blocking call */
+    /* A menu's modal loop on this thread: the window that opened it, and
+       whether it has been told to end (WM_CANCELMODE). */
+    HWND menuOwner = nullptr;
+    bool menuEnded = false;
 };
 
 struct Process {
@@ -152,9 +156,16 @@ extern int g_processesStarted;
 void ResetProcesses(Lock& lk);
 
 /* ---- kernel handles (handles.cpp) ---- */
+/* A mutex, named or not: its owning thread and how often it has taken it. */
+struct MutexRec {
+    std::string name;
+    ThreadRec* owner = nullptr;
+    int count = 0;
+};
 struct KernelHandle {
     ThreadRec* thread = nullptr;
     Process* process = nullptr;
+    std::shared_ptr<MutexRec> mutex;
     DWORD access = 0;
     DWORD ownerPid = 0;
 };
@@ -191,6 +202,17 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b);
    bytes up to its terminating zero ("88CA927558"). */
 std::string HexBytes(const void* data, size_t size);
 std::string HexText(const char* text);
+
+/* ---- code pages (codepage.cpp) ---- */
+/* The host's file system names files in UTF-8; the program's ANSI calls
+   speak code page 932, its wide calls UTF-16. */
+std::string Cp932ToUtf8(const std::string& s);
+/* '?' for each character code page 932 lacks, and *exact false then. */
+std::string Utf16ToCp932(const std::u16string& s, bool* exact);
+std::u16string Cp932ToUtf16(const std::string& s);
+std::string Utf16ToUtf8(const std::u16string& s);
+std::u16string Utf8ToUtf16(const std::string& s);
+std::u16string WideText(const WCHAR* s); /* up to its terminator */
 
 /* ---- clock (clock.cpp) ---- */
 double SimNowMs();
@@ -267,6 +289,9 @@ HMENU StandardSystemMenu(Lock& lk);
 void DestroyMenuLocked(HMENU m);
 bool MenuCommandEnabled(HMENU m, UINT id, bool* found);
 void ResetMenus();
+/* The system menu opened from the keyboard (WM_SYSCOMMAND SC_KEYMENU): the
+   menu's modal loop, which keeps the thread until the menu ends. */
+void TrackSystemMenu(HWND window);
 
 /* ---- resources (resources.cpp) ---- */
 /* Finds a resource of the embedded .res by numeric type and name. */

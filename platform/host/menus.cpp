@@ -120,6 +120,42 @@ void ResetMenus()
     g_menus.clear();
 }
 
+/* As Windows runs it inside DefWindowProc: the thread stays in the menu's
+   loop, which handles sends and dispatches every other message meanwhile
+   (a WM_CLOSE posted to the window among them), until Escape closes the
+   menu or the window gets WM_CANCELMODE. Ending the dialog meanwhile does not
+   end the loop; the dialog's own loop sees its end only after. The host
+   draws no menu and picks no entry here (PickSystemMenu does that). */
+void TrackSystemMenu(HWND window)
+{
+    {
+        Lock lk(g_lock);
+        ThreadRec* self = Self(lk);
+        if (self->menuOwner) return; /* one menu at a time */
+        self->menuOwner = window;
+        self->menuEnded = false;
+    }
+    for (;;) {
+        MSG msg;
+        {
+            Lock lk(g_lock);
+            ThreadRec* self = Self(lk);
+            if (self->menuEnded) break;
+            NextMessage(lk, self, &msg, true, true);
+            if (msg.message == WM_QUIT) {
+                self->quit = true; /* left for the loop outside */
+                break;
+            }
+        }
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) break;
+        DispatchMessageA(&msg);
+    }
+    Lock lk(g_lock);
+    ThreadRec* self = Self(lk);
+    self->menuOwner = nullptr;
+    self->menuEnded = false;
+}
+
 } // namespace host
 
 using namespace host;

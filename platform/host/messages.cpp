@@ -394,7 +394,20 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) SendInternal(window, WM_CLOSE, 0, 0);
+        if ((wParam & 0xFFF0) == SC_KEYMENU) TrackSystemMenu(window);
         return 0;
+    case WM_CANCELMODE: {
+        /* Ends a menu this window has open; its loop returns once the
+           message it is dispatching has been handled. */
+        Lock lk(g_lock);
+        ThreadRec* self = Self(lk);
+        if (self->menuOwner != window) return 0;
+        self->menuEnded = true;
+        /* A message wakes the loop, which may be waiting after a send. */
+        self->posted.push_back(MSG{window, WM_NULL, 0, 0, (DWORD)(uint64_t)SimNowMs(), {0, 0}});
+        self->cv.notify_all();
+        return 0;
+    }
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;

@@ -38,36 +38,59 @@ void SetModulePath(const char* path)
 
 } // namespace host
 
-/* Every module handle names the one program. As Windows does it: a path that
-   doesn't fit is cut to size - 1 characters, terminated, and the result is
-   size with ERROR_INSUFFICIENT_BUFFER. */
-DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
+/* The path as the file system names it (UTF-8), or false when it fails. */
+static bool ModulePathNow(std::string* path)
 {
-    (void)module;
-    std::string path;
-    {
-        std::lock_guard<std::mutex> lock(g_moduleLock);
-        if (!ModulePathSet) {
-            ModulePathSet = true;
-            ModulePath = DefaultModulePath();
-        }
-        if (ModulePathNull) {
-            SetLastError(ERROR_FILE_NOT_FOUND);
-            return 0;
-        }
-        path = ModulePath;
+    std::lock_guard<std::mutex> lock(g_moduleLock);
+    if (!ModulePathSet) {
+        ModulePathSet = true;
+        ModulePath = DefaultModulePath();
     }
+    if (ModulePathNull) return false;
+    *path = ModulePath;
+    return true;
+}
+
+/* As Windows does it: a path that doesn't fit is cut to size - 1 units,
+   terminated, and the result is size with ERROR_INSUFFICIENT_BUFFER. */
+template <class Unit> static DWORD CopyModulePath(const std::basic_string<Unit>& path, Unit* buffer, DWORD size)
+{
     if (size == 0 || !buffer) {
         SetLastError(HOST_ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
     if (path.size() >= size) {
-        memcpy(buffer, path.data(), size - 1);
-        buffer[size - 1] = '\0';
+        memcpy(buffer, path.data(), (size - 1) * sizeof(Unit));
+        buffer[size - 1] = 0;
         SetLastError(HOST_ERROR_INSUFFICIENT_BUFFER);
         return size;
     }
-    memcpy(buffer, path.data(), path.size());
-    buffer[path.size()] = '\0';
+    memcpy(buffer, path.data(), path.size() * sizeof(Unit));
+    buffer[path.size()] = 0;
     return (DWORD)path.size();
+}
+
+/* Every module handle names the one program. The ANSI form has '?' for each
+   character code page 932 lacks, as Windows gives it. */
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
+{
+    (void)module;
+    std::string path;
+    if (!ModulePathNow(&path)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    bool exact;
+    return CopyModulePath(host::Utf16ToCp932(host::Utf8ToUtf16(path), &exact), buffer, size);
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
+{
+    (void)module;
+    std::string path;
+    if (!ModulePathNow(&path)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    return CopyModulePath(host::Utf8ToUtf16(path), buffer, size);
 }

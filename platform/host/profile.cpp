@@ -8,7 +8,13 @@
    one more byte, the sum of the block's bytes modulo 256. Names compare without
    case for ASCII letters; the second byte of a Shift-JIS character compares
    exactly. A write replaces the whole file by renaming a finished copy over it,
-   so a crash mid-write leaves the old file. */
+   so a crash mid-write leaves the old file.
+
+   The file's path is in code page 932 for the A calls and UTF-16 for the W
+   calls; on disk it is UTF-8, as Linux names files. An A path with '?' or
+   '*' (what GetModuleFileNameA gives for a character the code page lacks)
+   names no file, as on Windows. The W calls keep the file in code page 932,
+   as Windows keeps one the A calls made: section and key are converted. */
 #include <mutex>
 #include <string>
 #include <vector>
@@ -100,10 +106,10 @@ Location Find(const std::vector<std::string>& lines, const std::string& section,
 }
 
 /* A name without a folder means a file of that name in the Windows directory;
-   the host keeps one such directory per process under the temporary folder. */
-std::string ResolvePath(const char* file)
+   the host keeps one such directory per process under the temporary folder.
+   name is UTF-8. */
+std::string ResolvePath(const std::string& name)
 {
-    std::string name = file;
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return name;
     const char* tmp = getenv("TMPDIR");
     std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kff-windows-" + std::to_string(getpid());
@@ -170,12 +176,27 @@ void RecordProfileCall(const char* call, LPCSTR section, LPCSTR key, UINT size)
     host::RecordCall("%s %s %s %u", call, section ? section : "(null)", key ? host::HexText(key).c_str() : "(null)", size);
 }
 
-} // namespace
-
-BOOL GetPrivateProfileStructA(LPCSTR section, LPCSTR key, LPVOID data, UINT size, LPCSTR file)
+/* The UTF-8 path of an A call's file, or false for a name no file has. */
+bool AnsiPath(LPCSTR file, std::string* path)
 {
-    RecordProfileCall("GetPrivateProfileStructA", section, key, size);
-    if (!section || !key || !data || !file || !*file) return FALSE;
+    std::string name = file;
+    if (name.find_first_of("?*") != std::string::npos) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    *path = host::Cp932ToUtf8(name);
+    return true;
+}
+
+/* Section and key in the file's code page. */
+std::string FileText(LPCWSTR text)
+{
+    bool exact;
+    return host::Utf16ToCp932(host::WideText(text), &exact);
+}
+
+BOOL GetStruct(const std::string& section, const std::string& key, LPVOID data, UINT size, const std::string& file)
+{
     std::lock_guard<std::mutex> lock(g_profileLock);
     std::string text;
     if (!ReadFile(ResolvePath(file), &text)) return FALSE;
@@ -201,12 +222,8 @@ BOOL GetPrivateProfileStructA(LPCSTR section, LPCSTR key, LPVOID data, UINT size
     return FALSE;
 }
 
-BOOL WritePrivateProfileStructA(LPCSTR section, LPCSTR key, LPVOID data, UINT size, LPCSTR file)
+BOOL WriteStruct(const std::string& section, const std::string& key, LPVOID data, UINT size, const std::string& file)
 {
-    RecordProfileCall("WritePrivateProfileStructA", section, key, size);
-    /* Deleting a section (null key) or a key (null data) is not supported. */
-    if (!section || !key || !data || !file || !*file) return FALSE;
-
     const BYTE* in = (const BYTE*)data;
     BYTE sum = 0;
     for (UINT i = 0; i < size; ++i) sum = (BYTE)(sum + in[i]);
@@ -226,12 +243,47 @@ BOOL WritePrivateProfileStructA(LPCSTR section, LPCSTR key, LPVOID data, UINT si
         KeyLine(lines[(size_t)at.key], &k, &v);
         lines[(size_t)at.key] = k + "=" + value;
     } else if (at.section >= 0) {
-        lines.insert(lines.begin() + at.last + 1, std::string(key) + "=" + value);
+        lines.insert(lines.begin() + at.last + 1, key + "=" + value);
     } else {
-        lines.push_back("[" + std::string(section) + "]");
-        lines.push_back(std::string(key) + "=" + value);
+        lines.push_back("[" + section + "]");
+        lines.push_back(key + "=" + value);
     }
     std::string out;
     for (const std::string& line : lines) out += line + "\r\n";
     return ReplaceFile(path, out) ? TRUE : FALSE;
+}
+
+} // namespace
+
+BOOL GetPrivateProfileStructA(LPCSTR section, LPCSTR key, LPVOID data, UINT size, LPCSTR file)
+{
+    RecordProfileCall("GetPrivateProfileStructA", section, key, size);
+    std::string path;
+    if (!section || !key || !data || !file || !*file || !AnsiPath(file, &path)) return FALSE;
+    return GetStruct(section, key, data, size, path);
+}
+
+BOOL WritePrivateProfileStructA(LPCSTR section, LPCSTR key, LPVOID data, UINT size, LPCSTR file)
+{
+    RecordProfileCall("WritePrivateProfileStructA", section, key, size);
+    /* Deleting a section (null key) or a key (null data) is not supported. */
+    std::string path;
+    if (!section || !key || !data || !file || !*file || !AnsiPath(file, &path)) return FALSE;
+    return WriteStruct(section, key, data, size, path);
+}
+
+BOOL GetPrivateProfileStructW(LPCWSTR section, LPCWSTR key, LPVOID data, UINT size, LPCWSTR file)
+{
+    std::string s = section ? FileText(section) : std::string(), k = key ? FileText(key) : std::string();
+    RecordProfileCall("GetPrivateProfileStructW", section ? s.c_str() : nullptr, key ? k.c_str() : nullptr, size);
+    if (!section || !key || !data || !file || !*file) return FALSE;
+    return GetStruct(s, k, data, size, host::Utf16ToUtf8(host::WideText(file)));
+}
+
+BOOL WritePrivateProfileStructW(LPCWSTR section, LPCWSTR key, LPVOID data, UINT size, LPCWSTR file)
+{
+    std::string s = section ? FileText(section) : std::string(), k = key ? FileText(key) : std::string();
+    RecordProfileCall("WritePrivateProfileStructW", section ? s.c_str() : nullptr, key ? k.c_str() : nullptr, size);
+    if (!section || !key || !data || !file || !*file) return FALSE;
+    return WriteStruct(s, k, data, size, host::Utf16ToUtf8(host::WideText(file)));
 }

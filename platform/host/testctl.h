@@ -62,7 +62,9 @@ enum { DLG_BASE_X = 6, DLG_BASE_Y = 12, FRAME_BORDER = 3, CAPTION_HEIGHT = 18 };
 
 /* ---- the tool's own program --------------------------------------------- */
 
-/* What GetModuleFileNameA(NULL, ...) reports; a null path makes it fail (0). */
+/* The program's path as the file system names it, in UTF-8 (GetModuleFileNameW
+   gives it in UTF-16, GetModuleFileNameA in code page 932 with '?' for what
+   that lacks); a null path makes them fail (0). */
 void SetModuleFileName(const char* path);
 /* The process's current directory, used for a bare executable name. */
 void SetCurrentDirectory(const char* path);
@@ -89,6 +91,10 @@ void Click(HWND button);                          /* refused when WS_DISABLED */
 void ScrollTrackbar(HWND trackbar, int code, int position = 0);
 void ScrollBarArrow(HWND scrollBar, int code);   /* a vertical scroll bar's SB_ code */
 void PickSystemMenu(HWND window, UINT id);        /* refused when grayed or disabled */
+/* Alt+Space: the system menu opens, and its loop keeps the window's thread
+   until Escape or WM_CANCELMODE ends it. */
+void OpenSystemMenu(HWND window);
+bool InMenu(HWND window); /* the window's thread is in a menu's loop */
 void PressEscape(HWND dialog);                    /* WM_COMMAND IDCANCEL, as the dialog manager makes it */
 void CloseByUser(HWND window);                    /* the caption's close box: WM_SYSCOMMAND SC_CLOSE */
 /* Runs fn on the window's thread and waits for it (a synchronous poke). */

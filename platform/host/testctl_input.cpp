@@ -28,6 +28,18 @@ void PickSystemMenu(HWND window, UINT id)
     PostInternal(window, HOSTMSG_SYSPICK, (WPARAM)id, 0);
 }
 
+void OpenSystemMenu(HWND window)
+{
+    PostInternal(window, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
+}
+
+bool InMenu(HWND window)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(window);
+    return w && w->thread->menuOwner != nullptr;
+}
+
 void PressEscape(HWND dialog)
 {
     PostInternal(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);

@@ -264,6 +264,50 @@ TEST_F(LayerTest, SenderHandlesSendsMadeToItWhileItWaits)
     CloseHandle(t);
 }
 
+// The system menu opened from the keyboard keeps its window's thread in the
+// menu's loop, which still handles sends and dispatches posted messages; an
+// EndDialog-like end of the window doesn't end it, WM_CANCELMODE does.
+std::atomic<int> g_dispatched{0};
+LRESULT CALLBACK CountingProc(HWND h, UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_USER + 1) g_dispatched++;
+    return DefWindowProcA(h, msg, w, l);
+}
+DWORD WINAPI MenuOwnerThread(LPVOID arg)
+{
+    std::atomic<HWND>* window = (std::atomic<HWND>*)arg;
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = CountingProc;
+    wc.lpszClassName = "MenuOwner";
+    RegisterClassA(&wc);
+    *window = CreateWindowExA(0, "MenuOwner", "menu owner", WS_CAPTION | WS_SYSMENU, 0, 0, 50, 50, NULL, NULL,
+                              NULL, NULL);
+    MSG m;
+    while (GetMessageA(&m, NULL, 0, 0)) DispatchMessageA(&m);
+    return 0;
+}
+
+TEST_F(LayerTest, SystemMenuLoopKeepsTheThreadUntilCancelled)
+{
+    std::atomic<HWND> window{nullptr};
+    HANDLE t = CreateThread(NULL, 0, MenuOwnerThread, &window, 0, NULL);
+    ASSERT_TRUE(hostctl::WaitUntil([&] { return window.load() != nullptr; }, 5000));
+    hostctl::OpenSystemMenu(window);
+    ASSERT_TRUE(hostctl::WaitUntil([&] { return hostctl::InMenu(window); }, 5000));
+
+    PostMessageA(window, WM_USER + 1, 0, 0);
+    EXPECT_TRUE(hostctl::WaitUntil([] { return g_dispatched.load() == 1; }, 5000)) << "posted messages go on";
+    EXPECT_EQ(SendMessageA(window, WM_USER, 0, 0), 0) << "sends are handled";
+    hostctl::SleepSim(200);
+    EXPECT_TRUE(hostctl::InMenu(window)) << "the menu's loop keeps the thread";
+
+    SendMessageA(window, WM_CANCELMODE, 0, 0);
+    EXPECT_TRUE(hostctl::WaitUntil([&] { return !hostctl::InMenu(window); }, 5000)) << "WM_CANCELMODE ends it";
+    PostMessageA(window, WM_QUIT, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(t, 5000), (DWORD)WAIT_OBJECT_0) << "back in the thread's own loop";
+    CloseHandle(t);
+}
+
 TEST_F(LayerTest, PostedMessagesKeepTheirOrder)
 {
     HWND h = MakeTopLevel("Queue", "");

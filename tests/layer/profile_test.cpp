@@ -8,6 +8,7 @@
 #include <string>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/testctl.h"
@@ -220,6 +221,44 @@ TEST_F(ProfileTest, RecordsEachCall)
     std::vector<std::string> expected = {"WritePrivateProfileStructA Pellimora 88CA927558 4",
                                          "GetPrivateProfileStructA Pellimora 88CA927558 4"};
     EXPECT_EQ(hostctl::StopRecording(), expected);
+}
+
+} // namespace
+
+namespace {
+
+/* A path with a character code page 932 lacks: the ANSI module path has '?'
+   in its place and names no file for the ANSI calls; the wide path reaches
+   the file, which the wide calls write in the same bytes as the ANSI ones. */
+TEST_F(ProfileTest, WidePathReachesWhatTheAnsiPathCantName)
+{
+    std::string folder = dir + "/\xEB\x8F\x84\xEA\xB5\xAC"; /* 도구 */
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    hostctl::SetModuleFileName((folder + "/tool.exe").c_str());
+    char ansi[512];
+    DWORD n = GetModuleFileNameA(NULL, ansi, sizeof ansi);
+    EXPECT_EQ(std::string(ansi, n), dir + "/?" "?/tool.exe");
+    WCHAR wide[512];
+    n = GetModuleFileNameW(NULL, wide, 512);
+    ASSERT_GT(n, 2u);
+    EXPECT_EQ(wide[n - 10], (WCHAR)0xAD6C) << "구, the folder's last character";
+
+    std::string ansiFile = dir + "/?" "?/tool.dat";
+    int32_t value = 7;
+    EXPECT_FALSE(WritePrivateProfileStructA("Pellimora", "\x8B\x4E", &value, 4, ansiFile.c_str()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_NAME);
+
+    std::u16string wideFile((const char16_t*)wide, n - 3);
+    wideFile += u"dat";
+    const char16_t key[] = {0x8D77, 0}; /* 起, Shift-JIS 8B 4E */
+    EXPECT_TRUE(WritePrivateProfileStructW(u"Pellimora", key, &value, 4, wideFile.c_str()));
+    std::ifstream in(folder + "/tool.dat", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "[Pellimora]\r\n\x8B\x4E=0700000007\r\n");
+    remove((folder + "/tool.dat").c_str());
+    rmdir(folder.c_str());
+    hostctl::SetModuleFileName(nullptr);
 }
 
 } // namespace

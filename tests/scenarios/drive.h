@@ -20,8 +20,12 @@
 
 /* ---- the world before the tool starts ----------------------------------- */
 
-/* Where the tool's settings file is, in the platform's own form. */
-std::string SettingsPath();
+/* One value stored in the tool's settings file, created as needed; a value
+   in it, or fallback when it can't be read. Each backend reaches the file by
+   a name its platform can give any folder (the wide calls where the path
+   needs them). */
+void StoreSetting(const char* key, int value);
+int Stored(const char* key, int fallback = -12345);
 /* The settings file's bytes ("" when it is missing or not a file), and a
    replacement of them. */
 std::string SettingsBytes();
@@ -56,6 +60,12 @@ void UseMenuProbe();
    bytes; its settings file goes with it. False when that can't be made. */
 bool PlaceToolInDeepFolder(const std::string& level, size_t bytes);
 
+/* The tool copied (Wine) or its path moved (host) into a folder of this
+   name, given in UTF-8, beside its own; the name may hold characters the
+   ANSI code page lacks. Its settings file goes with it. False when that
+   can't be made. */
+bool PlaceToolInFolderNamed(const std::string& utf8);
+
 /* A top-level window of this class and title made by the driving side, kept
    until the row ends: a look-alike of a pet window. */
 bool MakeWindow(const char* className, const char* title);
@@ -75,6 +85,22 @@ int CloseTool(DWORD ms = 30000);
    TRUE, and no WM_CLOSE. The exit code, or -1 when the tool did not end
    within ms. */
 int EndSession(DWORD ms = 30000);
+/* EndSession with watch polled, as WaitFor polls, while the tool handles
+   WM_ENDSESSION (sent from a thread of the driver's own), until watch holds
+   or the tool has ended: whether it held while the tool still ran. The exit
+   code, or -1 when the tool did not end within ms, goes to *exitCode. */
+bool WatchSessionEnd(const std::function<bool()>& watch, int* exitCode, DWORD ms = 30000);
+/* Waits for the tool to end by itself: the exit code, or -1 when it did not
+   end within ms. */
+int ToolEnds(DWORD ms);
+/* A second copy of the tool started from the same file, as a double
+   double-click starts one: its dialog, or null where a platform can't run
+   two (the host, whose one test process holds one copy's state). */
+HWND StartSecondCopy();
+/* The session's end for both copies at the same moment, as Windows ends
+   every program: WM_QUERYENDSESSION and WM_ENDSESSION to each from a thread
+   of its own, let go together. Both exit codes (-1: not ended within ms). */
+void EndSessionForBoth(int* first, int* second, DWORD ms = 30000);
 /* Ends the tool's process at once, as a task manager would. */
 void KillTool();
 /* The tool's threads and the kernel handles it holds, counted from outside. */
@@ -98,8 +124,14 @@ void Press(int id);                         /* a click; refused while WS_DISABLE
 /* A system-menu entry chosen as a user does, through the opened menu; a
    greyed entry can't be chosen. Under Wine it needs UseMenuProbe. */
 void PickMenu(UINT id);
+/* Alt+Space: the system menu opens and, as on Windows, its loop keeps the
+   dialog's thread until the menu is closed; SystemMenuOpen once it is. */
+void OpenSystemMenu();
+bool SystemMenuOpen();
 void Scroll(int barId, int code, int position = 0);
 void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam); /* as any program may */
+/* A key pressed and released on a control, as when it has the focus. */
+void PressKey(int id, UINT vk);
 /* Sent, and handled before it returns; its answer, or -1 when not answered. */
 long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam);
 /* A control's handle, for the lParam of a scroll message. */

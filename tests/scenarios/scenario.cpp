@@ -98,15 +98,12 @@ bool Settle()
 
 /* ---- plain Win32 reads and moves, the same from either side ---- */
 
-void StoreSetting(const char* key, int value)
+/* The key's messages go to the control itself, where the focus would send
+   them: a repeat count of 1, and the key up marked as released. */
+void PressKey(int id, UINT vk)
 {
-    if (WritePrivateProfileStructA("Pellimora", key, &value, 4, SettingsPath().c_str()) == 0)
-        Failure(std::string("storing ") + key, "written", "refused");
-}
-int Stored(const char* key, int fallback)
-{
-    int value = 0;
-    return GetPrivateProfileStructA("Pellimora", key, &value, 4, SettingsPath().c_str()) != 0 ? value : fallback;
+    PostMessageA(Control(id), WM_KEYDOWN, vk, 1);
+    PostMessageA(Control(id), WM_KEYUP, vk, (LPARAM)0xC0000001u);
 }
 
 DWORD Style(int id) { return (DWORD)GetWindowLongA(Control(id), GWL_STYLE); }

@@ -35,10 +35,6 @@ struct Runs {
 /* ---- steps written once on the driving interface, and plain Win32 calls
    that read and move the same from either side --------------------------- */
 
-/* One value stored in the tool's settings file, created as needed; a value
-   in it, or fallback when it can't be read. */
-void StoreSetting(const char* key, int value);
-int Stored(const char* key, int fallback = -12345);
 DWORD Style(int id); /* a control's GWL_STYLE */
 /* Waits until the input given so far has been handled: two clicks on the
    restart box, each seen to take effect. A click on the box itself is to be

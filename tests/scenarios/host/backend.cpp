@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iconv.h>
 #include <set>
+#include <thread>
 
 #include "platform/host/testctl.h"
 #include "app/app.h"
@@ -100,7 +102,39 @@ const std::string& CurrentRow()
 
 /* ---- the world before the tool starts ---- */
 
-std::string SettingsPath() { return File; }
+/* The layer's file system names files in UTF-8, as Linux does: the row's
+   paths are kept so, and reach the profile calls in their wide form, which
+   names any of them. */
+static std::string Converted(const char* to, const char* from, const std::string& in)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == (iconv_t)-1) return std::string();
+    std::string out(in.size() * 4 + 8, '\0');
+    char* ip = const_cast<char*>(in.data());
+    size_t il = in.size();
+    char* op = &out[0];
+    size_t ol = out.size();
+    iconv(cd, &ip, &il, &op, &ol);
+    iconv_close(cd);
+    out.resize(out.size() - ol);
+    return out;
+}
+static std::u16string Wide(const std::string& utf8)
+{
+    std::string bytes = Converted("UTF-16LE", "UTF-8", utf8);
+    return std::u16string((const char16_t*)bytes.data(), bytes.size() / 2);
+}
+static std::u16string WideKey(const char* shiftJis)
+{
+    std::string bytes = Converted("UTF-16LE", "CP932", shiftJis);
+    return std::u16string((const char16_t*)bytes.data(), bytes.size() / 2);
+}
+
+void StoreSetting(const char* key, int value)
+{
+    if (WritePrivateProfileStructW(u"Pellimora", WideKey(key).c_str(), &value, 4, Wide(File).c_str()) != 1)
+        Failure(std::string("storing ") + key, "written", "refused");
+}
 std::string SettingsBytes()
 {
     struct stat st;
@@ -139,12 +173,24 @@ void SetStandIn(const char* option, DWORD value) { hostctl::SetRegistryDword(KEL
 void UseMenuProbe() {}
 bool PlaceToolInDeepFolder(const std::string& level, size_t bytes)
 {
-    std::string dir = Folder;
-    for (int n = 0; dir.size() < bytes; ++n) {
-        dir += "/" + level + std::to_string(n);
+    /* The bytes count in code page 932, as the tool's ANSI path has them. */
+    std::string dir = Folder, named = Converted("UTF-8", "CP932", level);
+    for (int n = 0, ansi = (int)Folder.size(); (size_t)ansi < bytes; ++n) {
+        ansi += (int)(1 + level.size() + std::to_string(n).size());
+        dir += "/" + named + std::to_string(n);
         if (mkdir(dir.c_str(), 0755) != 0) return false;
         Deep.push_back(dir);
     }
+    hostctl::SetModuleFileName((dir + "/KeloFastForward.exe").c_str());
+    File = dir + "/KeloFastForward.dat";
+    return true;
+}
+
+bool PlaceToolInFolderNamed(const std::string& utf8)
+{
+    std::string dir = Folder + "/" + utf8;
+    if (mkdir(dir.c_str(), 0755) != 0) return false;
+    Deep.push_back(dir);
     hostctl::SetModuleFileName((dir + "/KeloFastForward.exe").c_str());
     File = dir + "/KeloFastForward.dat";
     return true;
@@ -202,6 +248,38 @@ int EndSession(DWORD ms)
     return code;
 }
 
+bool WatchSessionEnd(const std::function<bool()>& watch, int* exitCode, DWORD ms)
+{
+    HWND dialog = Dialog;
+    std::thread ender([dialog] {
+        if (SendMessageA(dialog, WM_QUERYENDSESSION, 0, 0) == 0) Failure("WM_QUERYENDSESSION", "agreed", "refused");
+        SendMessageA(dialog, WM_ENDSESSION, TRUE, 0);
+    });
+    bool held = false;
+    hostctl::WaitUntil(
+        [&] {
+            if (!hostctl::ProgramRunning()) return true;
+            held = watch() && hostctl::ProgramRunning();
+            return held;
+        },
+        ms);
+    *exitCode = hostctl::WaitForProgramExit(ms);
+    ender.join();
+    if (*exitCode != -1) Dialog = nullptr;
+    return held;
+}
+HWND StartSecondCopy() { return NULL; }
+void EndSessionForBoth(int* first, int* second, DWORD)
+{
+    *first = *second = -1;
+}
+int ToolEnds(DWORD ms)
+{
+    int code = hostctl::WaitForProgramExit(ms);
+    if (code != -1) Dialog = nullptr;
+    return code;
+}
+
 void KillTool()
 {
     Dialog = nullptr;
@@ -235,6 +313,8 @@ HWND Control(int id) { return Item(id); }
 long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { return (long)SendMessageA(Dialog, msg, wParam, lParam); }
 void Press(int id) { hostctl::Click(Item(id)); }
 void PickMenu(UINT id) { hostctl::PickSystemMenu(Dialog, id); }
+void OpenSystemMenu() { hostctl::OpenSystemMenu(Dialog); }
+bool SystemMenuOpen() { return hostctl::InMenu(Dialog); }
 void Scroll(int barId, int code, int position)
 {
     if (barId == ID_SPEED_SLIDER) hostctl::ScrollTrackbar(Item(barId), code, position);
@@ -296,6 +376,12 @@ void MoveDialog(int x, int y)
 {
     RECT r = DialogRect();
     MoveWindow(Dialog, x, y, r.right - r.left, r.bottom - r.top, TRUE);
+}
+int Stored(const char* key, int fallback)
+{
+    int value = 0;
+    return GetPrivateProfileStructW(u"Pellimora", WideKey(key).c_str(), &value, 4, Wide(File).c_str()) == 1 ? value
+                                                                                                         : fallback;
 }
 
 /* ---- pets ---- */

@@ -14,13 +14,21 @@ namespace {
    that the close wrote this session's values. */
 const int SESSION_SPEED = 400; /* 15 ms */
 
+/* How the tool is ended after the act. */
+enum Ending {
+    CLOSE_BOX,      /* the caption's close box */
+    SESSION_END,    /* the session's end: WM_QUERYENDSESSION, WM_ENDSESSION */
+    ANOTHER_CLOSES, /* another program posts WM_CLOSE */
+    SESSION_END_WHILE_PAINTING, /* the session's end, watched while the run paints */
+};
+
 struct FaultRow {
     bool (*arrange)(); /* before the start; false ends the row */
     void (*act)();     /* with the dialog up; the close follows at once */
     void (*after)();   /* once the tool has ended; may be null */
     bool writable;     /* false: the settings can't be written */
     int minutes, enabled, count; /* what the close is to save */
-    bool sessionEnds = false;    /* ended by the session's end, not closed */
+    Ending ending = CLOSE_BOX;
 };
 
 std::string Before; /* the settings as they stood, for the rows that can't write */
@@ -396,6 +404,36 @@ void UnendableAct()
     Check("the run goes on", true, Running());
 }
 
+/* The system menu's loop keeps the dialog's thread: the close has to end
+   the menu, or the dialog is hidden and the process never ends. */
+void MenuOpenAct()
+{
+    OpenSystemMenu();
+    Require(WaitFor([] { return SystemMenuOpen(); }, 5000), "the system menu opens");
+}
+
+/* Three pets that take 900 ms over each paint: a tick of about 3 s, which
+   the stop waits out. A close made in that order saves only once the worker
+   has ended; the session's end saves while it still runs. */
+int IdleThreads; /* the tool's threads before the run */
+bool SlowPetsArrange()
+{
+    StoreAll({100, 80, 30, 1, 333, 3});
+    SetStandIn(KELOPET_PAINT_DELAY_MS, 900);
+    return true;
+}
+void SlowPetsAct()
+{
+    HostClock(2); /* the 900 ms paints at a pace a loaded machine still follows */
+    IdleThreads = ToolThreads();
+    if (!StartRun() || !Require(AllPainted(3, 60000), "3 painted pets")) return;
+    /* The first listed pet has just been painted: the tick goes on through
+       the other two. */
+    HWND first = Pets()[0];
+    long seen = Paints(first);
+    Require(WaitFor([&] { return Paints(first) > seen; }, 30000), "a tick begins");
+}
+
 bool NoThreadArrange()
 {
     StoreAll({100, 80, 30, 1, 333, 2});
@@ -412,6 +450,30 @@ void NoThreadAct()
 #define RESTART_TAKES_A_MINUTE "a restart comes a real minute after the start"
 
 
+bool SavedWhole(const FaultRow& row, const RECT& rect)
+{
+    return Stored(SJIS_KEY_POSITION_X) == (int)rect.left && Stored(SJIS_KEY_POSITION_Y) == (int)rect.top &&
+           Stored(SJIS_KEY_RESTART_MINUTES) == row.minutes && Stored(SJIS_KEY_RESTART_ENABLED) == row.enabled &&
+           Stored(SJIS_KEY_UPDATE_SPEED) == SESSION_SPEED && Stored(SJIS_KEY_LAUNCH_COUNT) == row.count;
+}
+
+/* The six keys are in the file while the worker still runs: saved before
+   the stop, not after its wait. Seen in that order, since the file is read
+   before the threads are counted. */
+void WalkSessionEndWhilePainting(const FaultRow& row, const RECT& rect)
+{
+    bool saved = false;
+    int code = -1;
+    bool held = WatchSessionEnd(
+        [&] {
+            saved = saved || SavedWhole(row, rect);
+            return saved && ToolThreads() > IdleThreads;
+        },
+        &code);
+    Check("exit code after the session's end", 0, code);
+    Require(saved, "the six keys in the file before the tool ended");
+    Require(held, "the six keys in the file while the worker still runs: saved before the run stopped");
+}
 
 void Fault(const FaultRow& row)
 {
@@ -421,8 +483,21 @@ void Fault(const FaultRow& row)
     if (!Settle()) return;
     row.act();
     RECT rect = DialogRect();
-    if (row.sessionEnds) Check("exit code after the session's end", 0, EndSession(30000));
-    else Check("exit code after the close", 0, CloseTool(30000));
+    switch (row.ending) {
+    case CLOSE_BOX:
+        Check("exit code after the close", 0, CloseTool(30000));
+        break;
+    case SESSION_END:
+        Check("exit code after the session's end", 0, EndSession(30000));
+        break;
+    case ANOTHER_CLOSES:
+        PostToDialog(WM_CLOSE, 0, 0);
+        Check("exit code after WM_CLOSE", 0, ToolEnds(30000));
+        break;
+    case SESSION_END_WHILE_PAINTING:
+        WalkSessionEndWhilePainting(row, rect);
+        break;
+    }
     if (row.writable) {
         Check("saved left edge", (int)rect.left, Stored(SJIS_KEY_POSITION_X));
         Check("saved top edge", (int)rect.top, Stored(SJIS_KEY_POSITION_Y));
@@ -456,7 +531,10 @@ ROW(Faults, SettingsFolderMissing, HOST_ONLY("the real exe can't be started from
 ROW(Faults, SettingsPathIsAFolder, BOTH) { Fault({PathIsAFolderArrange, DefaultsLoaded, PathIsAFolderAfter, false, 30, 1, 5}); }
 ROW(Faults, ProgramInADeepFolder, HOST_ONLY("Wine's ANSI file calls refuse a path of more than 260 characters")) { Fault({DeepAsciiArrange, StoredCountRead, nullptr, true, 12, 0, 7}); }
 ROW(Faults, ProgramInADeepJapaneseFolder, BOTH) { Fault({DeepShiftJisArrange, StoredCountRead, nullptr, true, 12, 0, 7}); }
-ROW(Faults, SessionEndedByWindows, BOTH) { Fault({StoreDefaults, NothingAct, nullptr, true, 30, 1, 5, true}); }
+ROW(Faults, SessionEndedByWindows, BOTH) { Fault({StoreDefaults, NothingAct, nullptr, true, 30, 1, 5, SESSION_END}); }
+ROW(Faults, SessionEndedWhilePetsPaintSlowly, BOTH) { Fault({SlowPetsArrange, SlowPetsAct, nullptr, true, 30, 1, 3, SESSION_END_WHILE_PAINTING}); }
+ROW(Faults, ClosedWhileTheSystemMenuIsOpen, BOTH) { Fault({StoreDefaults, MenuOpenAct, nullptr, true, 30, 1, 5, ANOTHER_CLOSES}); }
+ROW(Faults, SessionEndedWhileTheSystemMenuIsOpen, BOTH) { Fault({StoreDefaults, MenuOpenAct, nullptr, true, 30, 1, 5, SESSION_END}); }
 ROW(Faults, SettingsFileTruncated, BOTH) { Fault({TruncatedArrange, TruncatedAct, nullptr, true, 30, 1, 5}); }
 ROW(Faults, SettingsFileRandomBytes, BOTH) { Fault({RandomBytesArrange, DefaultsLoaded, nullptr, true, 30, 1, 5}); }
 ROW(Faults, ClosedDuringLaunchPhase, BOTH) { Fault({LaunchPhaseArrange, LaunchPhaseAct, LaunchPhaseAfter, true, 30, 1, 4}); }

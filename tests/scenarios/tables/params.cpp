@@ -55,6 +55,7 @@ void WalkLoad(const LoadRow& row)
 
 const int SPINS = -2;      /* the same code to both spin bars */
 const int CHECK_BOX = -3;  /* a click on the restart box */
+const int SLIDER_KEY = -4; /* a key on the slider; the code is the key */
 
 struct Step {
     int bar, code, position, times;
@@ -75,7 +76,8 @@ struct InputRow {
    telling points). */
 const struct {
     int position, ms;
-} INTERVALS[] = {{0, 1}, {50, 1}, {233, 5}, {323, 9}, {333, 10}, {500, 31}, {700, 126}, {950, 712}, {995, 972}, {1000, 1006}};
+} INTERVALS[] = {{0, 1},     {50, 1},    {233, 5},   {323, 9},   {333, 10},  {400, 15},   {410, 17},
+                 {500, 31},   {510, 34},  {700, 126}, {950, 712}, {995, 972}, {1000, 1006}};
 int IntervalAt(int position)
 {
     for (const auto& i : INTERVALS)
@@ -91,12 +93,12 @@ Step Slide(int code, int position, int times, int speed)
     return {ID_SPEED_SLIDER, code, position, times, NONE, NONE, IntervalAt(speed), speed};
 }
 /* A code the tool ignores: the label keeps the interval of speed, and the
-   thumb stays where the control's own step put it. */
-Step Ignored(int code, int speed, int thumb)
-{
-    return {ID_SPEED_SLIDER, code, 0, 1, NONE, NONE, IntervalAt(speed), thumb};
-}
+   thumb goes back there from where the control's own step put it. */
+Step Ignored(int code, int speed) { return {ID_SPEED_SLIDER, code, 0, 1, NONE, NONE, IntervalAt(speed), speed}; }
 Step Thumb(int position, int ms) { return {ID_SPEED_SLIDER, TB_THUMBPOSITION, position, 1, NONE, NONE, ms, position}; }
+/* A key on the focused slider: the control moves its thumb itself and
+   reports the step; the thumb ends where the tool's stored value is. */
+Step SliderKey(UINT vk, int speed) { return {SLIDER_KEY, (int)vk, 0, 1, NONE, NONE, IntervalAt(speed), speed}; }
 
 const InputRow INPUTS[] = {
     /* From 5 and 30, every code on both bars in turn. */
@@ -119,8 +121,8 @@ const InputRow INPUTS[] = {
       Slide(TB_PAGEDOWN, 0, 1, 333), Slide(TB_THUMBTRACK, 500, 1, 500), Slide(TB_THUMBPOSITION, 50, 1, 50),
       Slide(TB_PAGEUP, 0, 1, 0), Slide(TB_LINEUP, 0, 1, 0), Slide(TB_THUMBPOSITION, 995, 1, 995),
       Slide(TB_LINEDOWN, 0, 1, 1000), Slide(TB_THUMBTRACK, 950, 1, 950), Slide(TB_PAGEDOWN, 0, 1, 1000),
-      Ignored(TB_TOP, 1000, 0), Slide(TB_THUMBPOSITION, 700, 1, 700), Ignored(TB_BOTTOM, 700, 1000),
-      Ignored(TB_ENDTRACK, 700, 1000)},
+      Ignored(TB_TOP, 1000), Slide(TB_THUMBPOSITION, 700, 1, 700), Ignored(TB_BOTTOM, 700),
+      Ignored(TB_ENDTRACK, 700)},
      NONE, NONE, 700, NONE, false},
     /* The telling values of the interval curve, among them the three exact
        powers of ten; 425 different intervals over the whole range. */
@@ -135,9 +137,16 @@ const InputRow INPUTS[] = {
       {ID_COUNT_SPIN, SB_THUMBTRACK, 50, 1, 1, 30, NONE, NONE}, Spin(ID_COUNT_SPIN, SB_LINEUP, 6, 7, 30),
       Spin(ID_MINUTES_SPIN, SB_PAGEUP, 300, 7, 300), Spin(ID_MINUTES_SPIN, SB_LINEDOWN, 350, 7, 1),
       Spin(ID_MINUTES_SPIN, SB_LINEUP, 11, 7, 12), Thumb(1000, 1006), Slide(TB_PAGEDOWN, 0, 3, 1000),
-      Slide(TB_PAGEUP, 0, 12, 0), Slide(TB_THUMBTRACK, 500, 1, 500), Ignored(TB_BOTTOM, 500, 1000),
+      Slide(TB_PAGEUP, 0, 12, 0), Slide(TB_THUMBTRACK, 500, 1, 500), Ignored(TB_BOTTOM, 500),
       {CHECK_BOX, 0, 0, 1, NONE, NONE, NONE, NONE}},
      7, 12, 500, 0, false},
+    /* Home and End move the thumb to an end and report TB_TOP and
+       TB_BOTTOM, which change nothing: the thumb goes back to the value in
+       use, and a key the tool does take steps from there. */
+    {"SliderKeysLeaveTheThumbAtTheValueInUse", BOTH, NONE, NONE,
+     {Thumb(400, 15), SliderKey(VK_HOME, 400), SliderKey(VK_END, 400), SliderKey(VK_RIGHT, 410),
+      SliderKey(VK_HOME, 410), SliderKey(VK_NEXT, 510), SliderKey(VK_END, 510)},
+     NONE, NONE, 510, NONE, false},
 };
 
 void Apply(const Step& step)
@@ -148,6 +157,8 @@ void Apply(const Step& step)
             bool before = Checked(ID_RESTART_CHECK);
             Press(ID_RESTART_CHECK);
             Require(WaitFor([before] { return Checked(ID_RESTART_CHECK) != before; }, 60000), "the box toggles");
+        } else if (step.bar == SLIDER_KEY) {
+            PressKey(ID_SPEED_SLIDER, (UINT)step.code);
         } else if (step.bar == SPINS) {
             Scroll(ID_COUNT_SPIN, step.code);
             Scroll(ID_MINUTES_SPIN, step.code);

@@ -106,6 +106,65 @@ void KeyCase()
     Check("stored speed", 333, Stored(SJIS_KEY_UPDATE_SPEED));
 }
 
+/* A folder whose name code page 932 can't write, Korean and an emoji (any
+   folder name may hold them): the settings are read and written beside the
+   program all the same, in the same bytes as anywhere else. */
+void FolderTheCodePageCantName()
+{
+    if (!Require(PlaceToolInFolderNamed("\xEB\x8F\x84\xEA\xB5\xAC \xF0\x9F\x90\xBE"), /* 도구 🐾 */
+                 "the tool in a folder named in Korean and an emoji"))
+        return;
+    StoreAll({100, 80, 12, 0, 665, 7});
+    if (!StartTool()) return;
+    Loaded(7, 12, 665, 99, false);
+    Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, 500);
+    if (!Settle()) return;
+    RECT r = DialogRect();
+    Check("exit code after the close", 0, CloseTool(30000));
+    Check("the file written", Shown(SixKeyFile({(int)r.left, (int)r.top, 12, 0, 500, 7})), Shown(SettingsBytes()));
+}
+
+/* Two copies started from one folder and ended together by the session's
+   end, round after round: the file is always one copy's whole, never a mix
+   of both nor short of a key. Without one copy at a time on the file, keys
+   were lost in one round in eight to one in two. */
+void TwoCopies()
+{
+    const int ROUNDS = 16;
+    for (int round = 1; round <= ROUNDS; round++) {
+        std::string at = "round " + std::to_string(round) + ": ";
+        WriteSettingsBytes("");
+        StoreAll({100, 80, 30, 1, 333, 5});
+        if (!StartTool()) return;
+        HWND second = StartSecondCopy();
+        if (!Require(second != NULL, at + "the second copy's dialog")) return;
+        Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, 400);
+        HWND slider = GetDlgItem(second, ID_SPEED_SLIDER);
+        PostMessageA(second, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 600), (LPARAM)slider);
+        RECT r2 = WindowRect(second);
+        MoveWindow(second, 300, 200, r2.right - r2.left, r2.bottom - r2.top, TRUE);
+        Require(Settle(), at + "the first copy takes its input");
+        Require(WaitFor(
+                    [&] {
+                        DWORD_PTR pos = 0;
+                        return SendMessageTimeoutA(slider, TBM_GETPOS, 0, 0, SMTO_NORMAL, 5000, &pos) && pos == 600 &&
+                               WindowRect(second).left == 300 && WindowRect(second).top == 200;
+                    },
+                    10000),
+                at + "the second copy takes its input");
+        RECT r1 = DialogRect();
+        int first = -1, other = -1;
+        EndSessionForBoth(&first, &other);
+        Check(at + "exit code of the first copy", 0, first);
+        Check(at + "exit code of the second copy", 0, other);
+        std::string bytes = SettingsBytes();
+        std::string one = SixKeyFile({(int)r1.left, (int)r1.top, 30, 1, 400, 5});
+        std::string two = SixKeyFile({300, 200, 30, 1, 600, 5});
+        if (bytes != one && bytes != two)
+            Failure(at + "the file, one copy's whole", Shown(one) + " or " + Shown(two), Shown(bytes));
+    }
+}
+
 
 /* ---- a file as it stands at the start: what is read, and what the close
    makes of it ---- */
@@ -175,4 +234,10 @@ ROW(Settings, GoldenFile, BOTH) { GoldenFile(); }
 ROW(Settings, FirstCloseWritesTheSixKeys, BOTH) { FirstClose(); }
 ROW(Settings, SecondCloseReadsBackAndWritesOverInPlace, BOTH) { SecondClose(); }
 ROW(Settings, ShiftJisSecondBytesKeepTheirCase, BOTH) { KeyCase(); }
+ROW(Settings, FolderTheCodePageCantNameKeepsTheSettings, BOTH) { FolderTheCodePageCantName(); }
+ROW(Settings, TwoCopiesEndedTogetherLeaveOneWholeFile,
+    WINE_ONLY("the host runs the tool in the test process, whose file-scope state holds one copy"))
+{
+    TwoCopies();
+}
 SCENARIO(SettingsFile, FILES, WalkFile);

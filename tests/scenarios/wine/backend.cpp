@@ -32,6 +32,18 @@ static HANDLE ReportMapping;
 static const ProbeReport* Report;
 static int Failures;
 static int ToolUnixPid; /* found when first asked for, per start */
+/* A row whose tool sits in a folder the ANSI code page can't name: the
+   tool, its folder and its settings file are reached by their wide paths. */
+static bool WidePaths;
+static std::wstring ToolExeW, ToolRunDirW, FileW;
+
+static std::wstring WideOf(UINT codePage, const std::string& text)
+{
+    int n = MultiByteToWideChar(codePage, 0, text.c_str(), (int)text.size(), NULL, 0);
+    std::wstring out((size_t)n, L'\0');
+    if (n > 0) MultiByteToWideChar(codePage, 0, text.c_str(), (int)text.size(), &out[0], n);
+    return out;
+}
 
 static std::string FolderOf(const std::string& path)
 {
@@ -110,6 +122,7 @@ void BeginWineRow(const std::string& name, int index)
     SetKeyValue(PET_KEY, "Path", REG_SZ, dir.c_str(), (DWORD)dir.size() + 1);
     ZeroMemory(&Tool, sizeof Tool);
     Dialog = NULL;
+    WidePaths = false;
     Probing = false;
     ProbeWindow = NULL;
 }
@@ -143,11 +156,21 @@ void EndWineRow()
 
 /* ---- the world before the tool starts ---- */
 
+void StoreSetting(const char* key, int value)
+{
+    if (WidePaths) {
+        if (!WritePrivateProfileStructW(L"Pellimora", WideOf(932, key).c_str(), &value, 4, FileW.c_str()))
+            Failure(std::string("storing ") + key, "written", "refused");
+        return;
+    }
+    if (!WritePrivateProfileStructA("Pellimora", key, &value, 4, File.c_str()))
+        Failure(std::string("storing ") + key, "written", "refused");
+}
 /* A file's bytes, "" when it can't be read. */
 static std::string FileBytes(const std::string& path)
 {
     std::string out;
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = WidePaths && path == File ? _wfopen(FileW.c_str(), L"rb") : fopen(path.c_str(), "rb");
     if (!f) return out;
     char chunk[4096];
     size_t n;
@@ -155,11 +178,10 @@ static std::string FileBytes(const std::string& path)
     fclose(f);
     return out;
 }
-std::string SettingsPath() { return File; }
 std::string SettingsBytes() { return FileBytes(File); }
 void WriteSettingsBytes(const std::string& bytes)
 {
-    FILE* f = fopen(File.c_str(), "wb");
+    FILE* f = WidePaths ? _wfopen(FileW.c_str(), L"wb") : fopen(File.c_str(), "wb");
     if (!f) return;
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
@@ -223,6 +245,21 @@ bool PlaceToolInDeepFolder(const std::string& level, size_t bytes)
     return true;
 }
 
+bool PlaceToolInFolderNamed(const std::string& utf8)
+{
+    std::wstring dir = WideOf(CP_ACP, ToolDir) + WideOf(CP_UTF8, utf8);
+    if (!CreateDirectoryW(dir.c_str(), NULL)) return false;
+    std::wstring exe = dir + L"\\KeloFastForward.exe";
+    if (!CopyFileW(WideOf(CP_ACP, ToolExe).c_str(), exe.c_str(), FALSE)) return false;
+    WidePaths = true;
+    ToolExeW = exe;
+    ToolRunDirW = dir + L"\\";
+    FileW = dir + L"\\KeloFastForward.dat";
+    /* The ANSI forms, '?' where the code page lacks a character, only name the row's log lines. */
+    File = ToolExe = "(wide path)";
+    return true;
+}
+
 bool MakeWindow(const char* className, const char* title)
 {
     WNDCLASSA wc;
@@ -258,7 +295,18 @@ bool StartTool()
     ZeroMemory(&si, sizeof si);
     si.cb = sizeof si;
     ToolUnixPid = 0;
-    if (!CreateProcessA(ToolExe.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, ToolRunDir.c_str(), &si, &Tool)) {
+    bool started;
+    if (WidePaths) {
+        std::wstring line = L"\"" + ToolExeW + L"\"";
+        STARTUPINFOW siw;
+        ZeroMemory(&siw, sizeof siw);
+        siw.cb = sizeof siw;
+        started = CreateProcessW(ToolExeW.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, ToolRunDirW.c_str(), &siw, &Tool);
+    } else {
+        started = CreateProcessA(ToolExe.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, ToolRunDir.c_str(), &si,
+                                 &Tool);
+    }
+    if (!started) {
         Failure("starting the tool", "a process", "CreateProcessA failed");
         return false;
     }
@@ -399,6 +447,9 @@ void PickMenu(UINT id)
     Require(WaitFor([] { return !InMenu(); }, 5000), "the system menu closes");
 }
 
+void OpenSystemMenu() { PostMessageA(Dialog, WM_SYSCOMMAND, SC_KEYMENU, ' '); }
+bool SystemMenuOpen() { return InMenu(); }
+
 int CloseTool(DWORD ms)
 {
     PostMessageA(Dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -429,6 +480,91 @@ int EndSession(DWORD ms)
     if (!SendMessageTimeoutA(Dialog, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, ms, &result))
         Failure("WM_ENDSESSION", "answered", "not answered");
     return ExitCodeWithin(ms);
+}
+
+static DWORD WINAPI SendSessionEnd(LPVOID dialog)
+{
+    DWORD_PTR agreed = 0, result = 0;
+    if (!SendMessageTimeoutA((HWND)dialog, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &agreed) || !agreed)
+        return 1;
+    SendMessageTimeoutA((HWND)dialog, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 30000, &result);
+    return 0;
+}
+
+bool WatchSessionEnd(const std::function<bool()>& watch, int* exitCode, DWORD ms)
+{
+    HANDLE ender = CreateThread(NULL, 0, SendSessionEnd, (LPVOID)Dialog, 0, NULL);
+    if (!ender) {
+        Failure("a thread to end the session from", "created", "refused");
+        *exitCode = -1;
+        return false;
+    }
+    bool held = false;
+    WaitFor(
+        [&] {
+            if (WaitForSingleObject(Tool.hProcess, 0) == WAIT_OBJECT_0) return true;
+            held = watch() && WaitForSingleObject(Tool.hProcess, 0) != WAIT_OBJECT_0;
+            return held;
+        },
+        ms);
+    *exitCode = ExitCodeWithin(ms);
+    WaitForSingleObject(ender, ms);
+    DWORD refused = 0;
+    GetExitCodeThread(ender, &refused);
+    if (refused == 1) Failure("WM_QUERYENDSESSION", "agreed", "refused or not answered");
+    CloseHandle(ender);
+    return held;
+}
+int ToolEnds(DWORD ms) { return ExitCodeWithin(ms); }
+
+static PROCESS_INFORMATION Second;
+static HWND SecondDialog;
+
+HWND StartSecondCopy()
+{
+    PROCESS_INFORMATION first = Tool;
+    HWND firstDialog = Dialog;
+    HWND dialog = StartTool() ? Dialog : NULL;
+    Second = Tool;
+    SecondDialog = dialog;
+    Tool = first;
+    Dialog = firstDialog;
+    return dialog;
+}
+
+struct SessionEnder {
+    HWND dialog;
+    HANDLE go;
+};
+static DWORD WINAPI EndSessionOnGo(LPVOID arg)
+{
+    SessionEnder* ender = (SessionEnder*)arg;
+    WaitForSingleObject(ender->go, 30000);
+    return SendSessionEnd((LPVOID)ender->dialog);
+}
+
+void EndSessionForBoth(int* first, int* second, DWORD ms)
+{
+    HANDLE go = CreateEventA(NULL, TRUE, FALSE, NULL);
+    SessionEnder enders[2] = {{Dialog, go}, {SecondDialog, go}};
+    HANDLE threads[2];
+    for (int i = 0; i < 2; i++) threads[i] = CreateThread(NULL, 0, EndSessionOnGo, &enders[i], 0, NULL);
+    SetEvent(go);
+    WaitForMultipleObjects(2, threads, TRUE, ms);
+    for (int i = 0; i < 2; i++) CloseHandle(threads[i]);
+    CloseHandle(go);
+    *first = ExitCodeWithin(ms);
+    *second = -1;
+    if (WaitForSingleObject(Second.hProcess, ms) == WAIT_OBJECT_0) {
+        DWORD code = 1;
+        GetExitCodeProcess(Second.hProcess, &code);
+        *second = (int)code;
+    } else {
+        TerminateProcess(Second.hProcess, 1);
+    }
+    CloseHandle(Second.hThread);
+    CloseHandle(Second.hProcess);
+    ZeroMemory(&Second, sizeof Second);
 }
 
 void KillTool()
@@ -634,6 +770,14 @@ void MoveDialog(int x, int y)
     RECT r = DialogRect();
     MoveWindow(Dialog, x, y, r.right - r.left, r.bottom - r.top, TRUE);
     WaitFor([x, y] { RECT now = DialogRect(); return now.left == x && now.top == y; }, 5000);
+}
+int Stored(const char* key, int fallback)
+{
+    int value = 0;
+    if (WidePaths)
+        return GetPrivateProfileStructW(L"Pellimora", WideOf(932, key).c_str(), &value, 4, FileW.c_str()) ? value
+                                                                                                        : fallback;
+    return GetPrivateProfileStructA("Pellimora", key, &value, 4, File.c_str()) ? value : fallback;
 }
 
 /* ---- pets ---- */
