@@ -55,7 +55,7 @@ add_library(kff_host_backend STATIC ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario
 target_compile_options(kff_host_backend PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_host_backend PUBLIC kff_core kelopet_sim GTest::gtest)
 file(GLOB KFF_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
-add_executable(kff_tests ${KFF_TEST_SOURCES})
+add_executable(kff_tests ${KFF_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/pets/pet_ops.cpp)
 target_compile_options(kff_tests PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_tests PRIVATE kff_host_backend GTest::gtest_main)
 gtest_discover_tests(kff_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
@@ -71,8 +71,7 @@ gtest_discover_tests(kff_layer_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
 # The scenario tables on the host backend: one test per row, each in a
 # process of its own. The soak's rows run alone, so that their hundred pet
 # threads don't starve the timing of the tests beside them.
-file(GLOB KFF_SCENARIO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.cpp)
-list(REMOVE_ITEM KFF_SCENARIO_SOURCES ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario.cpp)
+file(GLOB KFF_SCENARIO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/tables/*.cpp)
 add_executable(kff_scenarios ${KFF_SCENARIO_SOURCES} ${CMAKE_SOURCE_DIR}/tests/scenarios/host/main.cpp)
 target_compile_options(kff_scenarios PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_scenarios PRIVATE kff_host_backend)
@@ -85,4 +84,9 @@ if(NOT KFF_SANITIZE)
   add_executable(kff_bench ${CMAKE_SOURCE_DIR}/tests/bench/ticks.cpp ${CMAKE_SOURCE_DIR}/tests/bench/host_main.cpp)
   target_compile_options(kff_bench PRIVATE ${KFF_WARNINGS})
   target_link_libraries(kff_bench PRIVATE kff_host_backend)
+  # The scripted demo of tools/run.sh on the host backend, the same source as
+  # demo_run.exe.
+  add_executable(kff_demo ${CMAKE_SOURCE_DIR}/tests/demo/demo.cpp ${CMAKE_SOURCE_DIR}/tests/demo/host_main.cpp)
+  target_compile_options(kff_demo PRIVATE ${KFF_WARNINGS})
+  target_link_libraries(kff_demo PRIVATE kff_host_backend)
 endif()

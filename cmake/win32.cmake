@@ -39,25 +39,12 @@ if(KELOPET_SOURCES)
   set_target_properties(kelopet PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pet)
 endif()
 
-# Drivers for the Wine runs: each tools/wine/*.cpp is one console program.
-file(GLOB KFF_WINE_DRIVERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/wine/*.cpp)
 set(KFF_CHECKS)
-foreach(driver ${KFF_WINE_DRIVERS})
-  get_filename_component(name ${driver} NAME_WE)
-  if(name MATCHES "^check_")
-    list(APPEND KFF_CHECKS ${name})
-  endif()
-  add_executable(${name} ${driver})
-  target_compile_options(${name} PRIVATE ${KFF_WARNINGS})
-  target_link_libraries(${name} PRIVATE kff_core)
-  target_link_options(${name} PRIVATE ${KFF_WIN32_LINK})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
-endforeach()
 
 # The scenario tables on the Wine backend: check_NAME.exe for every
-# tests/scenarios/NAME.cpp, run by tools/wine/run-checks.sh with the others.
-file(GLOB KFF_SCENARIO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.cpp)
-list(REMOVE_ITEM KFF_SCENARIO_TABLES ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario.cpp)
+# tests/scenarios/tables/NAME.cpp, run by tools/wine/run-checks.sh with the
+# others.
+file(GLOB KFF_SCENARIO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/tables/*.cpp)
 file(GLOB KFF_SCENARIO_WINE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/wine/*.cpp)
 add_library(kff_scenario_wine STATIC ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario.cpp ${KFF_SCENARIO_WINE})
 target_include_directories(kff_scenario_wine PUBLIC ${CMAKE_SOURCE_DIR})
@@ -74,6 +61,14 @@ foreach(table ${KFF_SCENARIO_TABLES})
   set_target_properties(check_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
 endforeach()
 
+# The pet code's own table on Wine's calls, in-process as in kff_tests.
+list(APPEND KFF_CHECKS check_pet_ops)
+add_executable(check_pet_ops ${CMAKE_SOURCE_DIR}/tests/pets/pet_ops.cpp ${CMAKE_SOURCE_DIR}/tests/pets/wine_main.cpp)
+target_compile_options(check_pet_ops PRIVATE ${KFF_WARNINGS})
+target_link_libraries(check_pet_ops PRIVATE kff_scenario_wine kff_core)
+target_link_options(check_pet_ops PRIVATE ${KFF_WIN32_LINK})
+set_target_properties(check_pet_ops PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
+
 # The interval benchmark on the Wine backend, from the host's kff_bench source.
 add_executable(bench_ticks ${CMAKE_SOURCE_DIR}/tests/bench/ticks.cpp ${CMAKE_SOURCE_DIR}/tests/bench/wine_main.cpp)
 target_compile_options(bench_ticks PRIVATE ${KFF_WARNINGS})
@@ -81,9 +76,21 @@ target_link_libraries(bench_ticks PRIVATE kff_scenario_wine)
 target_link_options(bench_ticks PRIVATE ${KFF_WIN32_LINK})
 set_target_properties(bench_ticks PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
 
-# The probe build of the tool for check_menu: the product's code and resources
-# with an entry of its own that reports the system menu from inside.
-add_executable(KeloFastForwardProbe WIN32 tools/wine/probe/probe_main.cpp res/app.rc)
+# The scripted demo of tools/run.sh on the Wine backend, from kff_demo's source.
+add_executable(demo_run ${CMAKE_SOURCE_DIR}/tests/demo/demo.cpp ${CMAKE_SOURCE_DIR}/tests/demo/wine_main.cpp)
+target_compile_options(demo_run PRIVATE ${KFF_WARNINGS})
+target_link_libraries(demo_run PRIVATE kff_scenario_wine)
+target_link_options(demo_run PRIVATE ${KFF_WIN32_LINK})
+set_target_properties(demo_run PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
+
+# The probe build of the tool: the product's code, resources and entry (its
+# WinMain compiled a second time under another name) behind an entry of the
+# probe's own that sets up the report, then calls the tool's.
+add_library(kff_probe_entry OBJECT app/main.cpp)
+target_compile_definitions(kff_probe_entry PRIVATE ${KFF_WIN32_DEFS} WinMain=ToolWinMain)
+target_include_directories(kff_probe_entry PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(kff_probe_entry PRIVATE ${KFF_WARNINGS})
+add_executable(KeloFastForwardProbe WIN32 tools/wine/probe/probe_main.cpp $<TARGET_OBJECTS:kff_probe_entry> res/app.rc)
 target_compile_options(KeloFastForwardProbe PRIVATE ${KFF_WARNINGS})
 target_link_libraries(KeloFastForwardProbe PRIVATE kff_core)
 target_link_options(KeloFastForwardProbe PRIVATE ${KFF_WIN32_LINK})

@@ -109,7 +109,7 @@ protected:
     /* Starts n stand-ins and returns their windows in enumeration order. */
     PetWindowList StartPets(size_t n)
     {
-        for (size_t i = 0; i < n; ++i) EXPECT_TRUE(StartPet(LAYOUT_PET_EXE));
+        for (size_t i = 0; i < n; ++i) EXPECT_TRUE(StartOtherProgram(LAYOUT_PET_EXE));
         PetWindowList list;
         EXPECT_TRUE(hostctl::WaitUntil(
             [&] {
@@ -125,7 +125,7 @@ protected:
     std::vector<std::string> Press(const std::string& captionAfter)
     {
         hostctl::StartRecording();
-        hostctl::Click(Item(IDC_LAYOUT));
+        hostctl::Click(Control(IDC_LAYOUT));
         EXPECT_TRUE(hostctl::WaitUntil([&] { return Label(IDC_LAYOUT) == captionAfter; }, 5000));
         return Only(hostctl::StopRecording(), {"SetWindowPos"});
     }
@@ -209,9 +209,9 @@ int HeldPetMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     WNDCLASSA wc = {};
     wc.lpfnWndProc = DefWindowProcA;
     wc.hInstance = instance;
-    wc.lpszClassName = PET_CLASS_NAME;
+    wc.lpszClassName = "clasdesktop";
     RegisterClassA(&wc);
-    CreateWindowExA(0, PET_CLASS_NAME, PET_WINDOW_TITLE, WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, NULL, NULL, instance,
+    CreateWindowExA(0, "clasdesktop", "kelopet", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, NULL, NULL, instance,
                     NULL);
     HeldPetShown = true;
     while (HeldPetHeld) Sleep(10);
@@ -229,7 +229,7 @@ TEST_F(LayoutDialogTest, AHungPetsMoveWaitsUntilItRecovers)
     PetWindowList pets = StartPets(1);
     ASSERT_EQ(pets.size(), 1u);
     HWND answering = pets[0];
-    ASSERT_TRUE(StartPet(HELD_PET_EXE));
+    ASSERT_TRUE(StartOtherProgram(HELD_PET_EXE));
     ASSERT_TRUE(hostctl::WaitUntil([] { return HeldPetShown.load(); }, 5000));
     PetWindowList listed;
     CollectPetWindows(&listed);

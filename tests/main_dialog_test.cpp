@@ -131,8 +131,8 @@ TEST_F(MainDialogTest, CloseSequenceStopsSavesInOrderAndEnds)
 TEST_F(MainDialogTest, SessionEndSavesFirstThenStops)
 {
     Start();
-    hostctl::ScrollTrackbar(Item(IDC_SPEED_SLIDER), TB_THUMBPOSITION, 400);
-    hostctl::ScrollBarArrow(Item(IDC_COUNT_SPIN), SB_LINEUP);
+    hostctl::ScrollTrackbar(Control(IDC_SPEED_SLIDER), TB_THUMBPOSITION, 400);
+    hostctl::ScrollBarArrow(Control(IDC_COUNT_SPIN), SB_LINEUP);
     Settle();
     hostctl::StartRecording();
     EXPECT_NE(SendMessageA(dialog, WM_QUERYENDSESSION, 0, 0), 0) << "the session may end";
@@ -164,7 +164,7 @@ TEST_F(MainDialogTest, OnlyCloseEndsTheDialog)
     Start();
     hostctl::PressEscape(dialog);
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_RESTART_CHECK, BN_CLICKED), (LPARAM)Item(IDC_RESTART_CHECK));
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_RESTART_CHECK, BN_CLICKED), (LPARAM)Control(IDC_RESTART_CHECK));
     Settle();
     EXPECT_TRUE(IsWindow(dialog));
     EXPECT_TRUE(hostctl::ProgramRunning());
@@ -223,7 +223,7 @@ TEST_F(MainDialogTest, ProcedureReturnsFalseForEveryOtherMessage)
 TEST_F(MainDialogTest, ScrollsRouteByTheSendingControl)
 {
     Start();
-    HWND slider = Item(IDC_SPEED_SLIDER), count = Item(IDC_COUNT_SPIN), minutes = Item(IDC_MINUTES_SPIN);
+    HWND slider = Control(IDC_SPEED_SLIDER), count = Control(IDC_COUNT_SPIN), minutes = Control(IDC_MINUTES_SPIN);
     const struct {
         const char* name;
         UINT msg;

@@ -80,13 +80,13 @@ TEST_F(PetTest, CloseAllPetsEndsEveryPetItCan)
 {
     for (const CloseCase& c : CLOSE_CASES) {
         FreshWorldWithPets(200);
-        if (c.option) SetStandInOption(c.option, 1);
+        if (c.option) SetStandIn(c.option, 1);
         LaunchPets(c.pets);
         ASSERT_TRUE(WaitForPetWindows((size_t)c.pets)) << c.row;
         PetWindowList pets;
         CollectPetWindows(&pets);
         if (c.hang != NOT_HUNG) {
-            for (HWND pet : pets) ASSERT_TRUE(WaitUntilHung(pet)) << c.row;
+            for (HWND pet : pets) ASSERT_TRUE(WaitFor([pet] { return PetHung(pet); }, 5000)) << c.row;
         }
         if (c.hang == TAKEN_FOR_HUNG) {
             hostctl::SleepSim(6000);
@@ -100,13 +100,13 @@ TEST_F(PetTest, CloseAllPetsEndsEveryPetItCan)
         CloseAllPets();
         EXPECT_FALSE(watch.Stop()) << c.row << ": the exit command waited at a pet taken for hung";
         EXPECT_GE(hostctl::NowMs() - start, c.minElapsedMs) << c.row;
-        EXPECT_EQ(c.left, CountPetWindows()) << c.row;
+        EXPECT_EQ(c.left, Pets().size()) << c.row;
         EXPECT_EQ(c.left, hostctl::LiveProcesses().size()) << c.row;
 
         /* What was left alone goes at the next call, once the fault is gone. */
         SetFault(c.fault, false);
         CloseAllPets();
-        EXPECT_EQ(0u, CountPetWindows()) << c.row << ", second call";
+        EXPECT_EQ(0u, Pets().size()) << c.row << ", second call";
         EXPECT_TRUE(hostctl::LiveProcesses().empty()) << c.row << ", second call";
     }
 }
@@ -132,13 +132,13 @@ TEST_F(PetTest, EachPetIsOpenedWithAllAccessBeforeItIsAsked)
 TEST_F(PetTest, APetLeftAloneDoesNotKeepTheOthers)
 {
     InstallPets();
-    SetStandInOption(KELOPET_IGNORE_EXIT, 1);
-    ASSERT_TRUE(StartPet());
+    SetStandIn(KELOPET_IGNORE_EXIT, 1);
+    ASSERT_TRUE(StartPetByHand());
     ASSERT_TRUE(WaitForPetWindows(1));
     HWND deaf = FindPetWindow();
-    SetStandInOption(KELOPET_IGNORE_EXIT, 0);
-    ASSERT_TRUE(StartPet());
-    ASSERT_TRUE(StartPet());
+    SetStandIn(KELOPET_IGNORE_EXIT, 0);
+    ASSERT_TRUE(StartPetByHand());
+    ASSERT_TRUE(StartPetByHand());
     ASSERT_TRUE(WaitForPetWindows(3));
 
     hostctl::FailTerminateProcess(true);
@@ -161,12 +161,12 @@ TEST_F(PetTest, APetWindowOfOurOwnProcessIsOnlyAsked)
     HWND own = CreateWindowExA(0, "clasdesktop", "kelopet", WS_POPUP, 0, 0, 50, 50, NULL, NULL, NULL, NULL);
     ASSERT_TRUE(own != NULL);
     InstallPets();
-    ASSERT_TRUE(StartPet());
+    ASSERT_TRUE(StartPetByHand());
     ASSERT_TRUE(WaitForPetWindows(2));
 
     CloseAllPets();
     EXPECT_TRUE(IsWindow(own));
-    EXPECT_EQ(1u, CountPetWindows());
+    EXPECT_EQ(1u, Pets().size());
     EXPECT_TRUE(hostctl::LiveProcesses().empty());
 }
 

@@ -68,7 +68,7 @@ TEST_F(PetTest, ALaterLaunchUsesTheFirstPath)
     LaunchPets(1);
     ASSERT_TRUE(WaitForPetWindows(1));
     CloseAllPets();
-    ASSERT_EQ(0u, CountPetWindows());
+    ASSERT_EQ(0u, Pets().size());
     /* Nothing is installed there; a recomputed path would start nothing. */
     hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, "E:\\Elsewhere\\");
     LaunchPets(1);

@@ -6,7 +6,7 @@ namespace {
 HWND StartOnePet()
 {
     InstallPets();
-    if (!StartPet() || !WaitForPetWindows(1)) return NULL;
+    if (!StartPetByHand() || !WaitForPetWindows(1)) return NULL;
     return FindPetWindow();
 }
 
@@ -14,7 +14,7 @@ TEST_F(PetTest, StandInCountsOnlyThePaintsSentToIt)
 {
     HWND pet = StartOnePet();
     ASSERT_TRUE(pet != NULL);
-    char name[PET_NAME_BUFFER];
+    char name[64];
     GetClassNameA(pet, name, sizeof name);
     EXPECT_STREQ("clasdesktop", name);
     GetWindowTextA(pet, name, sizeof name);
@@ -37,14 +37,14 @@ TEST_F(PetTest, StandInEndsOnTheExitCommandUnlessDeaf)
     ASSERT_TRUE(pet != NULL);
     SendMessageA(pet, WM_COMMAND, 104, 0);
     EXPECT_TRUE(IsWindow(pet)) << "another command";
-    SendMessageA(pet, WM_COMMAND, PET_CMD_EXIT, 0);
+    SendMessageA(pet, WM_COMMAND, KELOPET_CMD_EXIT, 0);
     EXPECT_TRUE(hostctl::WaitUntil([] { return hostctl::LiveProcesses().empty(); }, 2000));
     EXPECT_FALSE(IsWindow(pet));
 
-    SetStandInOption(KELOPET_IGNORE_EXIT, 1);
+    SetStandIn(KELOPET_IGNORE_EXIT, 1);
     pet = StartOnePet();
     ASSERT_TRUE(pet != NULL);
-    SendMessageA(pet, WM_COMMAND, PET_CMD_EXIT, 0);
+    SendMessageA(pet, WM_COMMAND, KELOPET_CMD_EXIT, 0);
     hostctl::SleepSim(1000);
     EXPECT_TRUE(IsWindow(pet));
     EXPECT_EQ(1u, hostctl::LiveProcesses().size());
@@ -52,9 +52,9 @@ TEST_F(PetTest, StandInEndsOnTheExitCommandUnlessDeaf)
 
 TEST_F(PetTest, StandInShowsLateWhenAsked)
 {
-    SetStandInOption(KELOPET_SHOW_DELAY_MS, 3000);
+    SetStandIn(KELOPET_SHOW_DELAY_MS, 3000);
     InstallPets();
-    ASSERT_TRUE(StartPet());
+    ASSERT_TRUE(StartPetByHand());
     hostctl::SleepSim(2000);
     EXPECT_FALSE(IsPetRunning());
     EXPECT_TRUE(hostctl::WaitUntil([] { return IsPetRunning(); }, 3000));
@@ -62,7 +62,7 @@ TEST_F(PetTest, StandInShowsLateWhenAsked)
 
 TEST_F(PetTest, StandInPaintsSlowlyOrHangsWhenAsked)
 {
-    SetStandInOption(KELOPET_PAINT_DELAY_MS, 400);
+    SetStandIn(KELOPET_PAINT_DELAY_MS, 400);
     HWND pet = StartOnePet();
     ASSERT_TRUE(pet != NULL);
     uint64_t start = hostctl::NowMs();
@@ -76,10 +76,10 @@ TEST_F(PetTest, StandInPaintsSlowlyOrHangsWhenAsked)
     hostctl::Reset();
     hostctl::RegisterProgram(PET_TEST_EXE, KeloPetMain);
     hostctl::SetClockSpeed(50);
-    SetStandInOption(KELOPET_HANG_IN_PAINT, 1);
+    SetStandIn(KELOPET_HANG_IN_PAINT, 1);
     pet = StartOnePet();
     ASSERT_TRUE(pet != NULL);
-    ASSERT_TRUE(WaitUntilHung(pet)) << "the first paint marks the hang";
+    ASSERT_TRUE(WaitFor([pet] { return PetHung(pet); }, 5000)) << "the first paint marks the hang";
     DWORD_PTR count = 0;
     EXPECT_EQ(0, SendMessageTimeoutA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0, SMTO_NORMAL, 200, &count))
         << "once hung, it answers nothing";

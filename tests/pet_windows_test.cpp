@@ -149,8 +149,8 @@ TEST_F(PetWindows, CollectingAppendsInEnumerationOrder)
 TEST_F(PetWindows, StandInPetsAreFoundAndCollected)
 {
     InstallPets();
-    ASSERT_TRUE(StartPet());
-    ASSERT_TRUE(StartPet());
+    ASSERT_TRUE(StartPetByHand());
+    ASSERT_TRUE(StartPetByHand());
     ASSERT_TRUE(WaitForPetWindows(2));
     EXPECT_TRUE(IsPetRunning());
     PetWindowList list;

@@ -1,6 +1,7 @@
-// The run-state controls: the Start and Stop buttons and their system-menu
-// entries, idle, during a run and after a Stop as the restart period runs
-// out, read from the running program.
+// The run-state controls as only the host shows them: the calls each change
+// of the run state makes (the states themselves are the RunControls
+// scenario, on both platforms), and a Stop as the restart period runs out,
+// poked on the dialog thread.
 #include "app/app.h"
 #include "dialog/dialog.h"
 #include "app/sysmenu.h"
@@ -84,7 +85,7 @@ void UpdateTwice(void* p)
 
 class RunControlsTest : public ToolTest {
 protected:
-    bool Running() { return !hostctl::Enabled(Item(IDC_START)); }
+    bool Running() { return !hostctl::Enabled(Control(IDC_START)); }
 
     // Calls UpdateRunControls twice in a row and checks that both show the
     // run state and record the same calls.
@@ -112,9 +113,10 @@ protected:
     }
 };
 
-// With no pet program installed the run stays active until stopped, so both
-// run states hold still while they are looked at.
-TEST_F(RunControlsTest, ButtonsAndMenuEntriesFollowTheRunStateAndGreyedPicksDoNothing)
+// The calls behind what the RunControls scenario shows on both platforms:
+// each change of the run state, and none for a pick of a greyed entry. With
+// no pet program installed the run stays active until stopped.
+TEST_F(RunControlsTest, TheCallsOfEachStateChangeAndNoneForAGreyedPick)
 {
     hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, "D:\\Nowhere\\");
     // Every Stop here must find the worker ended within its 5000 ms; at this
@@ -124,13 +126,11 @@ TEST_F(RunControlsTest, ButtonsAndMenuEntriesFollowTheRunStateAndGreyedPicksDoNo
     Start();
     {
         SCOPED_TRACE("right after start-up");
-        ExpectShows(Read(dialog), false);
         ExpectTwoCallsAgree(false);
     }
     {
         SCOPED_TRACE("idle: Stop is greyed, its pick is refused");
         EXPECT_EQ(Pick(IDC_STOP), std::vector<std::string>{});
-        ExpectShows(Read(dialog), false);
     }
     {
         SCOPED_TRACE("Start from the system menu");
@@ -138,35 +138,22 @@ TEST_F(RunControlsTest, ButtonsAndMenuEntriesFollowTheRunStateAndGreyedPicksDoNo
         std::vector<std::string> expected = UpdateLines(true);
         expected.insert(expected.begin(), "CreateThread");
         EXPECT_EQ(lines, expected) << "styles, menu states, then both buttons repainted";
-        ExpectShows(Read(dialog), true);
         ExpectTwoCallsAgree(true);
     }
     {
         SCOPED_TRACE("running: Start is greyed, its pick is refused");
         EXPECT_EQ(Pick(IDC_START), std::vector<std::string>{});
-        ExpectShows(Read(dialog), true);
-        EXPECT_EQ(hostctl::ProgramThreadCount(), 2) << "the dialog's and one worker";
     }
     {
         SCOPED_TRACE("Stop button");
         hostctl::StartRecording();
-        hostctl::Click(Item(IDC_STOP));
+        hostctl::Click(Control(IDC_STOP));
         ASSERT_TRUE(hostctl::WaitUntil([&] { return !Running(); }, 2000));
         Settle();
         std::vector<std::string> lines = Only(hostctl::StopRecording(), kControlCalls);
         std::vector<std::string> expected = UpdateLines(false);
         expected.insert(expected.begin(), "WaitForSingleObject 5000");
         EXPECT_EQ(lines, expected);
-        ExpectShows(Read(dialog), false);
-    }
-    {
-        SCOPED_TRACE("Start button, then Stop from the system menu");
-        hostctl::Click(Item(IDC_START));
-        ASSERT_TRUE(hostctl::WaitUntil([&] { return Running(); }, 2000));
-        Settle(); // the button's style changes before the menu entries do
-        ExpectShows(Read(dialog), true);
-        Pick(IDC_STOP);
-        ExpectShows(Read(dialog), false);
     }
     Close();
 }
@@ -194,13 +181,13 @@ TEST_F(RunControlsTest, AStopAfterTheRestartPeriodShowsIdleAtOnce)
 {
     hostctl::RegisterProgram(PETS_EXE, KeloPetMain);
     hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, PETS_DIR);
-    Store(KEY_LAUNCH_COUNT, 2);
-    Store(KEY_RESTART_MINUTES, 1);
-    Store(KEY_RESTART_ENABLED, 0);
-    Store(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
+    StoreSetting(KEY_LAUNCH_COUNT, 2);
+    StoreSetting(KEY_RESTART_MINUTES, 1);
+    StoreSetting(KEY_RESTART_ENABLED, 0);
+    StoreSetting(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
     Start();
     hostctl::StartTimeline();
-    hostctl::Click(Item(IDC_START));
+    hostctl::Click(Control(IDC_START));
     ASSERT_TRUE(hostctl::WaitUntil([&] { return Running(); }, 5000));
     ASSERT_TRUE(hostctl::WaitUntil(
         [] {

@@ -1,5 +1,7 @@
-// The reworked system menu: what ends at the top level and in the popup, for
-// the menu shapes a window can start with.
+// The reworked system menu for the menu shapes a window can start with
+// other than the dialog's own (which the SystemMenu scenario holds on both
+// platforms, texts and states included): what ends at the top level and in
+// the popup, and the calls the rework makes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,10 +25,6 @@ struct ShapeCase {
 };
 
 const ShapeCase kShapes[] = {
-    {"standard dialog menu",
-     {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SEP, SC_CLOSE},
-     {SEP, SC_MAXIMIZE, SC_MINIMIZE, SC_SIZE, SC_MOVE, SC_RESTORE},
-     {SC_CLOSE}},
     {"Close first gives an empty popup", {SC_CLOSE, A}, {}, {SC_CLOSE, A}},
     {"no Close: everything moves, the loop ends on the empty menu", {A, SEP, B}, {B, SEP, A}, {}},
     {"A, separator, B, Close", {A, SEP, B, SC_CLOSE}, {B, SEP, A}, {SC_CLOSE}},
@@ -84,12 +82,7 @@ TEST_F(SystemMenuTest, EntriesAheadOfCloseMoveIntoThePopupInReverse)
         ASSERT_EQ(GetMenuItemCount(m), (int)(3 + c.after.size()));
         char text[64];
         EXPECT_EQ(GetMenuItemID(m, 0), (UINT)IDC_START);
-        GetMenuStringA(m, 0, text, sizeof text, MF_BYPOSITION);
-        EXPECT_EQ(Bytes(text), "8D8291AC89BB8358835E815B8367");
         EXPECT_EQ(GetMenuItemID(m, 1), (UINT)IDC_STOP);
-        GetMenuStringA(m, 1, text, sizeof text, MF_BYPOSITION);
-        EXPECT_EQ(Bytes(text), "8D8291AC89BB8358836783628376");
-        EXPECT_EQ(GetMenuState(m, 0, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED), 0u) << "created enabled";
 
         EXPECT_TRUE(GetMenuState(m, 2, MF_BYPOSITION) & MF_SEPARATOR);
         HMENU popup = GetSubMenu(m, 2);

@@ -1,7 +1,7 @@
 // The fast-forward worker as only the host layer shows it: the calls it makes
 // (recorded), pokes on the dialog thread, and a pet program of the test's
 // own. What a user sees of a run is the Worker scenario
-// (tests/scenarios/worker.cpp), which runs here and under Wine.
+// (tests/scenarios/tables/worker.cpp), which runs here and under Wine.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -31,7 +31,7 @@ protected:
         hostctl::SetClockSpeed(10);
     }
 
-    bool BecomesIdle(uint64_t withinSimMs) { return Becomes(false, withinSimMs); }
+    bool BecomesIdle(uint64_t withinSimMs) { return RunShown(false, withinSimMs); }
     /* Waits until a tick of the main loop begins over every listed pet: its
        first paint goes to the first pet, after a paint to the last one showed
        that the whole list was gathered. */
@@ -41,7 +41,7 @@ protected:
         if (pets.empty()) return false;
         auto paintOf = [](HWND pet) {
             char line[96];
-            std::snprintf(line, sizeof line, "SendMessageTimeoutA %s#%lx WM_PAINT", PET_CLASS_NAME,
+            std::snprintf(line, sizeof line, "SendMessageTimeoutA %s#%lx WM_PAINT", KELOPET_CLASS,
                           (unsigned long)(uintptr_t)pet);
             return std::string(line);
         };
@@ -79,9 +79,9 @@ protected:
        tick begins: that tick takes about 10 s, twice the stop's wait. */
     void StartLongTick()
     {
-        Store(KEY_LAUNCH_COUNT, 10);
-        Store(KEY_UPDATE_SPEED, 0);
-        Option(KELOPET_PAINT_DELAY_MS, 3000);
+        StoreSetting(KEY_LAUNCH_COUNT, 10);
+        StoreSetting(KEY_UPDATE_SPEED, 0);
+        SetStandIn(KELOPET_PAINT_DELAY_MS, 3000);
         Start();
         hostctl::StartRecording();
         StartRun();
@@ -101,13 +101,13 @@ protected:
 // over the running pets; what a user sees of it is Worker.* in the scenarios.
 TEST_F(WorkerTest, StoppedRunPostsNothingAndRaisesTheTimerForTheRunOnly)
 {
-    Store(KEY_LAUNCH_COUNT, 3);
-    Store(KEY_UPDATE_SPEED, 333); // 10 ms
+    StoreSetting(KEY_LAUNCH_COUNT, 3);
+    StoreSetting(KEY_UPDATE_SPEED, 333); // 10 ms
     Start();
     hostctl::StartRecording();
     StartRun();
-    ASSERT_TRUE(Gathered(3));
-    hostctl::Click(Item(IDC_STOP));
+    ASSERT_TRUE(AllPainted(3, 20000));
+    hostctl::Click(Control(IDC_STOP));
     ASSERT_TRUE(BecomesIdle(1000));
     std::vector<std::string> lines = hostctl::StopRecording();
     EXPECT_EQ(Count(lines, "PostMessageA"), 0) << "a stopped run posts nothing";
@@ -118,7 +118,7 @@ TEST_F(WorkerTest, StoppedRunPostsNothingAndRaisesTheTimerForTheRunOnly)
     StartRun();
     HWND first = Pets()[0];
     EXPECT_TRUE(PaintedOn(first, Paints(first), 6)) << "the pets running are painted at once";
-    hostctl::Click(Item(IDC_STOP));
+    hostctl::Click(Control(IDC_STOP));
     ASSERT_TRUE(BecomesIdle(1000));
     EXPECT_EQ(Count(hostctl::StopRecording(), "CreateProcessA"), 0) << "Start with pets running launches none";
     Close();
@@ -127,11 +127,11 @@ TEST_F(WorkerTest, StoppedRunPostsNothingAndRaisesTheTimerForTheRunOnly)
 // The run's own end comes as a posted Stop.
 TEST_F(WorkerTest, RunStopsByItselfByPostingStopWhenEveryPetHasGone)
 {
-    Store(KEY_LAUNCH_COUNT, 2);
+    StoreSetting(KEY_LAUNCH_COUNT, 2);
     Start();
     hostctl::StartRecording();
     StartRun();
-    ASSERT_TRUE(Gathered(2));
+    ASSERT_TRUE(AllPainted(2, 20000));
     hostctl::SleepSim(500); // past the launch phase, which would wait for pets to come back
     for (DWORD pid : hostctl::LiveProcesses()) hostctl::KillProcess(pid);
     EXPECT_TRUE(Seen(kPostStop));
@@ -153,8 +153,8 @@ int ThreeWindowsOnly(HINSTANCE i, HINSTANCE p, LPSTR c, int s)
 TEST_F(WorkerTest, FewerWindowsThanLaunchCountEndTheLaunchPhaseAfterTwelveRecollections)
 {
     hostctl::RegisterProgram(PET_TEST_EXE, ThreeWindowsOnly);
-    Store(KEY_LAUNCH_COUNT, 5);
-    Store(KEY_UPDATE_SPEED, 500); // 31 ms
+    StoreSetting(KEY_LAUNCH_COUNT, 5);
+    StoreSetting(KEY_UPDATE_SPEED, 500); // 31 ms
     Start();
     hostctl::StartRecording();
     hostctl::StartTimeline();
@@ -169,7 +169,9 @@ TEST_F(WorkerTest, FewerWindowsThanLaunchCountEndTheLaunchPhaseAfterTwelveRecoll
     std::vector<HWND> pets = Pets();
     ASSERT_EQ(pets.size(), 3u);
     EXPECT_TRUE(Running());
-    EXPECT_TRUE(PaintedOn(pets[2], Paints(pets[2]), 6)) << "the main loop runs on with the three";
+    // The main loop runs on with the three at its interval, not at the
+    // launch phase's pace.
+    EXPECT_GE(TickShare({pets[2]}, 6, 31), TICK_SHARE_FLOOR) << "the main loop runs on with the three";
     Close();
 }
 
@@ -199,14 +201,14 @@ class StopAsThePeriodRunsOut : public WorkerTest {
 public:
     void Run(int boxTicked)
     {
-        Store(KEY_LAUNCH_COUNT, 2);
-        Store(KEY_RESTART_MINUTES, 1);
-        Store(KEY_RESTART_ENABLED, boxTicked);
-        Store(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
+        StoreSetting(KEY_LAUNCH_COUNT, 2);
+        StoreSetting(KEY_RESTART_MINUTES, 1);
+        StoreSetting(KEY_RESTART_ENABLED, boxTicked);
+        StoreSetting(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
         Start();
         hostctl::StartTimeline();
         StartRun();
-        ASSERT_TRUE(Gathered(2));
+        ASSERT_TRUE(AllPainted(2, 20000));
         ASSERT_TRUE(ReachesMainLoop()); // where the period is checked
         StopProbe probe;
         hostctl::StartRecording();
@@ -252,14 +254,14 @@ void BusyUntilAskedTwiceThenStop(void* p)
 
 TEST_F(WorkerTest, AnUnansweredQuestionCountsAsAClearBoxAndHoldsNeitherTheRunNorTheStop)
 {
-    Store(KEY_LAUNCH_COUNT, 2);
-    Store(KEY_RESTART_MINUTES, 1);
-    Store(KEY_RESTART_ENABLED, 1);
-    Store(KEY_UPDATE_SPEED, 333); // 10 ms
+    StoreSetting(KEY_LAUNCH_COUNT, 2);
+    StoreSetting(KEY_RESTART_MINUTES, 1);
+    StoreSetting(KEY_RESTART_ENABLED, 1);
+    StoreSetting(KEY_UPDATE_SPEED, 333); // 10 ms
     Start();
     hostctl::StartTimeline();
     StartRun();
-    ASSERT_TRUE(Gathered(2));
+    ASSERT_TRUE(AllPainted(2, 20000));
     ASSERT_TRUE(ReachesMainLoop());
     StopProbe probe;
     hostctl::StartRecording();
@@ -287,8 +289,8 @@ void StopThenShift(void* p)
 
 TEST_F(WorkerTest, AStopThatOutlivesItsWaitStillPreventsTheRestart)
 {
-    Store(KEY_RESTART_MINUTES, 1);
-    Store(KEY_RESTART_ENABLED, 1);
+    StoreSetting(KEY_RESTART_MINUTES, 1);
+    StoreSetting(KEY_RESTART_ENABLED, 1);
     StartLongTick();
     ASSERT_FALSE(HasFatalFailure());
     StopProbe probe;
@@ -300,16 +302,16 @@ TEST_F(WorkerTest, AStopThatOutlivesItsWaitStillPreventsTheRestart)
     EXPECT_EQ(Count(lines, "PostMessageA"), 0);
     EXPECT_EQ(hostctl::ProcessesStarted(), 10);
     EXPECT_TRUE(Running()) << "the controls show the run until the next Stop";
-    hostctl::Click(Item(IDC_STOP));
+    hostctl::Click(Control(IDC_STOP));
     EXPECT_TRUE(BecomesIdle(1000)) << "that Stop finds the thread ended";
     Close();
 }
 
 TEST_F(WorkerTest, RestartComesAtTheFirstPassMoreThanTheRestartPeriodAfterTheWorkerBegan)
 {
-    Store(KEY_LAUNCH_COUNT, 2);
-    Store(KEY_RESTART_MINUTES, 1);
-    Option(KELOPET_SHOW_DELAY_MS, 20000); // a launch phase of about 20 s, which counts
+    StoreSetting(KEY_LAUNCH_COUNT, 2);
+    StoreSetting(KEY_RESTART_MINUTES, 1);
+    SetStandIn(KELOPET_SHOW_DELAY_MS, 20000); // a launch phase of about 20 s, which counts
     Start();
     // Start at the top of a second, so the worker's start second is known.
     hostctl::WaitUntil([] { return hostctl::NowMs() % 1000 < 50; }, 2000);

@@ -22,7 +22,7 @@ void Reset();
 /* ---- clock -------------------------------------------------------------- */
 
 /* Simulated milliseconds per real millisecond (1 = real time). Sleep, timed
-   waits, time and clock all follow it. */
+   waits, GetTickCount, time and clock all follow it. */
 void SetClockSpeed(double factor);
 /* Simulated milliseconds since Reset; ExactNowMs unrounded, for timing. */
 uint64_t NowMs();

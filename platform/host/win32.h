@@ -518,6 +518,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR 
 BOOL ReleaseMutex(HANDLE mutex);
 BOOL CloseHandle(HANDLE handle);
 void Sleep(DWORD ms);
+DWORD GetTickCount(void);
 DWORD GetCurrentProcessId(void);
 DWORD GetCurrentThreadId(void);
 HANDLE GetCurrentProcess(void);

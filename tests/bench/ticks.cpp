@@ -14,8 +14,10 @@
    --window_ticks ticks (60) and lasts at least --window_ms (500).
 
    Prints one "BENCH <platform> key=value ..." line per figure;
-   tools/plot_intervals.py reads them. Figures are reported, not judged:
-   only a run that can't be made fails. */
+   tools/plot_intervals.py reads them. One figure is judged: at every
+   position the median of the rounds' tool / bare loop must reach
+   VS_BARE_FLOOR, or the program fails (bench.sh then says FAIL). The
+   rounds alternate the two, so a loaded machine slows both alike. */
 #include "tests/bench/ticks.h"
 
 #include <stdio.h>
@@ -27,13 +29,16 @@
 #include <string>
 #include <vector>
 
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 
 namespace {
 
 /* The worker's bound on one paint, as the bare loop makes it. */
 #define BARE_PAINT_TIMEOUT_MS 1000
+/* The floor on the tool's rate as a share of the bare loop's: the medians
+   of five rounds have kept within 3 % of 1 on a shared machine, and a tool
+   that spends a tenth of a tick on itself falls below it. */
+#define VS_BARE_FLOOR 0.90
 
 struct Options {
     int pets = 10, rounds = 5, windowTicks = 60;
@@ -109,34 +114,26 @@ double BareLoopMs(const std::vector<HWND>& pets, int interval, int ticks)
 }
 
 /* Moved while no run is active, so that no pause of the old length is under
-   way; the interval the label then shows, or -1. The label is watched, since
-   the move is posted; the curve's rounding may land one below the stated
-   value at powers of ten. */
+   way; the interval the label then shows, or -1. */
 int MoveSlider(int position)
 {
-    Scroll(IDC_SPEED_SLIDER, TB_THUMBPOSITION, position);
-    int stated = StatedInterval(position);
-    int shown = -1;
-    auto shows = [&] {
-        shown = atoi(Label(IDC_SPEED_LABEL).c_str());
-        return std::abs(shown - stated) <= 1;
-    };
-    if (!WaitFor(shows, 3000)) {
-        Failure("slider " + std::to_string(position) + ": the interval shown",
-                "about " + std::to_string(stated) + " ms", std::to_string(shown) + " ms");
-        return -1;
-    }
+    Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, position);
+    if (!Settle()) return -1;
+    int shown = atoi(Label(ID_SPEED_LABEL).c_str());
+    if (!Check("slider " + std::to_string(position) + ": the thumb", position, SliderPos()) || shown < 1) return -1;
     return shown;
 }
 
+/* A Start over the running pets: the tool's CPU counted from here. */
 bool StartRun()
 {
-    Press(IDC_START);
+    CountToolCpuFromHere();
+    Press(ID_START);
     return Require(RunShown(true, 6000), "the run starts");
 }
 void StopRun()
 {
-    Press(IDC_STOP);
+    Press(ID_STOP);
     Require(RunShown(false, 10000), "the run stops");
 }
 
@@ -165,16 +162,22 @@ void Position(const Options& o, const std::vector<HWND>& pets, double handling, 
         bare.push_back(bareMs);
         vsBare.push_back(bareMs / tool.back());
     }
-    double achievedMs = Median(tool);
+    double achievedMs = Median(tool), vsBareMedian = Median(vsBare);
     double ideal = 1000.0 / tick, achieved = 1000.0 / achievedMs;
     printf("BENCH %s pets=%d pos=%d interval_ms=%d handling_ms=%.4f achieved_ms=%.3f ticks_per_s=%.2f "
            "ideal_per_s=%.2f ratio=%.3f ratio_bare=%.3f bare_ms=%.3f vs_bare=%.4f vs_bare_min=%.4f "
            "vs_bare_max=%.4f rounds=%d window_ticks=%d cpu_us_per_tick=%.1f cpu_us_per_tick_over_idle=%.1f\n",
            PlatformName(), o.pets, position, interval, handling, achievedMs, achieved, ideal, achieved / ideal,
-           achieved / (1000.0 / interval), Median(bare), Median(vsBare),
+           achieved / (1000.0 / interval), Median(bare), vsBareMedian,
            *std::min_element(vsBare.begin(), vsBare.end()), *std::max_element(vsBare.begin(), vsBare.end()),
            o.rounds, ticks, cpuMs * 1000.0 / (double)toolTicks,
            (cpuMs - idleCpuPerS * windowsMs / 1000.0) * 1000.0 / (double)toolTicks);
+    char floor[160];
+    snprintf(floor, sizeof floor, "%d pets at slider %d: tool / bare loop, median of %d rounds, at least %.2f",
+             o.pets, position, o.rounds, VS_BARE_FLOOR);
+    bool kept = vsBareMedian >= VS_BARE_FLOOR;
+    printf("%s  %s: %.4f\n", kept ? "PASS" : "FAIL", floor, vsBareMedian);
+    if (!kept) Failure(floor, "at least " + Shown(VS_BARE_FLOOR), Shown(vsBareMedian));
     fflush(stdout);
 }
 
@@ -194,7 +197,7 @@ void Bench(const Options& o)
 
     /* Start with no pet: launch, gather, first paint of each. */
     double t0 = Now();
-    Press(IDC_START);
+    Press(ID_START);
     std::vector<HWND> pets;
     bool all = WaitFor(
         [&] {
@@ -222,7 +225,8 @@ void Bench(const Options& o)
     std::vector<long> counts;
     for (HWND pet : pets) counts.push_back(Paints(pet));
     t0 = Now();
-    Press(IDC_START);
+    CountToolCpuFromHere();
+    Press(ID_START);
     for (size_t i = 0; i < pets.size(); i++)
         if (!Require(WaitForClosely([&] { return Paints(pets[i]) > counts[i]; }, 30000), "every running pet painted"))
             return;

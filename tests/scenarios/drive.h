@@ -1,8 +1,9 @@
-/* Driving the tool from outside, the same way on both platforms. Scenarios
-   call only these functions; a backend implements them once: host/ on our
-   Win32 layer (the program in this process, on the sped-up clock, with fault
-   injection) and wine/ against the real exe (a console driver inside the
-   virtual desktop).
+/* The driving interface: what each backend implements, and only that, once:
+   host/ on our Win32 layer (the program in this process, on the sped-up
+   clock, with fault injection) and wine/ against the real exe (a console
+   driver inside the virtual desktop). The steps written once on top of it,
+   and what both do with plain Win32 calls, are the scenario side
+   (scenario.h).
 
    Every row starts in a fresh world: an empty folder of its own for the tool
    (no settings file), the stand-in pet installed as the pet program with no
@@ -19,8 +20,12 @@
 
 /* ---- the world before the tool starts ----------------------------------- */
 
-/* One value stored in the tool's settings file, created as needed. */
+/* One value stored in the tool's settings file, created as needed; a value
+   in it, or fallback when it can't be read. Each backend reaches the file by
+   a name its platform can give any folder (the wide calls where the path
+   needs them). */
 void StoreSetting(const char* key, int value);
+int Stored(const char* key, int fallback = -12345);
 /* The settings file's bytes ("" when it is missing or not a file), and a
    replacement of them. */
 std::string SettingsBytes();
@@ -28,6 +33,8 @@ void WriteSettingsBytes(const std::string& bytes);
 /* A folder where the settings file would be. */
 bool MakeSettingsPathAFolder();
 bool SettingsPathIsAFolder();
+/* The folder the settings file would be in exists. */
+bool SettingsFolderExists();
 /* The file stays readable but can't be written until the row ends; false
    where the file system can't do that. */
 bool HoldSettingsReadOnly();
@@ -105,9 +112,11 @@ std::string ToolHandleKinds();
    can't be read. Under Wine: every thread of the tool's process (Wine's
    GetProcessTimes reports only the caller's own). On the host, where the
    tool shares this process with the pets and the driver: the threads started
-   since the tool showed its dialog or since the last press of Start, which is
-   the run's worker when the pets were running already. */
+   since the tool showed its dialog, or since the last CountToolCpuFromHere
+   (before a Start with the pets running, so that the run's worker is all it
+   counts). */
 double ToolCpuMs();
+void CountToolCpuFromHere();
 
 /* ---- input, each delivered through the dialog's thread as a user's is ---- */
 
@@ -127,27 +136,38 @@ void PressKey(int id, UINT vk);
 long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam);
 /* A control's handle, for the lParam of a scroll message. */
 HWND Control(int id);
-/* Waits until the input given so far has been handled: two clicks on the
-   restart box, each seen to take effect. A click on the box itself is to be
-   seen first, or Settle may see it in place of its own. */
-bool Settle();
 
 /* ---- reading the dialog -------------------------------------------------- */
 
 std::string Label(int id); /* a control's text, code page 932 */
 bool Enabled(int id);      /* no WS_DISABLED */
-DWORD Style(int id);       /* GWL_STYLE */
 /* MF_GRAYED and MF_DISABLED of the system-menu entry with this id, or
    0xFFFF when there is none. Under Wine it needs UseMenuProbe. */
 UINT MenuEntryState(UINT id);
+/* The Start and Stop commands (WM_SYSCOMMAND 1005 and 1004) the dialog has
+   received since it started, counted inside the tool by the probe build
+   under Wine (UseMenuProbe); -1 on the host, whose layer's pick is its own
+   code and is held by its recorded calls. */
+int MenuCommandsReceived();
+/* One entry of a menu as the platform reports it. */
+struct MenuItem {
+    UINT id;          /* GetMenuItemID: the stored id, -1 for an entry with a submenu */
+    UINT wID;         /* GetMenuItemInfoA's MIIM_ID */
+    UINT type, state; /* its fType and fState */
+    bool submenu;
+    std::string text; /* code page 932 */
+};
+/* The dialog's system menu, its top level now; the popup on its first entry
+   that has one; and the system menu the platform gave the dialog, read before
+   the start-up reworked it. Under Wine they need UseMenuProbe. */
+std::vector<MenuItem> SystemMenu();
+std::vector<MenuItem> SystemMenuPopup();
+std::vector<MenuItem> PlatformSystemMenu();
 bool Checked(int id);      /* BM_GETCHECK answers BST_CHECKED */
 int SliderPos();           /* TBM_GETPOS */
 long Ask(int id, UINT msg); /* a control's answer to a query message, -1 when none */
 RECT DialogRect();
 void MoveDialog(int x, int y);
-RECT DesktopArea(); /* the desktop window's client rectangle */
-/* A value in the settings file, or fallback when it can't be read. */
-int Stored(const char* key, int fallback = -12345);
 
 /* ---- the dialog as built ---------------------------------------------------- */
 
@@ -173,16 +193,11 @@ std::string TestData(const char* name);
 
 /* ---- pets ----------------------------------------------------------------- */
 
-std::vector<HWND> Pets();  /* every pet window, in enumeration order */
-long Paints(HWND pet);     /* the paints it got from outside; -1 when it doesn't answer */
-/* The pet of this window has entered the hang of the stand-in's HangInPaint
-   option, which it marks. */
-bool PetHung(HWND pet);
-RECT WindowRect(HWND window);
-void MoveWindowTo(HWND window, int x, int y, int width, int height);
 int PetProcesses();        /* live processes of the pet program, windows or not */
-bool StartPetByHand();     /* one stand-in started as someone other than the tool */
-void KillPet(HWND pet);    /* its process, at once */
+/* Pet processes started since the row began, by the tool or by hand, alive
+   or not: the layer's count on the host, the stand-in's own start marks
+   under Wine. */
+int PetsLaunched();
 void KillAllPets();
 
 /* ---- time ------------------------------------------------------------------ */
@@ -205,8 +220,6 @@ bool OnWine();
 bool ShiftCalendar(int seconds); /* what time() answers, moved on */
 bool FailCreateThread();
 bool FailTerminateProcess();
-/* Pet processes started since the row began. */
-int PetsLaunched();
 /* The moments the tool called time ("time 1798761661") and posted
    ("PostMessageA dialog WM_COMMAND 40001 0"), each with the tool's ms, from
    StartTimeline on: a rule on time is checked where the tool applies it. */

@@ -2,10 +2,8 @@
    driving interface alone. */
 #include "tests/scenarios/scenario.h"
 
-#include <math.h>
 #include <string.h>
 
-#include "res/resource.h"
 #include "tools/kelopet/kelopet.h"
 
 std::vector<ScenarioRow>& ScenarioRows()
@@ -24,19 +22,25 @@ void StoreAll(const SixKeys& k)
     StoreSetting(SJIS_KEY_LAUNCH_COUNT, k.count);
 }
 
-int StatedInterval(int speed)
+bool Running() { return !Enabled(ID_START); }
+
+std::string RectText(const RECT& r)
 {
-    double factor = log(10.0) / log(2.0) * 0.003003003003003003;
-    return (int)pow(2.0, speed * factor);
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+           std::to_string(r.bottom - r.top);
 }
 
-bool Running() { return !Enabled(IDC_START); }
+bool OnTheDesktop(int width, int height)
+{
+    RECT d = DesktopArea();
+    return Check("desktop area", RectText(RECT{0, 0, width, height}), RectText(d));
+}
 
 /* Both buttons: the update greys one before it enables the other, and a press
    on the second in between would be refused. */
 bool RunShown(bool running, DWORD ms)
 {
-    return WaitFor([running] { return Enabled(IDC_START) != running && Enabled(IDC_STOP) == running; }, ms);
+    return WaitFor([running] { return Enabled(ID_START) != running && Enabled(ID_STOP) == running; }, ms);
 }
 
 bool AllPainted(size_t n, DWORD ms)
@@ -52,14 +56,39 @@ bool AllPainted(size_t n, DWORD ms)
         ms);
 }
 
+double TickShare(const std::vector<HWND>& pets, const std::vector<long>& from, int ticks, double tickMs, double t0)
+{
+    double slowest = 0;
+    for (size_t i = 0; i < pets.size(); i++) {
+        long want = from[i] + ticks;
+        HWND pet = pets[i];
+        if (!WaitFor([pet, want] { return Paints(pet) >= want; }, 120000)) return 0;
+        slowest = Now() - t0;
+    }
+    return slowest > 0 ? ticks / (slowest / tickMs) : 1;
+}
+double TickShare(const std::vector<HWND>& pets, int ticks, double tickMs)
+{
+    std::vector<long> from;
+    for (HWND pet : pets) from.push_back(Paints(pet));
+    return TickShare(pets, from, ticks, tickMs, Now());
+}
+bool TicksKeepComing(const std::string& what, double share)
+{
+    Note(what + ": " + std::to_string(share) + " of the ticks the time allows");
+    if (share >= TICK_SHARE_FLOOR) return true;
+    Failure(what + ": the ticks made, as a share of those the time allows", "at least 0.1", Shown(share));
+    return false;
+}
+
 /* Two clicks on the check box, which the routing ignores, each seen to take
    effect: everything given before them has been handled by then. */
 bool Settle()
 {
     for (int i = 0; i < 2; ++i) {
-        bool before = Checked(IDC_RESTART_CHECK);
-        Press(IDC_RESTART_CHECK);
-        if (!WaitFor([before] { return Checked(IDC_RESTART_CHECK) != before; }, 60000)) {
+        bool before = Checked(ID_RESTART_CHECK);
+        Press(ID_RESTART_CHECK);
+        if (!WaitFor([before] { return Checked(ID_RESTART_CHECK) != before; }, 60000)) {
             Failure("the dialog handles input", "the check box toggled", "no change within 60 s");
             return false;
         }
@@ -77,6 +106,20 @@ void PressKey(int id, UINT vk)
     PostMessageA(Control(id), WM_KEYUP, vk, (LPARAM)0xC0000001u);
 }
 
+DWORD Style(int id) { return (DWORD)GetWindowLongA(Control(id), GWL_STYLE); }
+
+void KillPet(HWND pet)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(pet, &pid);
+    HANDLE process = pid ? OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid) : NULL;
+    if (!process) return;
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+}
+
+/* The pet program's window, as the tool is to find it. */
 #define PET_CLASS "clasdesktop"
 #define PET_TITLE "kelopet"
 

@@ -1,10 +1,12 @@
-/* Scenario tables: a table of rows walked by one function. Each scenario
-   source builds into the host suite (one ctest test per row, each in a
-   process of its own) and into its Wine check (check_NAME.exe, which starts
-   the real exe afresh for every row).
+/* Scenario tables (tests/scenarios/tables/NAME.cpp, named after the
+   scenario they hold). Each builds into the host suite (one ctest test per
+   row, each in a process of its own) and into its Wine check
+   (check_NAME.exe, which starts the real exe afresh for every row).
 
-   A row that one platform can't run says so and why in the row, as Wine's
-   own tests mark todo_wine: HOST_ONLY("why") or WINE_ONLY("why"), or
+   A row is either data of a table walked by one function (SCENARIO), or
+   code of its own (ROW). Either says where it runs in one way: BOTH, or,
+   for a row one platform can't run, why, as Wine's own tests mark
+   todo_wine: HOST_ONLY("why") or WINE_ONLY("why"), or
    BOTH_LONG_ON_WINE("why") for a row that takes real minutes there. */
 #ifndef TESTS_SCENARIOS_SCENARIO_H
 #define TESTS_SCENARIOS_SCENARIO_H
@@ -30,12 +32,35 @@ struct Runs {
    KFF_LONG=1 is set, outside the default check run. */
 #define BOTH_LONG_ON_WINE(why) Runs{PLATFORM_HOST | PLATFORM_WINE_LONG, why}
 
+/* ---- steps written once on the driving interface, and plain Win32 calls
+   that read and move the same from either side --------------------------- */
+
+DWORD Style(int id); /* a control's GWL_STYLE */
+/* Waits until the input given so far has been handled: two clicks on the
+   restart box, each seen to take effect. A click on the box itself is to be
+   seen first, or Settle may see it in place of its own. */
+bool Settle();
+RECT DesktopArea(); /* the desktop window's client rectangle */
+std::vector<HWND> Pets(); /* every pet window, in enumeration order */
+long Paints(HWND pet);    /* the paints it got from outside; -1 when it doesn't answer */
+/* The pet of this window has entered the hang of the stand-in's HangInPaint
+   option, which it marks. */
+bool PetHung(HWND pet);
+RECT WindowRect(HWND window);
+void MoveWindowTo(HWND window, int x, int y, int width, int height);
+bool StartPetByHand(); /* one stand-in started as someone other than the tool */
+void KillPet(HWND pet); /* its process, at once */
+
 /* ---- the checker ----------------------------------------------------------- */
 
 /* Records a failure of the current row: "ROW: what: expected E, got A". */
 void Failure(const std::string& what, const std::string& expected, const std::string& actual);
 /* A line for the log of the current row. */
 void Note(const std::string& text);
+/* The current row can't be made here, for the reason given: it reports as
+   skipped (GoogleTest's skip on the host, a SKIP line in the Wine runner's
+   summary), never as passed. The row returns after it. */
+void Skip(const std::string& why);
 const std::string& CurrentRow();
 
 inline std::string Shown(const std::string& s)
@@ -99,6 +124,35 @@ template <class Row, size_t N> bool AddScenario(const char* scenario, const Row 
 }
 #define SCENARIO(Name, rows, walk) static const bool Name##Added = AddScenario(#Name, rows, walk)
 
+/* A row that is code of its own, in the order the file gives them:
+       ROW(Scenario, Name, BOTH) { ...the row's steps... } */
+inline bool AddRow(const char* scenario, const char* name, Runs runs, void (*walk)())
+{
+    ScenarioRows().push_back(ScenarioRow{scenario, name, runs, walk});
+    return true;
+}
+#define ROW(Scenario, Name, runs)                                                                  \
+    static void Scenario##_##Name();                                                               \
+    static const bool Scenario##_##Name##Added = AddRow(#Scenario, #Name, runs, Scenario##_##Name); \
+    static void Scenario##_##Name()
+
+/* ---- the dialog's numbers, as any program sees them ------------------------ */
+
+enum {
+    ID_DIALOG = 101, /* the template's resource name */
+    ID_SPEED_SLIDER = 1001,
+    ID_SPEED_LABEL = 1003,
+    ID_STOP = 1004,
+    ID_START = 1005,
+    ID_LAYOUT = 1006,
+    ID_COUNT_SPIN = 1007,
+    ID_COUNT_LABEL = 1008,
+    ID_RESTART_CHECK = 1011,
+    ID_MINUTES_LABEL = 1015,
+    ID_MINUTES_SPIN = 1016,
+    ID_RESTART_COMMAND = 40001, /* what the worker posts for a timed restart */
+};
+
 /* ---- texts and keys as the tool shows and stores them (code page 932) ------ */
 
 #define SJIS_KEY_POSITION_X "\x88\xCA\x92\x75\x58"                 /* 位置X */
@@ -112,16 +166,16 @@ inline std::string CountLabel(int n) { return std::to_string(n) + " \x8C\xC2"; }
 inline std::string MinutesLabel(int n) { return std::to_string(n) + " \x95\xAA"; }         /* "%d 分" */
 inline std::string IntervalLabel(int ms) { return std::to_string(ms) + " ms / \x89\xF1"; } /* "%d ms / 回" */
 
-/* UpdateInterval for a slider position, by the formula as it is stated:
-   trunc(2^(speed x factor)) with factor = log2(10) x 0.003003003003003003,
-   log2(10) taken as ln 10 / ln 2, all in doubles. */
-int StatedInterval(int speed);
-
 /* The six keys, as one start stores them. */
 struct SixKeys {
     int x, y, minutes, enabled, speed, count;
 };
 void StoreAll(const SixKeys& k);
+
+/* A rectangle as "left,top widthxheight", for comparing places. */
+std::string RectText(const RECT& r);
+/* The desktop's area is width x height, checked. */
+bool OnTheDesktop(int width, int height);
 
 /* Until every pet window of n has been painted by a run. */
 bool AllPainted(size_t n, DWORD ms);
@@ -129,5 +183,22 @@ bool AllPainted(size_t n, DWORD ms);
    run is active, the other way round after it. */
 bool RunShown(bool running, DWORD ms);
 bool Running();
+
+/* The tool's ticks against the ticks the elapsed time allows: from t0 (the
+   tool's ms, as Now gives them: simulated on the host, real under Wine)
+   until every pet has had ticks paints more than from, the ticks made over
+   (elapsed / tickMs), for the pet that took longest; 0 when the paints stop
+   coming (after a guard that only a hang meets). One tick paints each pet
+   once, so the share is near 1 on a healthy run and below 1 by the sleep's
+   overshoot and the sends. */
+double TickShare(const std::vector<HWND>& pets, const std::vector<long>& from, int ticks, double tickMs, double t0);
+/* The same from now, over the paints the pets have now. */
+double TickShare(const std::vector<HWND>& pets, int ticks, double tickMs);
+/* What the rows that want the ticks to keep coming ask of the share: a
+   tenth. A tick held for the 1 s bound of a send gives 10 / 1010 at 10 ms,
+   and the healthy runs of a loaded machine stay well above it. */
+#define TICK_SHARE_FLOOR 0.1
+/* Checks the share, naming what was measured. */
+bool TicksKeepComing(const std::string& what, double share);
 
 #endif

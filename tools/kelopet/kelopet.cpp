@@ -33,10 +33,26 @@ static DWORD ReadOption(HKEY key, const char* name)
     return value;
 }
 
+/* Counts this start for whoever watches (KELOPET_START_MARK_PREFIX). */
+static void MarkStarted(void)
+{
+    char name[48];
+    wsprintfA(name, "%s%lu.%lu", KELOPET_START_MARK_PREFIX, (unsigned long)GetCurrentProcessId(),
+              (unsigned long)GetTickCount());
+    HKEY key = NULL;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY, 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL) !=
+        ERROR_SUCCESS)
+        return;
+    DWORD one = 1;
+    RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE*)&one, sizeof one);
+    RegCloseKey(key);
+}
+
 static void ReadOptions(DWORD* showDelayMs)
 {
     HKEY key = NULL;
     *showDelayMs = 0;
+    MarkStarted();
     if (RegOpenKeyExA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) !=
         ERROR_SUCCESS)
         return;
@@ -118,7 +134,7 @@ static LRESULT CALLBACK KeloPetProc(HWND window, UINT msg, WPARAM wParam, LPARAM
     case WM_ERASEBKGND:
         return 1;
     case WM_COMMAND:
-        if (LOWORD(wParam) == PET_CMD_EXIT && !Pet.ignoreExit) ExitProcess(0);
+        if (LOWORD(wParam) == KELOPET_CMD_EXIT && !Pet.ignoreExit) ExitProcess(0);
         return 0;
     case KELOPET_MSG_PAINT_COUNT:
         return (LRESULT)Pet.paintCount;
@@ -150,14 +166,14 @@ int KeloPetMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int s
     wc.lpfnWndProc = KeloPetProc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
-    wc.lpszClassName = PET_CLASS_NAME;
+    wc.lpszClassName = KELOPET_CLASS;
     RegisterClassA(&wc);
 
     /* Instances start spread over a small grid; the tool's layout moves them anyway. */
     DWORD slot = GetCurrentProcessId() / 4;
     int x = 40 + (int)(slot % 6) * (KELOPET_WINDOW_SIZE + 10);
     int y = 40 + (int)(slot / 6 % 4) * (KELOPET_WINDOW_SIZE + 10);
-    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, PET_CLASS_NAME, PET_WINDOW_TITLE, WS_POPUP | WS_VISIBLE, x, y,
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, KELOPET_CLASS, KELOPET_TITLE, WS_POPUP | WS_VISIBLE, x, y,
                                   KELOPET_WINDOW_SIZE, KELOPET_WINDOW_SIZE, NULL, NULL, instance, NULL);
     if (!window) return 1;
 

@@ -1,12 +1,18 @@
-/* The stand-in pet: our own small program with the pet program's contract.
-   One top-level window of class "clasdesktop" and title "kelopet"; each
-   WM_PAINT advances its animation one step; WM_COMMAND 105 ends its process.
-   It builds as kelopet.exe in the win32 build and, on the host layer, as a
-   simulated program started through KeloPetMain. */
+/* The stand-in pet: our own small program with the pet program's contract,
+   written here from that contract and not taken from the tool, so that a
+   wrong name or command in the tool fails the tests instead of being
+   mirrored. One top-level window of class "clasdesktop" and title
+   "kelopet"; each WM_PAINT advances its animation one step; WM_COMMAND 105
+   ends its process. It builds as kelopet.exe in the win32 build and, on the
+   host layer, as a simulated program started through KeloPetMain. */
 #ifndef TOOLS_KELOPET_KELOPET_H
 #define TOOLS_KELOPET_KELOPET_H
 
-#include "pet/pet.h"
+#include "platform/platform.h"
+
+#define KELOPET_CLASS "clasdesktop"
+#define KELOPET_TITLE "kelopet"
+#define KELOPET_CMD_EXIT 105
 
 /* Private messages, answered with a count since the instance started:
    WM_PAINTs sent from outside (the fast-forward's paints), and animation steps
@@ -31,6 +37,9 @@
    test can wait for the hang itself rather than guess it from a send that runs
    out, which a slow but healthy pet can miss too. */
 #define KELOPET_HUNG_MARK_PREFIX "Hung"
+/* And as each instance starts, it sets "Started<process id>.<tick count>" to
+   1: a count of the pets started, however many are still alive. */
+#define KELOPET_START_MARK_PREFIX "Started"
 
 inline void KeloPetHungMarkName(DWORD processId, char name[32])
 {

@@ -33,6 +33,11 @@ export LC_ALL=ja_JP.UTF-8
 
 KFF_XVFB_PID=
 KFF_PREFIX_LOCK_FD=
+# The prefix the lock is for, and the shell that holds it: a subshell that
+# inherits the lock's file (a long row in a prefix of its own) neither ends
+# that prefix's Wine nor gives the lock up.
+KFF_LOCKED_PREFIX=
+KFF_PREFIX_LOCK_PID=
 
 kff_log() { printf '[wine] %s\n' "$*" >&2; }
 
@@ -75,6 +80,7 @@ kff_wine_prefix() {
 # lives as long as the open file: it goes with this shell, or in the cleanup.
 kff_wine_lock() {
   local file=$WINEPREFIX.lock
+  KFF_LOCKED_PREFIX=$WINEPREFIX
   mkdir -p "$(dirname "$WINEPREFIX")"
   exec {KFF_PREFIX_LOCK_FD}<>"$file"
   if ! flock -n "$KFF_PREFIX_LOCK_FD"; then
@@ -88,6 +94,7 @@ kff_wine_lock() {
     flock "$KFF_PREFIX_LOCK_FD" || return 1
   fi
   echo $$ >"$file"
+  KFF_PREFIX_LOCK_PID=$BASHPID
 }
 
 # Starts Xvfb on a free display when there is none, or always when
@@ -118,16 +125,22 @@ kff_wine_display() {
 # process of the prefix), then our Xvfb, and gives the prefix up. The unlock
 # also frees the lock for a process that inherited its file.
 kff_wine_cleanup() {
-  [ -n "$KFF_PREFIX_LOCK_FD" ] && { wineserver -k >/dev/null 2>&1 || true; }
+  local holder=0
+  [ -n "$KFF_PREFIX_LOCK_PID" ] && [ "$KFF_PREFIX_LOCK_PID" = "$BASHPID" ] && holder=1
+  # A command that waited for the lock or gave up on it leaves the holder's
+  # Wine alone; a prefix apart from the locked one is its user's to end.
+  if [ $holder = 1 ] || [ "$WINEPREFIX" != "$KFF_LOCKED_PREFIX" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+  fi
   if [ -n "$KFF_XVFB_PID" ]; then
     kill "$KFF_XVFB_PID" 2>/dev/null || true
     wait "$KFF_XVFB_PID" 2>/dev/null || true
     KFF_XVFB_PID=
   fi
-  if [ -n "$KFF_PREFIX_LOCK_FD" ]; then
+  if [ $holder = 1 ]; then
     flock -u "$KFF_PREFIX_LOCK_FD" 2>/dev/null || true
     exec {KFF_PREFIX_LOCK_FD}>&-
-    KFF_PREFIX_LOCK_FD=
+    KFF_PREFIX_LOCK_FD= KFF_PREFIX_LOCK_PID=
   fi
 }
 

@@ -1,5 +1,5 @@
 /* The layer's clock: simulated milliseconds that run `speed` times as fast as
-   real time. Sleep, timed waits, time and clock all follow it. */
+   real time. Sleep, timed waits, GetTickCount, time and clock all follow it. */
 #include "host/internal.h"
 
 namespace host {
@@ -83,6 +83,11 @@ time_t HostTime(time_t* out)
     if (TimelineOn()) NoteMoment(now, "time " + std::to_string((long long)t));
     if (out) *out = t;
     return t;
+}
+
+DWORD GetTickCount(void)
+{
+    return (DWORD)(uint64_t)SimNowMs();
 }
 
 clock_t HostClock(void)

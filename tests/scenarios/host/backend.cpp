@@ -21,7 +21,6 @@
 #include "platform/host/testctl.h"
 #include "app/app.h"
 #include "res/app_res.h"
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 #include "tools/kelopet/kelopet.h"
 
@@ -91,6 +90,7 @@ void Failure(const std::string& what, const std::string& expected, const std::st
 {
     ADD_FAILURE() << CurrentRow() << ": " << what << ": expected " << expected << ", got " << actual;
 }
+void Skip(const std::string& why) { GTEST_SKIP() << CurrentRow() << ": " << why; }
 void Note(const std::string& text) { std::printf("[%s] %s\n", CurrentRow().c_str(), text.c_str()); }
 /* The test that runs: Scenario.Row for a scenario, Suite.Test for a host test. */
 const std::string& CurrentRow()
@@ -145,6 +145,12 @@ std::string SettingsBytes()
 }
 void WriteSettingsBytes(const std::string& bytes) { std::ofstream(File, std::ios::binary) << bytes; }
 bool MakeSettingsPathAFolder() { return mkdir(File.c_str(), 0755) == 0; }
+bool SettingsFolderExists()
+{
+    struct stat st;
+    std::string folder = File.substr(0, File.rfind('/'));
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 bool SettingsPathIsAFolder()
 {
     struct stat st;
@@ -284,6 +290,7 @@ int ToolThreads() { return hostctl::ProgramThreadCount(); }
 int ToolHandles() { return hostctl::ProgramHandleCount(); }
 std::string ToolHandleKinds() { return std::string(); }
 /* From each thread's schedstat, whose first field is its time on the CPU in ns. */
+void CountToolCpuFromHere() { TasksBefore = Tasks(); }
 double ToolCpuMs()
 {
     double ns = 0;
@@ -305,17 +312,13 @@ double ToolCpuMs()
 static HWND Item(int id) { return GetDlgItem(Dialog, id); }
 HWND Control(int id) { return Item(id); }
 long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { return (long)SendMessageA(Dialog, msg, wParam, lParam); }
-void Press(int id)
-{
-    if (id == IDC_START) TasksBefore = Tasks();
-    hostctl::Click(Item(id));
-}
+void Press(int id) { hostctl::Click(Item(id)); }
 void PickMenu(UINT id) { hostctl::PickSystemMenu(Dialog, id); }
 void OpenSystemMenu() { hostctl::OpenSystemMenu(Dialog); }
 bool SystemMenuOpen() { return hostctl::InMenu(Dialog); }
 void Scroll(int barId, int code, int position)
 {
-    if (barId == IDC_SPEED_SLIDER) hostctl::ScrollTrackbar(Item(barId), code, position);
+    if (barId == ID_SPEED_SLIDER) hostctl::ScrollTrackbar(Item(barId), code, position);
     else hostctl::ScrollBarArrow(Item(barId), code);
 }
 void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { PostMessageA(Dialog, msg, wParam, lParam); }
@@ -324,15 +327,51 @@ void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { PostMessageA(Dialog,
 
 std::string Label(int id) { return hostctl::Text(Item(id)); }
 bool Enabled(int id) { return hostctl::Enabled(Item(id)); }
-DWORD Style(int id) { return (DWORD)GetWindowLongA(Item(id), GWL_STYLE); }
 UINT MenuEntryState(UINT id)
 {
     UINT state = GetMenuState(GetSystemMenu(Dialog, FALSE), id, MF_BYCOMMAND);
     return state == (UINT)-1 ? 0xFFFF : state & (MF_GRAYED | MF_DISABLED);
 }
+int MenuCommandsReceived() { return -1; }
+static std::vector<MenuItem> ReadMenu(HMENU menu)
+{
+    std::vector<MenuItem> out;
+    for (int i = 0; menu && i < GetMenuItemCount(menu); i++) {
+        char text[128] = "";
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_ID | MIIM_TYPE | MIIM_STATE | MIIM_SUBMENU;
+        info.dwTypeData = text;
+        info.cch = sizeof text - 1;
+        GetMenuItemInfoA(menu, (UINT)i, TRUE, &info);
+        out.push_back(MenuItem{GetMenuItemID(menu, i), info.wID, info.fType, info.fState, info.hSubMenu != NULL, text});
+    }
+    return out;
+}
+std::vector<MenuItem> SystemMenu() { return ReadMenu(GetSystemMenu(Dialog, FALSE)); }
+std::vector<MenuItem> SystemMenuPopup()
+{
+    HMENU menu = GetSystemMenu(Dialog, FALSE);
+    for (int i = 0; menu && i < GetMenuItemCount(menu); i++)
+        if (HMENU sub = GetSubMenu(menu, i)) return ReadMenu(sub);
+    return {};
+}
+/* The layer gives every window of the dialog's style the same system menu. */
+std::vector<MenuItem> PlatformSystemMenu()
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "KffFreshMenu";
+    RegisterClassA(&wc);
+    HWND fresh = CreateWindowExA(0, "KffFreshMenu", "", (DWORD)GetWindowLongA(Dialog, GWL_STYLE) & ~WS_VISIBLE, 0, 0,
+                                 100, 100, NULL, NULL, NULL, NULL);
+    std::vector<MenuItem> out = ReadMenu(GetSystemMenu(fresh, FALSE));
+    DestroyWindow(fresh);
+    return out;
+}
 bool Checked(int id) { return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 long Ask(int id, UINT msg) { return (long)SendMessageA(Item(id), msg, 0, 0); }
-int SliderPos() { return (int)SendMessageA(Item(IDC_SPEED_SLIDER), TBM_GETPOS, 0, 0); }
+int SliderPos() { return (int)SendMessageA(Item(ID_SPEED_SLIDER), TBM_GETPOS, 0, 0); }
 RECT DialogRect() { return WindowRect(Dialog); }
 void MoveDialog(int x, int y)
 {
@@ -349,12 +388,6 @@ int Stored(const char* key, int fallback)
 /* ---- pets ---- */
 
 int PetProcesses() { return (int)hostctl::LiveProcesses().size(); }
-void KillPet(HWND pet)
-{
-    DWORD pid = 0;
-    GetWindowThreadProcessId(pet, &pid);
-    if (pid) hostctl::KillProcess(pid);
-}
 void KillAllPets()
 {
     for (DWORD pid : hostctl::LiveProcesses()) hostctl::KillProcess(pid);
@@ -482,7 +515,7 @@ std::string DialogTemplate()
         size_t skip;
         int type = Ordinal(e + 8, &skip);
         int name = Ordinal(e + 8 + skip, &skip);
-        if (type == 5 /* RT_DIALOG */ && name == IDD_MAIN) return std::string((const char*)e + headerSize, dataSize);
+        if (type == 5 /* RT_DIALOG */ && name == ID_DIALOG) return std::string((const char*)e + headerSize, dataSize);
         off = (off + headerSize + dataSize + 3) & ~(size_t)3;
     }
     return std::string();

@@ -43,22 +43,18 @@ inline void FreshWorldWithPets(double clockSpeed)
     HostClock(clockSpeed);
     InstallPets();
 }
-inline void SetStandInOption(const char* name, DWORD value) { SetStandIn(name, value); }
-inline size_t CountPetWindows() { return Pets().size(); }
 /* Until exactly n pet windows exist, and still so a moment later, which
    also shows that no further ones come up. */
 inline bool WaitForPetWindows(size_t n, uint64_t timeoutSimMs = 5000)
 {
-    if (!WaitFor([n] { return CountPetWindows() == n; }, (DWORD)timeoutSimMs)) return false;
+    if (!WaitFor([n] { return Pets().size() == n; }, (DWORD)timeoutSimMs)) return false;
     Pass(500);
-    return CountPetWindows() == n;
+    return Pets().size() == n;
 }
-/* Until the pet of this window has entered its hang, which it marks. */
-inline bool WaitUntilHung(HWND pet, uint64_t timeoutSimMs = 5000) { return WaitFor([pet] { return PetHung(pet); }, (DWORD)timeoutSimMs); }
 
-/* One stand-in (or another registered program) started as someone other
-   than the tool would. */
-inline bool StartPet(const char* exe = PET_TEST_EXE)
+/* A registered program of the test's own, started as someone other than
+   the tool would. */
+inline bool StartOtherProgram(const char* exe)
 {
     STARTUPINFOA startup;
     PROCESS_INFORMATION info;
@@ -87,8 +83,6 @@ protected:
         EndHostRow();
     }
 
-    void Store(const char* key, int32_t value) { StoreSetting(key, value); }
-    int32_t Stored(const char* key, int32_t fallback = -12345) { return ::Stored(key, fallback); }
     void Start()
     {
         ASSERT_TRUE(StartTool());
@@ -99,10 +93,6 @@ protected:
         EXPECT_EQ(CloseTool(), 0);
         dialog = nullptr;
     }
-    HWND Item(int id) { return Control(id); }
-    std::string Label(int id) { return ::Label(id); }
-    bool Ticked() { return Checked(IDC_RESTART_CHECK); }
-    void Settle() { ASSERT_TRUE(::Settle()); }
 
     /* Once the timeline was started ahead of the run: the worker has reached
        its main loop, where the restart period is checked after each tick. It
@@ -154,28 +144,20 @@ protected:
 /* The tool with the stand-in installed, for the tests that make runs. */
 class RunFixture : public ToolTest {
 protected:
-    static PetWindowList Pets() { return ::Pets(); }
     static bool PetsAre(size_t n)
     {
         return WaitFor([n] { return ::Pets().size() == n; }, 20000);
     }
-    static LRESULT Paints(HWND pet) { return ::Paints(pet); }
-    /* n pet windows, each painted by the run. Windows that show up after the
-       launch are gathered by the next re-collection, a little over 3 s later. */
-    static bool Gathered(size_t n) { return AllPainted(n, 20000); }
     /* The pet has been painted at least n more times than from. */
     static bool PaintedOn(HWND pet, LRESULT from, LRESULT n)
     {
         return WaitFor([=] { return ::Paints(pet) >= from + n; }, 60000);
     }
-    static void Option(const char* name, DWORD value) { SetStandIn(name, value); }
 
-    bool Running() { return ::Running(); }
-    bool Becomes(bool running, uint64_t withinSimMs) { return RunShown(running, (DWORD)withinSimMs); }
     void StartRun()
     {
         Press(IDC_START);
-        ASSERT_TRUE(Becomes(true, 5000));
+        ASSERT_TRUE(RunShown(true, 5000));
     }
 };
 

@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 
 #include <tlhelp32.h>
@@ -65,6 +64,14 @@ void Note(const std::string& text)
 }
 const std::string& CurrentRow() { return RowName; }
 int WineFailures() { return Failures; }
+static std::string Skipped; /* why the current row was skipped, if it was */
+void Skip(const std::string& why)
+{
+    printf("  skipped: %s\n", why.c_str());
+    fflush(stdout);
+    Skipped = why;
+}
+std::string WineSkipped() { return Skipped; }
 
 static void SetKeyValue(const char* path, const char* name, DWORD type, const void* bytes, DWORD size)
 {
@@ -97,6 +104,7 @@ bool WineSetUp(const char* app, const char* pet)
 void BeginWineRow(const std::string& name, int index)
 {
     RowName = name;
+    Skipped.clear();
     char sub[32];
     snprintf(sub, sizeof sub, "row%02d\\", index);
     ToolDir = Base + sub;
@@ -179,6 +187,11 @@ void WriteSettingsBytes(const std::string& bytes)
     fclose(f);
 }
 bool MakeSettingsPathAFolder() { return CreateDirectoryA(File.c_str(), NULL) != 0; }
+bool SettingsFolderExists()
+{
+    DWORD a = GetFileAttributesA(FolderOf(File).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
 bool SettingsPathIsAFolder()
 {
     DWORD a = GetFileAttributesA(File.c_str());
@@ -364,6 +377,20 @@ UINT MenuEntryState(UINT id)
     int at = MenuPosition(id);
     return at < 0 ? 0xFFFF : Report->systemMenu.items[at].menuState & (MF_GRAYED | MF_DISABLED);
 }
+
+int MenuCommandsReceived() { return Refresh() ? (int)Report->runCommands : -1; }
+static std::vector<MenuItem> Items(const ProbeMenu& menu)
+{
+    std::vector<MenuItem> out;
+    for (int i = 0; i < menu.count && i < PROBE_MAX_ITEMS; i++) {
+        const ProbeItem& it = menu.items[i];
+        out.push_back(MenuItem{it.itemId, it.wID, it.fType, it.fState, it.hasSubmenu != 0, it.text});
+    }
+    return out;
+}
+std::vector<MenuItem> SystemMenu() { return Refresh() ? Items(Report->systemMenu) : std::vector<MenuItem>(); }
+std::vector<MenuItem> SystemMenuPopup() { return Refresh() ? Items(Report->popup) : std::vector<MenuItem>(); }
+std::vector<MenuItem> PlatformSystemMenu() { return Refresh() ? Items(Report->platformMenu) : std::vector<MenuItem>(); }
 
 /* Whether the dialog's thread is in a menu's loop. */
 static bool InMenu()
@@ -645,6 +672,7 @@ static int FindToolUnixPid()
     FindClose(search);
     return pid;
 }
+void CountToolCpuFromHere() {}
 double ToolCpuMs()
 {
     if (ToolUnixPid == 0) ToolUnixPid = FindToolUnixPid();
@@ -680,10 +708,42 @@ void Press(int id)
     if (GetWindowLongA(button, GWL_STYLE) & WS_DISABLED) return;
     PostMessageA(button, BM_CLICK, 0, 0);
 }
+/* A user's scroll on the control itself: the key that makes the control take
+   its own step and report the code (the trackbar and the scroll bar answer
+   the same keys), then its release, which ends the scroll. A drag can't land
+   every position on a channel a few hundred pixels wide, so the thumb codes
+   are made as the control makes them while dragged: its thumb set where the
+   drag leaves it, and the report posted from it, then the end of the drag. */
+static UINT KeyFor(int code)
+{
+    switch (code) {
+    case SB_LINEUP: return VK_UP; /* TB_LINEUP too, as are the rest */
+    case SB_LINEDOWN: return VK_DOWN;
+    case SB_PAGEUP: return VK_PRIOR;
+    case SB_PAGEDOWN: return VK_NEXT;
+    case SB_TOP: return VK_HOME;
+    case SB_BOTTOM: return VK_END;
+    }
+    return 0;
+}
 void Scroll(int barId, int code, int position)
 {
-    UINT msg = barId == IDC_SPEED_SLIDER ? WM_HSCROLL : WM_VSCROLL;
-    PostMessageA(Dialog, msg, MAKEWPARAM(code, position), (LPARAM)Item(barId));
+    HWND bar = Item(barId);
+    bool slider = barId == ID_SPEED_SLIDER;
+    UINT msg = slider ? WM_HSCROLL : WM_VSCROLL;
+    int end = slider ? TB_ENDTRACK : SB_ENDSCROLL;
+    if (UINT key = KeyFor(code)) {
+        PostMessageA(bar, WM_KEYDOWN, key, 1);
+        PostMessageA(bar, WM_KEYUP, key, 0xC0000001);
+        return;
+    }
+    if (code == end) { /* a release with no step before it */
+        PostMessageA(bar, WM_KEYUP, VK_END, 0xC0000001);
+        return;
+    }
+    if (slider) SendMessageTimeoutA(bar, TBM_SETPOS, TRUE, position, SMTO_NORMAL, 10000, NULL);
+    PostMessageA(Dialog, msg, MAKEWPARAM(code, position), (LPARAM)bar);
+    PostMessageA(Dialog, msg, MAKEWPARAM(end, 0), (LPARAM)bar);
 }
 void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { PostMessageA(Dialog, msg, wParam, lParam); }
 
@@ -696,7 +756,6 @@ std::string Label(int id)
     return text;
 }
 bool Enabled(int id) { return (GetWindowLongA(Item(id), GWL_STYLE) & WS_DISABLED) == 0; }
-DWORD Style(int id) { return (DWORD)GetWindowLongA(Item(id), GWL_STYLE); }
 long Ask(int id, UINT msg)
 {
     DWORD_PTR answer = 0;
@@ -704,7 +763,7 @@ long Ask(int id, UINT msg)
     return (long)answer;
 }
 bool Checked(int id) { return Ask(id, BM_GETCHECK) == BST_CHECKED; }
-int SliderPos() { return (int)Ask(IDC_SPEED_SLIDER, TBM_GETPOS); }
+int SliderPos() { return (int)Ask(ID_SPEED_SLIDER, TBM_GETPOS); }
 RECT DialogRect() { return WindowRect(Dialog); }
 void MoveDialog(int x, int y)
 {
@@ -736,6 +795,23 @@ static std::vector<DWORD> PetPids()
     return out;
 }
 int PetProcesses() { return (int)PetPids().size(); }
+/* Every stand-in marks its start under its options key, which each row
+   begins without. */
+int PetsLaunched()
+{
+    HKEY key = NULL;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
+    int n = 0;
+    const size_t prefix = sizeof KELOPET_START_MARK_PREFIX - 1;
+    for (DWORD i = 0;; i++) {
+        char name[64];
+        DWORD size = sizeof name;
+        if (RegEnumValueA(key, i, name, &size, NULL, NULL, NULL, NULL) != ERROR_SUCCESS) break;
+        if (strncmp(name, KELOPET_START_MARK_PREFIX, prefix) == 0) n++;
+    }
+    RegCloseKey(key);
+    return n;
+}
 static void Terminate(DWORD pid)
 {
     HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
@@ -743,12 +819,6 @@ static void Terminate(DWORD pid)
     TerminateProcess(process, 1);
     WaitForSingleObject(process, 5000);
     CloseHandle(process);
-}
-void KillPet(HWND pet)
-{
-    DWORD pid = 0;
-    GetWindowThreadProcessId(pet, &pid);
-    if (pid) Terminate(pid);
 }
 void KillAllPets()
 {
@@ -786,7 +856,6 @@ bool OnWine() { return true; }
 bool ShiftCalendar(int) { return false; }
 bool FailCreateThread() { return false; }
 bool FailTerminateProcess() { return false; }
-int PetsLaunched() { return -1; }
 bool ToolInMissingFolder() { return false; }
 bool HostDesktopSize(int, int) { return false; }
 
@@ -859,7 +928,7 @@ std::string DialogTemplate()
     std::string out;
     HMODULE tool = LoadLibraryExA(ToolExe.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
     if (!tool) return out;
-    HRSRC found = FindResourceA(tool, MAKEINTRESOURCEA(IDD_MAIN), (LPCSTR)RT_DIALOG);
+    HRSRC found = FindResourceA(tool, MAKEINTRESOURCEA(ID_DIALOG), (LPCSTR)RT_DIALOG);
     HGLOBAL loaded = found ? LoadResource(tool, found) : NULL;
     const char* bytes = loaded ? (const char*)LockResource(loaded) : NULL;
     if (bytes) out.assign(bytes, SizeofResource(tool, found));

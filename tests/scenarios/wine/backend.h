@@ -8,5 +8,7 @@ bool WineSetUp(const char* app, const char* pet);
 void BeginWineRow(const std::string& name, int index);
 void EndWineRow();
 int WineFailures();
+/* Why the row that ran last skipped itself; "" when it did not. */
+std::string WineSkipped();
 
 #endif

@@ -1,11 +1,15 @@
-/* Entry of the probe build: the tool's own WinMain steps, with a hook that
-   reads the platform's system menu before the start-up sequence reworks it,
-   and a thread that reports the dialog's menu and buttons when asked. */
+/* Entry of the probe build: a hook that reads the platform's system menu
+   before the start-up sequence reworks it and a thread that reports the
+   dialog's menu and buttons when asked, then the tool's own entry. */
 #include "app/app.h"
 #include "dialog/dialog.h"
 #include "pet/worker.h"
 #include "res/resource.h"
 #include "tools/wine/probe/probe.h"
+
+/* The tool's WinMain, built into the probe under this name (with the C
+   linkage the Windows headers give WinMain). */
+extern "C" int WINAPI ToolWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 
 static ProbeReport* Report;
 
@@ -113,10 +117,6 @@ static DWORD WINAPI ProbeThread(void* instance)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
 {
-    (void)previous;
-    (void)commandLine;
-    (void)show;
-
     HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, sizeof(ProbeReport),
                                         PROBE_REPORT_NAME);
     Report = mapping != NULL ? (ProbeReport*)MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(ProbeReport)) : NULL;
@@ -127,11 +127,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     HANDLE thread = CreateThread(NULL, 0, ProbeThread, instance, 0, NULL);
     if (thread != NULL) CloseHandle(thread);
 
-    /* From here on as the tool's own entry. */
-    INITCOMMONCONTROLSEX icc;
-    icc.dwSize = sizeof(icc);
-    icc.dwICC = ICC_BAR_CLASSES;
-    InitCommonControlsEx(&icc);
-    DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), NULL, MainDialogProc, 0);
-    return 0;
+    return ToolWinMain(instance, previous, commandLine, show);
 }

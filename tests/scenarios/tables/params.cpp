@@ -5,7 +5,6 @@
 #include <climits>
 #include <set>
 
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 
 namespace {
@@ -38,13 +37,13 @@ void WalkLoad(const LoadRow& row)
     if (row.speed != NONE) StoreSetting(SJIS_KEY_UPDATE_SPEED, row.speed);
     if (row.enabled != NONE) StoreSetting(SJIS_KEY_RESTART_ENABLED, row.enabled);
     if (!StartTool()) return;
-    Check("count label", CountLabel(row.shownCount), Label(IDC_COUNT_LABEL));
-    Check("minutes label", MinutesLabel(row.shownMinutes), Label(IDC_MINUTES_LABEL));
-    Check("interval label", IntervalLabel(row.shownInterval), Label(IDC_SPEED_LABEL));
+    Check("count label", CountLabel(row.shownCount), Label(ID_COUNT_LABEL));
+    Check("minutes label", MinutesLabel(row.shownMinutes), Label(ID_MINUTES_LABEL));
+    Check("interval label", IntervalLabel(row.shownInterval), Label(ID_SPEED_LABEL));
     Check("slider position", row.slider, SliderPos());
-    Check("slider range from", 0L, Ask(IDC_SPEED_SLIDER, TBM_GETRANGEMIN));
-    Check("slider range to", 1000L, Ask(IDC_SPEED_SLIDER, TBM_GETRANGEMAX));
-    Check("restart box", row.ticked, Checked(IDC_RESTART_CHECK));
+    Check("slider range from", 0L, Ask(ID_SPEED_SLIDER, TBM_GETRANGEMIN));
+    Check("slider range to", 1000L, Ask(ID_SPEED_SLIDER, TBM_GETRANGEMAX));
+    Check("restart box", row.ticked, Checked(ID_RESTART_CHECK));
     Check("exit code after the close", 0, CloseTool());
     Check("saved launch count", row.savedCount, Stored(SJIS_KEY_LAUNCH_COUNT));
     Check("saved restart minutes", row.savedMinutes, Stored(SJIS_KEY_RESTART_MINUTES));
@@ -72,18 +71,34 @@ struct InputRow {
     bool everyPosition; /* then every slider position, counting the intervals shown */
 };
 
+/* The interval label at the slider positions the steps below land on:
+   10^(position / 333) ms, truncated (the IntervalTable row holds the curve's
+   telling points). */
+const struct {
+    int position, ms;
+} INTERVALS[] = {{0, 1},     {50, 1},    {233, 5},   {323, 9},   {333, 10},  {400, 15},   {410, 17},
+                 {500, 31},   {510, 34},  {700, 126}, {950, 712}, {995, 972}, {1000, 1006}};
+int IntervalAt(int position)
+{
+    for (const auto& i : INTERVALS)
+        if (i.position == position) return i.ms;
+    Failure("the interval at slider " + std::to_string(position), "a position of the table", "none");
+    return -1;
+}
+
 Step Spin(int bar, int code, int times, int count, int minutes) { return {bar, code, 0, times, count, minutes, NONE, NONE}; }
 /* The slider's codes; the stored value takes the tool's step, and the thumb ends there. */
 Step Slide(int code, int position, int times, int speed)
 {
-    return {IDC_SPEED_SLIDER, code, position, times, NONE, NONE, StatedInterval(speed), speed};
+    return {ID_SPEED_SLIDER, code, position, times, NONE, NONE, IntervalAt(speed), speed};
 }
-/* A code the tool ignores: the label keeps the interval of speed. */
-Step Ignored(int code, int speed) { return {IDC_SPEED_SLIDER, code, 0, 1, NONE, NONE, StatedInterval(speed), NONE}; }
-Step Thumb(int position, int ms) { return {IDC_SPEED_SLIDER, TB_THUMBPOSITION, position, 1, NONE, NONE, ms, position}; }
+/* A code the tool ignores: the label keeps the interval of speed, and the
+   thumb goes back there from where the control's own step put it. */
+Step Ignored(int code, int speed) { return {ID_SPEED_SLIDER, code, 0, 1, NONE, NONE, IntervalAt(speed), speed}; }
+Step Thumb(int position, int ms) { return {ID_SPEED_SLIDER, TB_THUMBPOSITION, position, 1, NONE, NONE, ms, position}; }
 /* A key on the focused slider: the control moves its thumb itself and
    reports the step; the thumb ends where the tool's stored value is. */
-Step SliderKey(UINT vk, int speed) { return {SLIDER_KEY, (int)vk, 0, 1, NONE, NONE, StatedInterval(speed), speed}; }
+Step SliderKey(UINT vk, int speed) { return {SLIDER_KEY, (int)vk, 0, 1, NONE, NONE, IntervalAt(speed), speed}; }
 
 const InputRow INPUTS[] = {
     /* From 5 and 30, every code on both bars in turn. */
@@ -94,11 +109,11 @@ const InputRow INPUTS[] = {
       Spin(SPINS, SB_ENDSCROLL, 1, 5, 30), Spin(SPINS, SB_PAGEDOWN, 1, 4, 29)},
      4, 29, NONE, NONE, false},
     {"SpinBarsStopAtTheTop", BOTH, 99, 299,
-     {Spin(IDC_COUNT_SPIN, SB_LINEUP, 3, 100, NONE), Spin(IDC_MINUTES_SPIN, SB_PAGEUP, 3, NONE, 300),
-      Spin(IDC_COUNT_SPIN, SB_LINEDOWN, 1, 99, 300)},
+     {Spin(ID_COUNT_SPIN, SB_LINEUP, 3, 100, NONE), Spin(ID_MINUTES_SPIN, SB_PAGEUP, 3, NONE, 300),
+      Spin(ID_COUNT_SPIN, SB_LINEDOWN, 1, 99, 300)},
      99, 300, NONE, NONE, false},
     {"SpinBarsStopAtTheBottom", BOTH, 2, 2,
-     {Spin(IDC_COUNT_SPIN, SB_PAGEDOWN, 3, 1, NONE), Spin(IDC_MINUTES_SPIN, SB_LINEDOWN, 3, NONE, 1)}, 1, 1, NONE,
+     {Spin(ID_COUNT_SPIN, SB_PAGEDOWN, 3, 1, NONE), Spin(ID_MINUTES_SPIN, SB_LINEDOWN, 3, NONE, 1)}, 1, 1, NONE,
      NONE, false},
     /* From 333. */
     {"TrackbarCodes", BOTH, NONE, NONE,
@@ -118,10 +133,10 @@ const InputRow INPUTS[] = {
     /* Many steps past both ends, a thumb code on a spin bar, the box cleared;
        the close writes the six keys with what was shown. */
     {"LimitsStepsAndTheSixKeysAtClose", BOTH, NONE, NONE,
-     {Spin(IDC_COUNT_SPIN, SB_LINEUP, 120, 100, 30), Spin(IDC_COUNT_SPIN, SB_PAGEDOWN, 150, 1, 30),
-      {IDC_COUNT_SPIN, SB_THUMBTRACK, 50, 1, 1, 30, NONE, NONE}, Spin(IDC_COUNT_SPIN, SB_LINEUP, 6, 7, 30),
-      Spin(IDC_MINUTES_SPIN, SB_PAGEUP, 300, 7, 300), Spin(IDC_MINUTES_SPIN, SB_LINEDOWN, 350, 7, 1),
-      Spin(IDC_MINUTES_SPIN, SB_LINEUP, 11, 7, 12), Thumb(1000, 1006), Slide(TB_PAGEDOWN, 0, 3, 1000),
+     {Spin(ID_COUNT_SPIN, SB_LINEUP, 120, 100, 30), Spin(ID_COUNT_SPIN, SB_PAGEDOWN, 150, 1, 30),
+      {ID_COUNT_SPIN, SB_THUMBTRACK, 50, 1, 1, 30, NONE, NONE}, Spin(ID_COUNT_SPIN, SB_LINEUP, 6, 7, 30),
+      Spin(ID_MINUTES_SPIN, SB_PAGEUP, 300, 7, 300), Spin(ID_MINUTES_SPIN, SB_LINEDOWN, 350, 7, 1),
+      Spin(ID_MINUTES_SPIN, SB_LINEUP, 11, 7, 12), Thumb(1000, 1006), Slide(TB_PAGEDOWN, 0, 3, 1000),
       Slide(TB_PAGEUP, 0, 12, 0), Slide(TB_THUMBTRACK, 500, 1, 500), Ignored(TB_BOTTOM, 500),
       {CHECK_BOX, 0, 0, 1, NONE, NONE, NONE, NONE}},
      7, 12, 500, 0, false},
@@ -139,14 +154,14 @@ void Apply(const Step& step)
     for (int i = 0; i < step.times; i++) {
         if (step.bar == CHECK_BOX) {
             /* Settle toggles the box too: this click has to land first. */
-            bool before = Checked(IDC_RESTART_CHECK);
-            Press(IDC_RESTART_CHECK);
-            Require(WaitFor([before] { return Checked(IDC_RESTART_CHECK) != before; }, 60000), "the box toggles");
+            bool before = Checked(ID_RESTART_CHECK);
+            Press(ID_RESTART_CHECK);
+            Require(WaitFor([before] { return Checked(ID_RESTART_CHECK) != before; }, 60000), "the box toggles");
         } else if (step.bar == SLIDER_KEY) {
-            PressKey(IDC_SPEED_SLIDER, (UINT)step.code);
+            PressKey(ID_SPEED_SLIDER, (UINT)step.code);
         } else if (step.bar == SPINS) {
-            Scroll(IDC_COUNT_SPIN, step.code);
-            Scroll(IDC_MINUTES_SPIN, step.code);
+            Scroll(ID_COUNT_SPIN, step.code);
+            Scroll(ID_MINUTES_SPIN, step.code);
         } else {
             Scroll(step.bar, step.code, step.position);
         }
@@ -163,16 +178,16 @@ void WalkInput(const InputRow& row)
         std::string at = "step " + std::to_string(i + 1) + " (code " + std::to_string(step.code) + ")";
         Apply(step);
         if (!Settle()) return;
-        if (step.count != NONE) Check(at + ": count label", CountLabel(step.count), Label(IDC_COUNT_LABEL));
-        if (step.minutes != NONE) Check(at + ": minutes label", MinutesLabel(step.minutes), Label(IDC_MINUTES_LABEL));
-        if (step.interval != NONE) Check(at + ": interval label", IntervalLabel(step.interval), Label(IDC_SPEED_LABEL));
+        if (step.count != NONE) Check(at + ": count label", CountLabel(step.count), Label(ID_COUNT_LABEL));
+        if (step.minutes != NONE) Check(at + ": minutes label", MinutesLabel(step.minutes), Label(ID_MINUTES_LABEL));
+        if (step.interval != NONE) Check(at + ": interval label", IntervalLabel(step.interval), Label(ID_SPEED_LABEL));
         if (step.slider != NONE) Check(at + ": slider position", step.slider, SliderPos());
     }
     if (row.everyPosition) {
         std::set<std::string> shown;
         for (int speed = 0; speed <= 1000; ++speed) {
-            SendToDialog(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, speed), (LPARAM)Control(IDC_SPEED_SLIDER));
-            shown.insert(Label(IDC_SPEED_LABEL));
+            SendToDialog(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, speed), (LPARAM)Control(ID_SPEED_SLIDER));
+            shown.insert(Label(ID_SPEED_LABEL));
         }
         Check("different intervals over the whole range", (size_t)425, shown.size());
     }

@@ -1,13 +1,8 @@
-/* Where the dialog opens, and where the layout button puts the pet windows.
-   The desktop is 1024 x 768 on both platforms (the host layer's default and
-   the Wine prefix's virtual desktop). Expected places are the pitches (160
-   pixels a row, 190 a column) laid out by hand from the dialog's top-right
-   corner, and the placement rules' own formulas; the dialog's size comes from
-   its template and differs between the platforms, so places that depend on
-   it are given against its edges. */
+/* Where the layout button puts the pet windows: the pitches (160 pixels a
+   row, 190 a column) laid out by hand from the dialog's top-right corner, on
+   the 1024 x 768 desktop of both platforms. */
 #include <climits>
 
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 
 namespace {
@@ -16,88 +11,6 @@ namespace {
 #define CAPTION_STACK "\xD7\xDD\xC1\xAC\xB0\x82\xF0\x8F\x64\x82\xCB\x82\xE9"      /* ﾗﾝﾁｬｰを重ねる */
 
 const int DESKTOP_W = 1024, DESKTOP_H = 768;
-
-std::string Rect(const RECT& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
-           std::to_string(r.bottom - r.top);
-}
-
-bool OnTheDesktop(int width, int height)
-{
-    RECT d = DesktopArea();
-    return Check("desktop area", Rect(RECT{0, 0, width, height}), Rect(d));
-}
-
-/* ---- placement at start-up, and the position stored at close ---- */
-
-enum AxisRule {
-    AT,       /* the value given */
-    CENTRED,  /* (desktop - size) / 2, truncated toward zero */
-    FAR_EDGE, /* desktop - size: the far edge on the desktop's */
-};
-struct Axis {
-    AxisRule rule;
-    int value;
-};
-const int NOTHING = INT_MIN + 1; /* no such key stored */
-
-struct PlacementRow {
-    const char* name;
-    Runs runs;
-    int desktopW, desktopH;
-    int storedX, storedY; /* NOTHING: not stored */
-    Axis x, y;
-};
-
-int Expected(const Axis& a, int desktop, int size)
-{
-    if (a.rule == CENTRED) return (desktop - size) / 2;
-    if (a.rule == FAR_EDGE) return desktop - size;
-    return a.value;
-}
-
-const char* ODD_DESKTOP = "Wine's virtual desktop has one size for the whole run (KFF_DESKTOP_SIZE)";
-
-const PlacementRow PLACEMENTS[] = {
-    {"NoSettingsFileCentres", BOTH, DESKTOP_W, DESKTOP_H, NOTHING, NOTHING, {CENTRED, 0}, {CENTRED, 0}},
-    {"OddDesktopDropsTheHalfPixel", HOST_ONLY(ODD_DESKTOP), 1023, 767, NOTHING, NOTHING, {CENTRED, 0}, {CENTRED, 0}},
-    {"StoredMinusOnePairCentres", BOTH, DESKTOP_W, DESKTOP_H, -1, -1, {CENTRED, 0}, {CENTRED, 0}},
-    {"StoredCornerThatFitsStays", BOTH, DESKTOP_W, DESKTOP_H, 100, 120, {AT, 100}, {AT, 120}},
-    {"MinusOneXGoesToZero", BOTH, DESKTOP_W, DESKTOP_H, -1, 50, {AT, 0}, {AT, 50}},
-    {"MinusOneYGoesToZero", BOTH, DESKTOP_W, DESKTOP_H, 50, -1, {AT, 50}, {AT, 0}},
-    {"OnlyXStored", BOTH, DESKTOP_W, DESKTOP_H, 70, NOTHING, {AT, 70}, {AT, 0}},
-    {"PastTheFarEdgesIsPulledBack", BOTH, DESKTOP_W, DESKTOP_H, 900, 700, {FAR_EDGE, 0}, {FAR_EDGE, 0}},
-    {"PastOnlyTheRightEdge", BOTH, DESKTOP_W, DESKTOP_H, 900, -1, {FAR_EDGE, 0}, {AT, 0}},
-    {"NegativeValuesGoToZero", BOTH, DESKTOP_W, DESKTOP_H, -500, -20000, {AT, 0}, {AT, 0}},
-    {"ADisplayToTheRight", BOTH, DESKTOP_W, DESKTOP_H, 3000, 200, {FAR_EDGE, 0}, {AT, 200}},
-    /* A read that failed would give -1 and y 0: a large value was read. */
-    {"LargeValueReadBack", BOTH, DESKTOP_W, DESKTOP_H, 100, 0x12345678, {AT, 100}, {FAR_EDGE, 0}},
-    {"LargestStoredValues", BOTH, DESKTOP_W, DESKTOP_H, INT_MAX, INT_MAX, {FAR_EDGE, 0}, {FAR_EDGE, 0}},
-    {"SmallestStoredValues", BOTH, DESKTOP_W, DESKTOP_H, INT_MIN, INT_MIN, {AT, 0}, {AT, 0}},
-};
-
-/* Opens, checks the place, moves the dialog as a user would, and closes:
-   the close stores the moved corner. */
-void WalkPlacement(const PlacementRow& row)
-{
-    if (row.desktopW != DESKTOP_W || row.desktopH != DESKTOP_H)
-        if (!Require(HostDesktopSize(row.desktopW, row.desktopH), "the desktop resized")) return;
-    if (row.storedX != NOTHING) StoreSetting(SJIS_KEY_POSITION_X, row.storedX);
-    if (row.storedY != NOTHING) StoreSetting(SJIS_KEY_POSITION_Y, row.storedY);
-    if (!StartTool() || !OnTheDesktop(row.desktopW, row.desktopH)) return;
-    RECT r = DialogRect();
-    int w = r.right - r.left, h = r.bottom - r.top;
-    Check("left edge", Expected(row.x, row.desktopW, w), (int)r.left);
-    Check("top edge", Expected(row.y, row.desktopH, h), (int)r.top);
-    MoveDialog(33, 44);
-    RECT moved = DialogRect();
-    Check("the dialog's size is kept", std::to_string(w) + "x" + std::to_string(h),
-          std::to_string(moved.right - moved.left) + "x" + std::to_string(moved.bottom - moved.top));
-    Check("exit code after the close", 0, CloseTool(30000));
-    Check("stored left edge: where the user left it", 33, Stored(SJIS_KEY_POSITION_X));
-    Check("stored top edge: where the user left it", 44, Stored(SJIS_KEY_POSITION_Y));
-}
 
 /* ---- the layout button ---- */
 
@@ -190,7 +103,7 @@ bool PetsPlaced(const std::vector<HWND>& pets, const LayoutPress& p, const RECT&
 void WalkLayout(const LayoutRow& row)
 {
     if (!StartTool() || !OnTheDesktop(DESKTOP_W, DESKTOP_H)) return;
-    if (!Check("caption at start-up", CAPTION_ARRANGE, Label(IDC_LAYOUT))) return;
+    if (!Check("caption at start-up", CAPTION_ARRANGE, Label(ID_LAYOUT))) return;
     for (int i = 0; i < row.pets; ++i) Require(StartPetByHand(), "a pet started");
     if (!Require(WaitFor([&] { return (int)Pets().size() == row.pets; }, 20000), "the pet windows show")) return;
     std::vector<HWND> pets = Pets();
@@ -215,21 +128,20 @@ void WalkLayout(const LayoutRow& row)
             RECT first = WindowRect(pets[0]);
             size = Size{first.right - first.left, first.bottom - first.top};
         }
-        Press(IDC_LAYOUT);
-        if (!Require(WaitFor([&] { return Label(IDC_LAYOUT) == p.caption; }, 10000), press + "the caption turns")) return;
+        Press(ID_LAYOUT);
+        if (!Require(WaitFor([&] { return Label(ID_LAYOUT) == p.caption; }, 10000), press + "the caption turns")) return;
         /* The pets' own threads make the moves. */
         WaitFor([&] { return PetsPlaced(pets, p, dialog, size); }, 10000);
         for (int i = 0; i < p.count; ++i) {
             RECT want = {dialog.right + p.spots[i].dx, p.spots[i].y, dialog.right + p.spots[i].dx + size.w,
                          p.spots[i].y + size.h};
-            Check(press + "pet " + std::to_string(i + 1), Rect(want), Rect(WindowRect(pets[i])));
+            Check(press + "pet " + std::to_string(i + 1), RectText(want), RectText(WindowRect(pets[i])));
         }
-        Check(press + "Start stays as it was", true, Enabled(IDC_START));
+        Check(press + "Start stays as it was", true, Enabled(ID_START));
     }
     Check("exit code after the close", 0, CloseTool(30000));
 }
 
 } // namespace
 
-SCENARIO(Placement, PLACEMENTS, WalkPlacement);
 SCENARIO(Layout, LAYOUTS, WalkLayout);

@@ -2,7 +2,6 @@
    entries follow the run state, whichever way the run was started or
    stopped, and a greyed entry can't be chosen. Under Wine the menu is read,
    and chosen through, by the probe build of the tool. */
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 
 namespace {
@@ -16,7 +15,8 @@ enum Action { NOTHING, PICK_START, PICK_STOP, PRESS_START, PRESS_STOP };
 struct Step {
     const char* name;
     Action action;
-    bool running; /* what the four controls show afterwards */
+    bool running;     /* what the four controls show afterwards */
+    int commands = -1; /* menu commands received in all so far; -1: not counted */
 };
 
 struct ControlsRow {
@@ -35,16 +35,26 @@ const ControlsRow CONTROLS[] = {
       {"the Stop button", PRESS_STOP, false},
       {"the Start button", PRESS_START, true},
       {"Stop from the system menu", PICK_STOP, false}}},
+    /* Enter on a greyed entry leaves the menu open and sends nothing; on an
+       enabled one it sends its command once. */
+    {"AMenuPickSendsOneCommandAndNoneFromAGreyedEntry",
+     WINE_ONLY("the host layer's pick is its own code, which sends the command or refuses it; the host's "
+               "RunControlsTest holds it by its recorded calls"),
+     {{"right after start-up", NOTHING, false, 0},
+      {"the greyed Stop", PICK_STOP, false, 0},
+      {"Start", PICK_START, true, 1},
+      {"the greyed Start", PICK_START, true, 1},
+      {"Stop", PICK_STOP, false, 2}}},
 };
 
 /* Every other style bit untouched, BS_DEFPUSHBUTTON on Start only; entries
    MF_GRAYED, not MF_DISABLED. */
 void ExpectShows(const std::string& when, bool running)
 {
-    Check(when + ": Start button style", START_STYLE | (running ? WS_DISABLED : 0), Style(IDC_START));
-    Check(when + ": Stop button style", STOP_STYLE | (running ? 0 : WS_DISABLED), Style(IDC_STOP));
-    Check(when + ": Start entry", running ? (UINT)MF_GRAYED : 0u, MenuEntryState(IDC_START));
-    Check(when + ": Stop entry", running ? 0u : (UINT)MF_GRAYED, MenuEntryState(IDC_STOP));
+    Check(when + ": Start button style", START_STYLE | (running ? WS_DISABLED : 0), Style(ID_START));
+    Check(when + ": Stop button style", STOP_STYLE | (running ? 0 : WS_DISABLED), Style(ID_STOP));
+    Check(when + ": Start entry", running ? (UINT)MF_GRAYED : 0u, MenuEntryState(ID_START));
+    Check(when + ": Stop entry", running ? 0u : (UINT)MF_GRAYED, MenuEntryState(ID_STOP));
 }
 
 void WalkControls(const ControlsRow& row)
@@ -58,15 +68,16 @@ void WalkControls(const ControlsRow& row)
     for (const Step& step : row.steps) {
         switch (step.action) {
         case NOTHING: break;
-        case PICK_START: PickMenu(IDC_START); break;
-        case PICK_STOP: PickMenu(IDC_STOP); break;
-        case PRESS_START: Press(IDC_START); break;
-        case PRESS_STOP: Press(IDC_STOP); break;
+        case PICK_START: PickMenu(ID_START); break;
+        case PICK_STOP: PickMenu(ID_STOP); break;
+        case PRESS_START: Press(ID_START); break;
+        case PRESS_STOP: Press(ID_STOP); break;
         }
         RunShown(step.running, 5000);
         /* The buttons' styles change before the menu entries do. */
         if (!Settle()) return;
         ExpectShows(step.name, step.running);
+        if (step.commands >= 0) Check(std::string(step.name) + ": menu commands received", step.commands, MenuCommandsReceived());
     }
     Check("exit code after the close", 0, CloseTool());
 }

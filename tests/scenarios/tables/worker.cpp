@@ -5,18 +5,10 @@
    Start with pets running launches nothing, the run ends by itself once
    every pet has gone, a hung pet holds neither the others nor the Stop, and
    the run commands act on their identifier alone, from anyone. */
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 #include "tools/kelopet/kelopet.h"
 
 namespace {
-
-struct WorkerRow {
-    const char* name;
-    Runs runs;
-    SixKeys stored;
-    void (*walk)();
-};
 
 /* The paints each pet got over ms, in list order. */
 std::vector<long> PaintsOver(const std::vector<HWND>& pets, DWORD ms)
@@ -29,17 +21,15 @@ std::vector<long> PaintsOver(const std::vector<HWND>& pets, DWORD ms)
     return got;
 }
 
-/* The run goes on painting every pet (waited for, however slowly a loaded
-   machine lets it come; rates are measured in the benchmarks), and never more
-   than once per interval in the time that took. */
+/* The run goes on painting every pet at the ticks the time allows (its
+   speed is measured in the benchmark), and never more than once per interval
+   in the time that took. */
 void ExpectRate(const std::string& when, const std::vector<HWND>& pets, int intervalMs)
 {
     std::vector<long> before;
     for (HWND pet : pets) before.push_back(Paints(pet));
     double t0 = Now();
-    for (size_t i = 0; i < pets.size(); i++)
-        Require(WaitFor([&] { return Paints(pets[i]) >= before[i] + 21; }, 60000),
-                when + ": pet " + std::to_string(i) + " is painted on");
+    TicksKeepComing(when, TickShare(pets, before, 21, intervalMs, t0));
     double took = Now() - t0;
     long most = (long)(1.1 * took / intervalMs) + 2;
     for (size_t i = 0; i < pets.size(); i++) {
@@ -51,57 +41,54 @@ void ExpectRate(const std::string& when, const std::vector<HWND>& pets, int inte
 
 void StartStop()
 {
-    Check("interval label", IntervalLabel(10), Label(IDC_SPEED_LABEL));
-    Check("idle: Start enabled", true, Enabled(IDC_START));
-    Check("idle: Stop greyed", false, Enabled(IDC_STOP));
+    Check("interval label", IntervalLabel(10), Label(ID_SPEED_LABEL));
+    Check("idle: Start enabled", true, Enabled(ID_START));
+    Check("idle: Stop greyed", false, Enabled(ID_STOP));
 
-    Press(IDC_START);
+    Press(ID_START);
     if (!Require(RunShown(true, 2000), "Start greys Start")) return;
-    Check("running: Stop enabled", true, Enabled(IDC_STOP));
+    Check("running: Stop enabled", true, Enabled(ID_STOP));
     if (!Require(AllPainted(3, 20000), "the 3 launched pets are all painted")) return;
+    Check("pets launched by Start", 3, PetsLaunched());
     Check("pet processes after Start", 3, PetProcesses());
     std::vector<HWND> pets = Pets();
     ExpectRate("the run", pets, 10);
 
     /* A second Start during the run is refused (the button is greyed, so it
        comes as the command itself). */
-    PostToDialog(WM_COMMAND, IDC_START, 0);
+    PostToDialog(WM_COMMAND, ID_START, 0);
     Pass(1000);
-    Check("pet processes after Start during the run", 3, PetProcesses());
+    Check("pets launched after Start during the run", 3, PetsLaunched());
 
     double t0 = Now();
-    Press(IDC_STOP);
+    Press(ID_STOP);
     Require(RunShown(false, 2000), "a Stop between ticks doesn't wait out its 5 s bound");
     Note("Stop to Start enabled: " + std::to_string((long)(Now() - t0)) + " ms");
-    Check("idle: Stop greyed", false, Enabled(IDC_STOP));
+    Check("idle: Stop greyed", false, Enabled(ID_STOP));
     Check("stopping closes no pet", 3, PetProcesses());
     Check("pet windows after Stop", (size_t)3, Pets().size());
     for (long got : PaintsOver(pets, 300)) Check("paints after Stop", 0L, got);
 
-    /* Start while pets run: nothing launched, every window gathered at once. */
+    /* Start while pets run: nothing launched, every window gathered at once,
+       so the ticks come from the press on; a re-collection's 3 s first would
+       give a share of 0.06. */
     std::vector<long> idle;
     for (HWND pet : pets) idle.push_back(Paints(pet));
-    Press(IDC_START);
-    bool all = WaitFor(
-        [&] {
-            for (size_t i = 0; i < pets.size(); i++)
-                if (Paints(pets[i]) <= idle[i]) return false;
-            return true;
-        },
-        2000);
-    Require(all, "with pets running, Start paints every one within 2 s");
+    double pressed = Now();
+    Press(ID_START);
+    TicksKeepComing("with pets running, Start paints every one from the press", TickShare(pets, idle, 20, 10, pressed));
     Pass(1000);
+    Check("pets launched in all: Start with pets running launches none", 3, PetsLaunched());
     Check("pet processes after Start with pets running", 3, PetProcesses());
-    if (PetsLaunched() >= 0) Check("pets launched in all (counted on the host)", 3, PetsLaunched());
     ExpectRate("the run over running pets", pets, 10);
-    Press(IDC_STOP);
+    Press(ID_STOP);
     Require(RunShown(false, 2000), "the second run stops");
 }
 
 /* Two pets closed by their own exit command, the last one killed. */
 void EveryPetGone()
 {
-    Press(IDC_START);
+    Press(ID_START);
     if (!Require(AllPainted(3, 20000), "3 painted pets")) return;
     Pass(500); /* past the launch phase, which would wait for pets to come back */
     std::vector<HWND> pets = Pets();
@@ -110,7 +97,7 @@ void EveryPetGone()
     double gone = Now();
     Require(RunShown(false, 3000), "the run ends by itself within 3 s of the last pet's end");
     Note("last pet gone to Start enabled: " + std::to_string((long)(Now() - gone)) + " ms");
-    Check("Stop greyed after the run ended by itself", false, Enabled(IDC_STOP));
+    Check("Stop greyed after the run ended by itself", false, Enabled(ID_STOP));
     Require(WaitFor([] { return Pets().empty() && PetProcesses() == 0; }, 5000), "no pet left");
 }
 
@@ -118,12 +105,13 @@ void NoPetProgram()
 {
     SetPetPath(REG_SZ, StandInFolder() + "nowhere\\" + '\0');
     if (!StartTool()) return;
-    Press(IDC_START);
+    Press(ID_START);
     if (!Require(RunShown(true, 2000), "the run starts")) return;
     Pass(3000);
     Check("the run waits", true, Running());
     Check("pet windows", (size_t)0, Pets().size());
-    Press(IDC_STOP);
+    Check("pets launched", 0, PetsLaunched());
+    Press(ID_STOP);
     Require(RunShown(false, 1000), "the 250 ms poll sees the cleared flag");
 }
 
@@ -138,15 +126,11 @@ void HungPet()
     if (!Require(StartPetByHand() && WaitFor([] { return Pets().size() == 2; }, 5000), "the healthy pet")) return;
     HWND healthy = Pets()[0] == hung ? Pets()[1] : Pets()[0];
     if (!StartTool()) return;
-    Press(IDC_START);
+    Press(ID_START);
     if (!Require(RunShown(true, 2000), "the run starts")) return;
     Pass(8000); /* the hung pet has been silent for more than 5 s */
-    long before = Paints(healthy);
-    double from = Now();
-    if (!Require(WaitFor([&] { return Paints(healthy) >= before + 20; }, 60000), "the healthy pet is painted on")) return;
-    Require(Now() - from < 20000, "20 paints of the healthy pet in " + std::to_string((long)(Now() - from)) +
-                                      " ms; 20 ticks each held 1 s by the hung pet take 20 s");
-    Press(IDC_STOP);
+    TicksKeepComing("the healthy pet beside the hung one", TickShare({healthy}, 20, 10));
+    Press(ID_STOP);
     Require(RunShown(false, 2000), "the Stop is not held");
 }
 
@@ -162,23 +146,23 @@ void CommandsByIdentifier()
         LPARAM lParam;
         bool runningAfter;
     } steps[] = {
-        {"Start with a notification code and a control", WM_COMMAND, MAKEWPARAM(IDC_START, 0x77), 0x1234, true},
-        {"Start again changes nothing", WM_COMMAND, IDC_START, 0, true},
-        {"Stop with a notification code", WM_COMMAND, MAKEWPARAM(IDC_STOP, 3), 0, false},
-        {"Start from the system menu", WM_SYSCOMMAND, IDC_START, 0, true},
-        {"Restart stops and starts", WM_COMMAND, IDM_RESTART, 0, true},
-        {"Stop from the system menu", WM_SYSCOMMAND, IDC_STOP, 0, false},
+        {"Start with a notification code and a control", WM_COMMAND, MAKEWPARAM(ID_START, 0x77), 0x1234, true},
+        {"Start again changes nothing", WM_COMMAND, ID_START, 0, true},
+        {"Stop with a notification code", WM_COMMAND, MAKEWPARAM(ID_STOP, 3), 0, false},
+        {"Start from the system menu", WM_SYSCOMMAND, ID_START, 0, true},
+        {"Restart stops and starts", WM_COMMAND, ID_RESTART_COMMAND, 0, true},
+        {"Stop from the system menu", WM_SYSCOMMAND, ID_STOP, 0, false},
         {"IDCANCEL does nothing", WM_COMMAND, IDCANCEL, 0, false},
-        {"Restart from idle starts", WM_COMMAND, IDM_RESTART, 0, true},
-        {"Stop in the high word of a system command does nothing", WM_SYSCOMMAND, MAKEWPARAM(0, IDC_STOP), 0, true},
+        {"Restart from idle starts", WM_COMMAND, ID_RESTART_COMMAND, 0, true},
+        {"Stop in the high word of a system command does nothing", WM_SYSCOMMAND, MAKEWPARAM(0, ID_STOP), 0, true},
     };
     for (const auto& step : steps) {
         PostToDialog(step.msg, step.wParam, step.lParam);
         if (!Settle()) return;
         Check(std::string(step.name) + ": a run shown", step.runningAfter, Running());
-        Check(std::string(step.name) + ": Stop enabled", step.runningAfter, Enabled(IDC_STOP));
+        Check(std::string(step.name) + ": Stop enabled", step.runningAfter, Enabled(ID_STOP));
     }
-    Press(IDC_STOP);
+    Press(ID_STOP);
     RunShown(false, 2000);
 }
 
@@ -188,7 +172,7 @@ void CommandsByIdentifier()
    minute passes. */
 void StopAfterTheRestartPeriod()
 {
-    Press(IDC_START);
+    Press(ID_START);
     double pressed = Now();
     if (!Require(RunShown(true, 2000), "the run starts")) return;
     if (!Require(AllPainted(2, 20000), "2 painted pets")) return;
@@ -211,43 +195,36 @@ void StopAfterTheRestartPeriod()
     Check("the run goes on past the period with the box clear", true, Running());
 
     double t0 = Now();
-    Press(IDC_STOP);
+    Press(ID_STOP);
     Require(RunShown(false, 2000), "one Stop shows idle within 2 s, not after a 5 s wait");
     Note("Stop to Start enabled: " + std::to_string((long)(Now() - t0)) + " ms");
     Pass(1000);
     Check("still idle a second later", false, Running());
     Check("stopping closes no pet", 2, PetProcesses());
-    if (PetsLaunched() >= 0) Check("nothing restarted: pets launched (counted on the host)", 2, PetsLaunched());
+    Check("nothing restarted: pets launched", 2, PetsLaunched());
 }
 
-void StartWithStored(void (*walk)())
-{
-    if (!StartTool()) return;
-    walk();
-}
-void StartStopRow() { StartWithStored(StartStop); }
-void EveryPetGoneRow() { StartWithStored(EveryPetGone); }
-void StopAfterTheRestartPeriodRow() { StartWithStored(StopAfterTheRestartPeriod); }
-
-const WorkerRow WORKER[] = {
-    {"StartLaunchesGathersPaintsAndStops", BOTH, {-1, -1, 30, 1, 333, 3}, StartStopRow},
-    {"RunStopsByItselfWhenEveryPetHasGone", BOTH, {-1, -1, 30, 1, 333, 3}, EveryPetGoneRow},
-    {"WithNoPetProgramTheRunWaitsUntilStopped", BOTH, {-1, -1, 30, 1, 333, 5}, NoPetProgram},
-    {"HungPetDoesNotHoldTheOthersOrTheStop", BOTH, {-1, -1, 30, 1, 333, 5}, HungPet},
-    {"RunCommandsActOnTheIdentifierAlone", BOTH, {-1, -1, 30, 1, 333, 5}, CommandsByIdentifier},
-    {"StopAfterTheRestartPeriodWithTheBoxClearTakesAtOnce", BOTH, {-1, -1, 1, 0, 333, 2}, StopAfterTheRestartPeriodRow},
-};
-
-void WalkWorker(const WorkerRow& row)
+/* The settings stored, the steps (which start the tool, or have it started
+   first), then the close. */
+void WithStored(const SixKeys& keys, bool start, void (*steps)())
 {
     /* A paint may take a pet up to 1 s of simulated time; at a faster clock
        that is too little real time for a loaded machine. */
     HostClock(10);
-    StoreAll(row.stored);
-    row.walk();
+    StoreAll(keys);
+    if (start && !StartTool()) return;
+    steps();
     Check("exit code after the close", 0, CloseTool());
 }
 
 } // namespace
 
-SCENARIO(Worker, WORKER, WalkWorker);
+ROW(Worker, StartLaunchesGathersPaintsAndStops, BOTH) { WithStored({-1, -1, 30, 1, 333, 3}, true, StartStop); }
+ROW(Worker, RunStopsByItselfWhenEveryPetHasGone, BOTH) { WithStored({-1, -1, 30, 1, 333, 3}, true, EveryPetGone); }
+ROW(Worker, WithNoPetProgramTheRunWaitsUntilStopped, BOTH) { WithStored({-1, -1, 30, 1, 333, 5}, false, NoPetProgram); }
+ROW(Worker, HungPetDoesNotHoldTheOthersOrTheStop, BOTH) { WithStored({-1, -1, 30, 1, 333, 5}, false, HungPet); }
+ROW(Worker, RunCommandsActOnTheIdentifierAlone, BOTH) { WithStored({-1, -1, 30, 1, 333, 5}, false, CommandsByIdentifier); }
+ROW(Worker, StopAfterTheRestartPeriodWithTheBoxClearTakesAtOnce, BOTH_LONG_ON_WINE("a real minute passes there"))
+{
+    WithStored({-1, -1, 1, 0, 333, 2}, true, StopAfterTheRestartPeriod);
+}

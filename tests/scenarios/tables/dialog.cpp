@@ -1,8 +1,7 @@
-/* The dialog IDD_MAIN: its template as compiled into the tool, and the dialog
+/* The dialog ID_DIALOG: its template as compiled into the tool, and the dialog
    the dialog manager builds from it, as another program sees it once the
    start-up has run. The table is the template's own: 13 controls in
    template order, which is also the creation order. */
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 
 /* Windows' values of styles that only its dialog manager sets, for the host
@@ -53,24 +52,24 @@ struct Control {
 /* The three labels show what the start-up wrote with no settings file: speed
    333 (10 ms), 5 pets, 30 minutes. */
 const Control CONTROLS[] = {
-    {IDC_START, BUTTON, "Button", u"高速化スタート", SJIS_START, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 153, 26, 50, 14},
-    {IDC_LAYOUT, BUTTON, "Button", u"ランチャー整列", SJIS_LAYOUT, BS_PUSHBUTTON | WS_TABSTOP, 0, 153, 59, 50, 14},
-    {IDC_SPEED_SLIDER, BY_NAME, "msctls_trackbar32", u"Slider1", "Slider1",
+    {ID_START, BUTTON, "Button", u"高速化スタート", SJIS_START, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 153, 26, 50, 14},
+    {ID_LAYOUT, BUTTON, "Button", u"ランチャー整列", SJIS_LAYOUT, BS_PUSHBUTTON | WS_TABSTOP, 0, 153, 59, 50, 14},
+    {ID_SPEED_SLIDER, BY_NAME, "msctls_trackbar32", u"Slider1", "Slider1",
      TBS_HORZ | TBS_BOTH | TBS_NOTICKS | WS_TABSTOP, 0, 61, 4, 146, 18},
-    {IDC_SPEED_LABEL, STATIC, "Static", u"1000 ms / 回", "10 ms / \x89\xF1", SS_CENTER | SS_CENTERIMAGE | WS_GROUP,
+    {ID_SPEED_LABEL, STATIC, "Static", u"1000 ms / 回", "10 ms / \x89\xF1", SS_CENTER | SS_CENTERIMAGE | WS_GROUP,
      WS_EX_STATICEDGE, 12, 15, 42, 9},
     {-1, STATIC, "Static", u"更新速度 ：", SJIS_SPEED_CAPTION, SS_LEFT | SS_CENTERIMAGE | WS_GROUP, 0, 17, 5, 35, 8},
-    {IDC_STOP, BUTTON, "Button", u"高速化ストップ", SJIS_STOP, BS_PUSHBUTTON | WS_TABSTOP, 0, 153, 42, 50, 14},
-    {IDC_COUNT_LABEL, STATIC, "Static", u"100 個", "5 \x8C\xC2", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE,
+    {ID_STOP, BUTTON, "Button", u"高速化ストップ", SJIS_STOP, BS_PUSHBUTTON | WS_TABSTOP, 0, 153, 42, 50, 14},
+    {ID_COUNT_LABEL, STATIC, "Static", u"100 個", "5 \x8C\xC2", SS_CENTER | SS_CENTERIMAGE | WS_GROUP, WS_EX_STATICEDGE,
      83, 48, 33, 12},
     {-1, STATIC, "Static", u"起動個数", SJIS_COUNT_CAPTION, SS_CENTER | SS_CENTERIMAGE | WS_GROUP, 0, 83, 37, 32, 8},
-    {IDC_COUNT_SPIN, SCROLLBAR, "ScrollBar", u"", "", SBS_VERT, 0, 115, 39, 14, 21},
-    {IDC_RESTART_CHECK, BUTTON, "Button", u"指定時間おきに、ランチャーを再起動させる", SJIS_RESTART_BOX,
+    {ID_COUNT_SPIN, SCROLLBAR, "ScrollBar", u"", "", SBS_VERT, 0, 115, 39, 14, 21},
+    {ID_RESTART_CHECK, BUTTON, "Button", u"指定時間おきに、ランチャーを再起動させる", SJIS_RESTART_BOX,
      BS_AUTOCHECKBOX | WS_TABSTOP, 0, 8, 63, 136, 12},
     {-1, STATIC, "Static", u"起動時間", SJIS_MINUTES_CAPTION, SS_CENTER | SS_CENTERIMAGE | WS_GROUP, 0, 19, 37, 32, 8},
-    {IDC_MINUTES_LABEL, STATIC, "Static", u"300 分", "30 \x95\xAA", SS_CENTER | SS_CENTERIMAGE | WS_GROUP,
+    {ID_MINUTES_LABEL, STATIC, "Static", u"300 分", "30 \x95\xAA", SS_CENTER | SS_CENTERIMAGE | WS_GROUP,
      WS_EX_STATICEDGE, 19, 48, 33, 12},
-    {IDC_MINUTES_SPIN, SCROLLBAR, "ScrollBar", u"", "", SBS_VERT, 0, 52, 39, 14, 21},
+    {ID_MINUTES_SPIN, SCROLLBAR, "ScrollBar", u"", "", SBS_VERT, 0, 52, 39, 14, 21},
 };
 const size_t CONTROL_COUNT = sizeof CONTROLS / sizeof CONTROLS[0];
 
@@ -142,7 +141,7 @@ struct Reader {
 void CompiledTemplate()
 {
     std::string bytes = DialogTemplate();
-    if (!Require(!bytes.empty(), "the tool holds the template IDD_MAIN")) return;
+    if (!Require(!bytes.empty(), "the tool holds the template ID_DIALOG")) return;
     Reader r{bytes, 0, true};
     Check("template version", 1u, r.Take(2));
     Check("extended template signature", 0xFFFFu, r.Take(2));
@@ -223,7 +222,7 @@ void BuiltDialog()
         Check(what + "class", c.cls, w.cls);
         Check(what + "text", c.shown, w.text);
         /* At start-up no run is active, so Stop is greyed and nothing else. */
-        DWORD disabled = c.id == IDC_STOP ? WS_DISABLED : 0;
+        DWORD disabled = c.id == ID_STOP ? WS_DISABLED : 0;
         Check(what + "style", Hex(WS_CHILD | WS_VISIBLE | c.style | disabled), Hex(w.style));
         Check(what + "extended style", Hex(c.exStyle), Hex(w.exStyle & ~CONTROL_EX_ADDED));
         Check(what + "place", Rect(FromDialogUnits(c.x, c.y, c.cx, c.cy)), Rect(w.rect));
@@ -233,19 +232,7 @@ void BuiltDialog()
     Check("no dialog left", true, FindWindowA(NULL, CAPTION_SJIS) == NULL);
 }
 
-struct DialogRow {
-    const char* name;
-    Runs runs;
-    void (*walk)();
-};
-
-const DialogRow ROWS[] = {
-    {"CompiledTemplate", BOTH, CompiledTemplate},
-    {"BuiltDialog", BOTH, BuiltDialog},
-};
-
-void Walk(const DialogRow& row) { row.walk(); }
-
 } // namespace
 
-SCENARIO(Dialog, ROWS, Walk);
+ROW(Dialog, CompiledTemplate, BOTH) { CompiledTemplate(); }
+ROW(Dialog, BuiltDialog, BOTH) { BuiltDialog(); }

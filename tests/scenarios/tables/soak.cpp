@@ -4,7 +4,9 @@
    outside, and fails when they grew: no worker and no handle is left behind.
    Every pet the tool launched is still alive with its window listed, or was
    closed by a restart. */
-#include "res/resource.h"
+#include <algorithm>
+#include <set>
+
 #include "tests/scenarios/scenario.h"
 #include "tools/kelopet/kelopet.h"
 
@@ -16,8 +18,6 @@ struct Usage {
 Usage Measure() { return Usage{ToolThreads(), ToolHandles()}; }
 
 struct SoakRow {
-    const char* name;
-    Runs runs;
     double hostClock;
     SixKeys stored;
     /* Drives the soak from an idle dialog back to an idle one; fills in the
@@ -39,7 +39,7 @@ long FewestPaints(const std::vector<HWND>& pets, const std::vector<long>& from)
 
 bool HundredPets(Usage* during)
 {
-    Press(IDC_START);
+    Press(ID_START);
     if (!Require(RunShown(true, 5000), "the run starts")) return false;
     if (!Require(WaitFor([] { return Pets().size() == 100; }, 90000), "100 pet windows")) return false;
     /* Launched pets are gathered at once or by the first re-collection. */
@@ -47,38 +47,39 @@ bool HundredPets(Usage* during)
     std::vector<HWND> pets = Pets();
     std::vector<long> first;
     for (HWND pet : pets) first.push_back(Paints(pet));
-    double t0 = Now();
-    Pass(10000);
-    /* Every pet keeps being painted: each has been painted again, however
-       slowly the hundred-pet ticks come on a loaded machine. */
-    Require(WaitFor(
-                [&] {
-                    for (size_t i = 0; i < pets.size(); i++)
-                        if (Paints(pets[i]) <= first[i]) return false;
-                    return true;
-                },
-                60000),
-            "every pet painted again");
+    /* Every tick paints every pet once: over twenty ticks of the first pet,
+       each pet gains as many paints as it, but for the tick or two that
+       reading them one after another spans. */
+    long ticks = 20;
+    if (!Require(WaitFor([&] { return Paints(pets[0]) >= first[0] + ticks; }, 120000), "the ticks keep coming"))
+        return false;
     *during = Measure();
-    long least = FewestPaints(pets, first);
-    Note("100 pets at 1 ms: fewest paints of one pet in " + std::to_string((long)(Now() - t0)) + " ms: " +
-         std::to_string(least));
-    Require(least > 0, "every pet keeps being painted");
+    long gain0 = Paints(pets[0]) - first[0], least = gain0, most = gain0;
+    for (size_t i = 1; i < pets.size(); i++) {
+        long gain = Paints(pets[i]) - first[i];
+        least = std::min(least, gain);
+        most = std::max(most, gain);
+    }
+    Note("100 pets at 1 ms: paints per pet over the first pet's " + std::to_string(gain0) + ": " +
+         std::to_string(least) + " to " + std::to_string(most));
+    Require(least >= gain0 - 2 && most <= gain0 + 2, "every pet painted in every tick: " + std::to_string(least) +
+                                                          " to " + std::to_string(most) + " paints against " +
+                                                          std::to_string(gain0));
     Check("the run goes on", true, Running());
-    Press(IDC_STOP);
+    Press(ID_STOP);
     return Require(RunShown(false, 10000), "the run stops");
 }
 
 bool StartStopCycles(Usage* during)
 {
     for (int i = 0; i < 200; i++) {
-        Press(IDC_START);
+        Press(ID_START);
         if (!Require(RunShown(true, 5000), "cycle " + std::to_string(i) + ": the run starts")) return false;
         /* The Stop lands at a different point of the run each time: at once,
            within a tick, or after some ticks. */
         Pass((DWORD)(i % 7) * 3);
         if (i == 1) *during = Measure();
-        Press(IDC_STOP);
+        Press(ID_STOP);
         if (!Require(RunShown(false, 10000), "cycle " + std::to_string(i) + ": the run stops")) return false;
         if (i == 0 && !Require(WaitFor([] { return Pets().size() == 10; }, 30000), "10 pet windows")) return false;
     }
@@ -130,7 +131,7 @@ bool TimedRestarts(int restarts, Usage* during)
 {
     double began = Now();
     bool timeline = StartTimeline();
-    Press(IDC_START);
+    Press(ID_START);
     if (!Require(RunShown(true, 5000), "the run starts")) return false;
     if (!Require(AllPainted(3, 30000), "3 painted pets")) return false;
     std::vector<HWND> pets = Pets();
@@ -157,23 +158,15 @@ bool TimedRestarts(int restarts, Usage* during)
     if (timeline) ExpectRestartsOnTime(TimelineMoments(), restarts);
     Require(AllPainted(3, 30000), "the last run paints its pets");
     *during = Measure();
-    Press(IDC_STOP);
+    Press(ID_STOP);
     return Require(RunShown(false, 10000), "the run stops");
 }
 bool TwentyRestarts(Usage* during) { return TimedRestarts(20, during); }
 bool TwoRestarts(Usage* during) { return TimedRestarts(2, during); }
 
-const SoakRow SOAKS[] = {
-    /* A paint's 1 s bound is 20 ms of real time at speed 50, which a hundred
-       pet threads under a sanitizer can miss; at 10 it is 100 ms. */
-    {"HundredPetsAtOneMillisecond", BOTH, 10, {-1, -1, 30, 1, 0, 100}, HundredPets, 100, 100},
-    {"TwoHundredStartStopCyclesWithTenPets", BOTH, 50, {-1, -1, 30, 1, 200, 10}, StartStopCycles, 10, 10},
-    {"TwoTimedRestarts", BOTH_LONG_ON_WINE("two real minutes"), 200, {-1, -1, 1, 1, 333, 3}, TwoRestarts, 3, 9},
-    {"TwentyTimedRestarts", HOST_ONLY("twenty real minutes under Wine, where TwoTimedRestarts stands for it"), 200,
-     {-1, -1, 1, 1, 500, 3}, TwentyRestarts, 3, 63},
-};
 
-void WalkSoak(const SoakRow& row)
+
+void SoakWith(const SoakRow& row)
 {
     HostClock(row.hostClock);
     StoreAll(row.stored);
@@ -205,15 +198,26 @@ void WalkSoak(const SoakRow& row)
     Check("handles after: no handle left open", before.handles, after.handles);
     Check("pet processes alive", (int)row.petsAfter, PetProcesses());
     Check("pet windows listed", row.petsAfter, Pets().size());
-    /* Counted on the host; under Wine the pets alive stand for it, since a
-       Stop closes none and a restart closes every one. */
-    if (PetsLaunched() >= 0) Check("pets launched: later runs gather the running pets", row.launched, PetsLaunched());
+    std::set<DWORD> owners;
+    for (HWND pet : Pets()) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(pet, &pid);
+        owners.insert(pid);
+    }
+    Check("each listed pet window in a process of its own", row.petsAfter, owners.size());
+    Check("pets launched: later runs gather the running pets", row.launched, PetsLaunched());
     Check("exit code after the close", 0, CloseTool());
     Check("saved launch count", row.stored.count, Stored(SJIS_KEY_LAUNCH_COUNT));
     Check("saved update speed", row.stored.speed, Stored(SJIS_KEY_UPDATE_SPEED));
     Check("saved restart minutes", row.stored.minutes, Stored(SJIS_KEY_RESTART_MINUTES));
+    Check("saved restart box", row.stored.enabled, Stored(SJIS_KEY_RESTART_ENABLED));
 }
 
 } // namespace
 
-SCENARIO(Soak, SOAKS, WalkSoak);
+/* A paint's 1 s bound is 20 ms of real time at speed 50, which a hundred
+   pet threads under a sanitizer can miss; at 10 it is 100 ms. */
+ROW(Soak, HundredPetsAtOneMillisecond, BOTH) { SoakWith({10, {-1, -1, 30, 1, 0, 100}, HundredPets, 100, 100}); }
+ROW(Soak, TwoHundredStartStopCyclesWithTenPets, BOTH) { SoakWith({50, {-1, -1, 30, 1, 200, 10}, StartStopCycles, 10, 10}); }
+ROW(Soak, TwoTimedRestarts, BOTH_LONG_ON_WINE("two real minutes")) { SoakWith({200, {-1, -1, 1, 1, 333, 3}, TwoRestarts, 3, 9}); }
+ROW(Soak, TwentyTimedRestarts, HOST_ONLY("twenty real minutes under Wine, where TwoTimedRestarts stands for it")) { SoakWith({200, {-1, -1, 1, 1, 500, 3}, TwentyRestarts, 3, 63}); }

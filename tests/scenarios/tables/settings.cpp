@@ -6,7 +6,6 @@
    (least significant first) as upper-case hex, then their sum as one more
    byte. The GoldenFile row holds the platform to that form, so the rows after
    it can spell out whole files. */
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 
 namespace {
@@ -39,11 +38,11 @@ std::string SixKeyFile(const SixKeys& k)
 /* What the dialog shows for the four run parameters. */
 void Loaded(int count, int minutes, int speed, int interval, bool ticked)
 {
-    Check("count label", CountLabel(count), Label(IDC_COUNT_LABEL));
-    Check("minutes label", MinutesLabel(minutes), Label(IDC_MINUTES_LABEL));
+    Check("count label", CountLabel(count), Label(ID_COUNT_LABEL));
+    Check("minutes label", MinutesLabel(minutes), Label(ID_MINUTES_LABEL));
     Check("slider", speed, SliderPos());
-    Check("interval label", IntervalLabel(interval), Label(IDC_SPEED_LABEL));
-    Check("restart box", ticked, Checked(IDC_RESTART_CHECK));
+    Check("interval label", IntervalLabel(interval), Label(ID_SPEED_LABEL));
+    Check("restart box", ticked, Checked(ID_RESTART_CHECK));
 }
 
 /* ---- round trips ---- */
@@ -76,10 +75,10 @@ void SecondClose()
     RECT r = DialogRect();
     Check("dialog corner", std::string("100,80"), std::to_string(r.left) + "," + std::to_string(r.top));
     Loaded(7, 12, 665, 99, false);
-    Scroll(IDC_SPEED_SLIDER, TB_THUMBPOSITION, 500);
+    Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, 500);
     MoveDialog(120, 90);
     if (!Settle()) return;
-    Check("interval label after the slider moved", IntervalLabel(31), Label(IDC_SPEED_LABEL));
+    Check("interval label after the slider moved", IntervalLabel(31), Label(ID_SPEED_LABEL));
     Check("exit code after the close", 0, CloseTool(30000));
     Check("the file written", Shown(SixKeyFile({120, 90, 12, 0, 500, 7})), Shown(SettingsBytes()));
 }
@@ -117,7 +116,7 @@ void FolderTheCodePageCantName()
     StoreAll({100, 80, 12, 0, 665, 7});
     if (!StartTool()) return;
     Loaded(7, 12, 665, 99, false);
-    Scroll(IDC_SPEED_SLIDER, TB_THUMBPOSITION, 500);
+    Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, 500);
     if (!Settle()) return;
     RECT r = DialogRect();
     Check("exit code after the close", 0, CloseTool(30000));
@@ -138,8 +137,8 @@ void TwoCopies()
         if (!StartTool()) return;
         HWND second = StartSecondCopy();
         if (!Require(second != NULL, at + "the second copy's dialog")) return;
-        Scroll(IDC_SPEED_SLIDER, TB_THUMBPOSITION, 400);
-        HWND slider = GetDlgItem(second, IDC_SPEED_SLIDER);
+        Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, 400);
+        HWND slider = GetDlgItem(second, ID_SPEED_SLIDER);
         PostMessageA(second, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 600), (LPARAM)slider);
         RECT r2 = WindowRect(second);
         MoveWindow(second, 300, 200, r2.right - r2.left, r2.bottom - r2.top, TRUE);
@@ -165,23 +164,6 @@ void TwoCopies()
     }
 }
 
-struct TripRow {
-    const char* name;
-    Runs runs;
-    void (*walk)();
-};
-
-const TripRow TRIPS[] = {
-    {"GoldenFile", BOTH, GoldenFile},
-    {"FirstCloseWritesTheSixKeys", BOTH, FirstClose},
-    {"SecondCloseReadsBackAndWritesOverInPlace", BOTH, SecondClose},
-    {"ShiftJisSecondBytesKeepTheirCase", BOTH, KeyCase},
-    {"FolderTheCodePageCantNameKeepsTheSettings", BOTH, FolderTheCodePageCantName},
-    {"TwoCopiesEndedTogetherLeaveOneWholeFile",
-     WINE_ONLY("the host runs the tool in the test process, whose file-scope state holds one copy"), TwoCopies},
-};
-
-void WalkTrip(const TripRow& row) { row.walk(); }
 
 /* ---- a file as it stands at the start: what is read, and what the close
    makes of it ---- */
@@ -247,5 +229,14 @@ void WalkFile(const FileRow& row)
 
 } // namespace
 
-SCENARIO(Settings, TRIPS, WalkTrip);
+ROW(Settings, GoldenFile, BOTH) { GoldenFile(); }
+ROW(Settings, FirstCloseWritesTheSixKeys, BOTH) { FirstClose(); }
+ROW(Settings, SecondCloseReadsBackAndWritesOverInPlace, BOTH) { SecondClose(); }
+ROW(Settings, ShiftJisSecondBytesKeepTheirCase, BOTH) { KeyCase(); }
+ROW(Settings, FolderTheCodePageCantNameKeepsTheSettings, BOTH) { FolderTheCodePageCantName(); }
+ROW(Settings, TwoCopiesEndedTogetherLeaveOneWholeFile,
+    WINE_ONLY("the host runs the tool in the test process, whose file-scope state holds one copy"))
+{
+    TwoCopies();
+}
 SCENARIO(SettingsFile, FILES, WalkFile);

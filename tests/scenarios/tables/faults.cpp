@@ -5,7 +5,6 @@
    dialog closes, the exit code is 0 (the process's threads gone with it), and
    the six keys hold this session's values wherever the folder can be
    written, or the file is unchanged where it can't. */
-#include "res/resource.h"
 #include "tests/scenarios/scenario.h"
 #include "tools/kelopet/kelopet.h"
 
@@ -24,8 +23,6 @@ enum Ending {
 };
 
 struct FaultRow {
-    const char* name;
-    Runs runs;
     bool (*arrange)(); /* before the start; false ends the row */
     void (*act)();     /* with the dialog up; the close follows at once */
     void (*after)();   /* once the tool has ended; may be null */
@@ -38,7 +35,7 @@ std::string Before; /* the settings as they stood, for the rows that can't write
 
 bool StartRun()
 {
-    Press(IDC_START);
+    Press(ID_START);
     return Require(RunShown(true, 5000), "the run starts");
 }
 
@@ -69,8 +66,8 @@ void NothingAct() {}
 
 void DefaultsLoaded()
 {
-    Check("count label, the default", CountLabel(5), Label(IDC_COUNT_LABEL));
-    Check("restart box, the default", true, Checked(IDC_RESTART_CHECK));
+    Check("count label, the default", CountLabel(5), Label(ID_COUNT_LABEL));
+    Check("restart box, the default", true, Checked(ID_RESTART_CHECK));
 }
 
 /* ---- pets ---- */
@@ -120,11 +117,12 @@ void DeafAct()
     if (!Require(NewPets(Pets(), 2, 180000), "a restart launches 2 new pets")) return;
     Require(AllPainted(2, 20000), "the new pets are painted");
     Check("live pet processes: the deaf ones were ended", 2, PetProcesses());
-    if (PetsLaunched() >= 0) Check("pets launched (counted on the host)", 4, PetsLaunched());
+    Check("pets launched: the first two and the restart's two", 4, PetsLaunched());
 }
 
 bool KilledArrange()
 {
+    HostClock(10); /* the sends' real time, counted at 50, would take half the ticks' share */
     StoreAll({100, 80, 30, 1, 333, 3});
     return true;
 }
@@ -133,10 +131,7 @@ void KilledAct()
     if (!StartRun() || !Require(AllPainted(3, 20000), "3 painted pets")) return;
     KillPet(Pets()[1]);
     if (!Require(WaitFor([] { return Pets().size() == 2; }, 5000), "the killed pet's window goes")) return;
-    std::vector<HWND> pets = Pets();
-    long a = Paints(pets[0]), b = Paints(pets[1]);
-    Require(WaitFor([&] { return Paints(pets[0]) > a + 10; }, 20000), "the first of the others is painted on");
-    Require(WaitFor([&] { return Paints(pets[1]) > b + 10; }, 20000), "the second of the others is painted on");
+    TicksKeepComing("the other two after the kill", TickShare(Pets(), 20, 10));
     Check("the run goes on", true, Running());
 }
 
@@ -161,8 +156,8 @@ void HungLayoutAct()
     std::vector<HWND> listed = Pets();
     int row = listed[0] == answering ? 0 : 1;
     RECT first = WindowRect(listed[0]), dialog = DialogRect();
-    Press(IDC_LAYOUT);
-    Require(WaitFor([] { return Label(IDC_LAYOUT) == CAPTION_STACK; }, 5000),
+    Press(ID_LAYOUT);
+    Require(WaitFor([] { return Label(ID_LAYOUT) == CAPTION_STACK; }, 5000),
             "the press comes back: the dialog doesn't wait for the hung pet");
     RECT want = {dialog.right, dialog.top + 160 * row, dialog.right + (first.right - first.left),
                  dialog.top + 160 * row + (first.bottom - first.top)};
@@ -188,7 +183,7 @@ bool LookAlikeClassArrange() { return LookAlike("CLASDESKTOP", "kelopet"); }
 void LookAlikeAct()
 {
     if (!StartRun()) return;
-    Require(WaitFor([] { return PetProcesses() == 2; }, 20000), "2 pets launched beside the look-alike");
+    Require(WaitFor([] { return PetsLaunched() == 2; }, 20000), "2 pets launched beside the look-alike");
     /* todo_wine: class names are atoms shared between the processes there,
        spelt as first registered, so while the look-alike's class exists the
        pets' class reads "CLASDESKTOP" too, and their windows aren't gathered. */
@@ -211,7 +206,7 @@ void NoLaunchAct()
 {
     if (!StartRun()) return;
     Pass(3000);
-    Check("pet processes", 0, PetProcesses());
+    Check("pets launched", 0, PetsLaunched());
     Check("pet windows", (size_t)0, Pets().size());
     Check("the run waits", true, Running());
 }
@@ -221,6 +216,7 @@ void BareLaunchAct()
     PlaceStandInBesideTool();
     if (!StartRun()) return;
     Require(AllPainted(2, 20000), "treated as missing: the bare kelopet.exe was started and painted");
+    Check("pets launched", 2, PetsLaunched());
 }
 
 bool MissingExeArrange()
@@ -278,6 +274,7 @@ void LaunchedAct()
 {
     if (!StartRun()) return;
     Require(AllPainted(2, 20000), "2 pets launched and painted");
+    Check("pets launched", 2, PetsLaunched());
 }
 
 /* ---- the settings file ---- */
@@ -287,12 +284,12 @@ bool ReadOnlyArrange()
     StoreAll({100, 80, 12, 0, 100, 7});
     Before = SettingsBytes();
     if (!HoldSettingsReadOnly()) {
-        Note("skipped: the file system can't hold this file read-only");
+        Skip("the file system can't hold this file read-only");
         return false;
     }
     return true;
 }
-void ReadOnlyAct() { Check("count label, as stored", CountLabel(7), Label(IDC_COUNT_LABEL)); }
+void ReadOnlyAct() { Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL)); }
 
 bool FolderMissingArrange()
 {
@@ -305,6 +302,7 @@ bool PathIsAFolderArrange()
     return Require(MakeSettingsPathAFolder(), "a folder made where the settings file would be");
 }
 void PathIsAFolderAfter() { Check("the folder stays a folder", true, SettingsPathIsAFolder()); }
+void FolderMissingAfter() { Check("no folder made for the settings", false, SettingsFolderExists()); }
 
 /* A folder path past the 260 bytes of a first request: the settings are
    read and written beside the program all the same. */
@@ -317,7 +315,7 @@ bool DeepFolder(const std::string& level)
 bool DeepAsciiArrange() { return DeepFolder(std::string(40, 'f')); }
 /* "深いフォルダの名前" in Shift-JIS, 18 bytes a level. */
 bool DeepShiftJisArrange() { return DeepFolder("\x90\x5B\x82\xA2\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xCC\x96\xBC\x91\x4F"); }
-void StoredCountRead() { Check("count label, as stored", CountLabel(7), Label(IDC_COUNT_LABEL)); }
+void StoredCountRead() { Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL)); }
 
 bool StoreDefaults()
 {
@@ -366,10 +364,15 @@ bool LaunchPhaseArrange()
 void LaunchPhaseAct()
 {
     if (!StartRun()) return;
-    Require(WaitFor([] { return PetProcesses() == 4; }, 10000), "4 pet processes");
+    Require(WaitFor([] { return PetsLaunched() == 4; }, 10000), "4 pets launched");
+    Check("pet processes", 4, PetProcesses());
     Check("pet windows: still in the launch phase", (size_t)0, Pets().size());
 }
-void LaunchPhaseAfter() { Check("pet processes: those started keep running", 4, PetProcesses()); }
+void LaunchPhaseAfter()
+{
+    Check("pets launched: none after the close", 4, PetsLaunched());
+    Check("pet processes: those started keep running", 4, PetProcesses());
+}
 
 /* Deaf pets (DeafArrange) make the restart's closing take seconds each: the
    close comes while the worker is inside it, and the stop's wait runs out. */
@@ -379,7 +382,7 @@ void RestartAct()
     /* Each deaf pet holds the closing for seconds, with no tick meanwhile. */
     Require(PaintsStall(Pets()[0], 180000), "the restart is closing the pets: no tick meanwhile");
     Check("pet processes: still closing, none launched", 2, PetProcesses());
-    if (PetsLaunched() >= 0) Check("pets launched (counted on the host)", 2, PetsLaunched());
+    Check("pets launched: the restart's new run launched none yet", 2, PetsLaunched());
 }
 
 /* The restart meets a deaf pet that can't be ended either: the closing gives
@@ -438,49 +441,14 @@ bool NoThreadArrange()
 }
 void NoThreadAct()
 {
-    Press(IDC_START);
+    Press(ID_START);
     Settle();
     Check("no worker, no run", false, Running());
-    Check("pet processes", 0, PetProcesses());
+    Check("pets launched", 0, PetsLaunched());
 }
 
 #define RESTART_TAKES_A_MINUTE "a restart comes a real minute after the start"
 
-const FaultRow FAULTS[] = {
-    {"PetHungInPaint", BOTH, HungArrange, HungAct, nullptr, true, 30, 0, 3},
-    {"PetDeafToExitAtRestart", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE), DeafArrange, DeafAct, nullptr, true, 1, 1, 2},
-    {"PetKilledMidRun", BOTH, KilledArrange, KilledAct, nullptr, true, 30, 1, 3},
-    {"LayoutPressedWhileAPetHangs", BOTH, TwoPetsArrange, HungLayoutAct, nullptr, true, 30, 1, 2},
-    {"LookAlikeClassInAnotherCase", BOTH, LookAlikeClassArrange, LookAlikeAct, nullptr, true, 30, 1, 2},
-    {"LookAlikeTitleInAnotherCase", BOTH, LookAlikeTitleArrange, LookAlikeTitleAct, nullptr, true, 30, 1, 2},
-    {"PetExecutableMissing", BOTH, MissingExeArrange, NoLaunchAct, nullptr, true, 30, 1, 2},
-    {"PathWithoutTrailingBackslash", BOTH, NoBackslashArrange, NoLaunchAct, nullptr, true, 30, 1, 2},
-    {"PathTooLong", BOTH, TooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
-    {"PathOneByteTooLong", BOTH, JustTooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
-    {"PathFillsTheBufferUnterminated", BOTH, UnterminatedArrange, BareLaunchAct, nullptr, true, 30, 1, 2},
-    {"PathOfTypeDwordNamingNoPetFolder", BOTH, DwordPathArrange, NoLaunchAct, nullptr, true, 30, 1, 2},
-    {"PathOfTypeBinary", BOTH, BinaryPathArrange, LaunchedAct, nullptr, true, 30, 1, 2},
-    {"SettingsFileReadOnly", BOTH, ReadOnlyArrange, ReadOnlyAct, nullptr, false, 12, 0, 7},
-    {"SettingsFolderMissing", HOST_ONLY("the real exe can't be started from a folder that doesn't exist"),
-     FolderMissingArrange, DefaultsLoaded, nullptr, false, 30, 1, 5},
-    {"SettingsPathIsAFolder", BOTH, PathIsAFolderArrange, DefaultsLoaded, PathIsAFolderAfter, false, 30, 1, 5},
-    {"ProgramInADeepFolder", HOST_ONLY("Wine's ANSI file calls refuse a path of more than 260 characters"),
-     DeepAsciiArrange, StoredCountRead, nullptr, true, 12, 0, 7},
-    {"ProgramInADeepJapaneseFolder", BOTH, DeepShiftJisArrange, StoredCountRead, nullptr, true, 12, 0, 7},
-    {"SessionEndedByWindows", BOTH, StoreDefaults, NothingAct, nullptr, true, 30, 1, 5, SESSION_END},
-    {"SessionEndedWhilePetsPaintSlowly", BOTH, SlowPetsArrange, SlowPetsAct, nullptr, true, 30, 1, 3,
-     SESSION_END_WHILE_PAINTING},
-    {"ClosedWhileTheSystemMenuIsOpen", BOTH, StoreDefaults, MenuOpenAct, nullptr, true, 30, 1, 5, ANOTHER_CLOSES},
-    {"SessionEndedWhileTheSystemMenuIsOpen", BOTH, StoreDefaults, MenuOpenAct, nullptr, true, 30, 1, 5, SESSION_END},
-    {"SettingsFileTruncated", BOTH, TruncatedArrange, TruncatedAct, nullptr, true, 30, 1, 5},
-    {"SettingsFileRandomBytes", BOTH, RandomBytesArrange, DefaultsLoaded, nullptr, true, 30, 1, 5},
-    {"ClosedDuringLaunchPhase", BOTH, LaunchPhaseArrange, LaunchPhaseAct, LaunchPhaseAfter, true, 30, 1, 4},
-    {"ClosedDuringRestart", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE), DeafArrange, RestartAct, nullptr, true, 1, 1, 2},
-    {"RestartMeetsAPetThatCantBeEnded", HOST_ONLY("TerminateProcess can't be made to fail for a real pet"),
-     UnendableArrange, UnendableAct, nullptr, true, 1, 1, 1},
-    {"WorkerThreadCantBeCreated", HOST_ONLY("CreateThread can't be made to fail in the real exe"), NoThreadArrange,
-     NoThreadAct, nullptr, true, 30, 1, 2},
-};
 
 bool SavedWhole(const FaultRow& row, const RECT& rect)
 {
@@ -507,11 +475,11 @@ void WalkSessionEndWhilePainting(const FaultRow& row, const RECT& rect)
     Require(held, "the six keys in the file while the worker still runs: saved before the run stopped");
 }
 
-void WalkFault(const FaultRow& row)
+void Fault(const FaultRow& row)
 {
     if (!row.arrange()) return;
     if (!StartTool()) return;
-    Scroll(IDC_SPEED_SLIDER, TB_THUMBPOSITION, SESSION_SPEED);
+    Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, SESSION_SPEED);
     if (!Settle()) return;
     row.act();
     RECT rect = DialogRect();
@@ -545,4 +513,31 @@ void WalkFault(const FaultRow& row)
 
 } // namespace
 
-SCENARIO(Faults, FAULTS, WalkFault);
+ROW(Faults, PetHungInPaint, BOTH) { Fault({HungArrange, HungAct, nullptr, true, 30, 0, 3}); }
+ROW(Faults, PetDeafToExitAtRestart, BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE)) { Fault({DeafArrange, DeafAct, nullptr, true, 1, 1, 2}); }
+ROW(Faults, PetKilledMidRun, BOTH) { Fault({KilledArrange, KilledAct, nullptr, true, 30, 1, 3}); }
+ROW(Faults, LayoutPressedWhileAPetHangs, BOTH) { Fault({TwoPetsArrange, HungLayoutAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, LookAlikeClassInAnotherCase, BOTH) { Fault({LookAlikeClassArrange, LookAlikeAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, LookAlikeTitleInAnotherCase, BOTH) { Fault({LookAlikeTitleArrange, LookAlikeTitleAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, PetExecutableMissing, BOTH) { Fault({MissingExeArrange, NoLaunchAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, PathWithoutTrailingBackslash, BOTH) { Fault({NoBackslashArrange, NoLaunchAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, PathTooLong, BOTH) { Fault({TooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, PathOneByteTooLong, BOTH) { Fault({JustTooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, PathFillsTheBufferUnterminated, BOTH) { Fault({UnterminatedArrange, BareLaunchAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, PathOfTypeDwordNamingNoPetFolder, BOTH) { Fault({DwordPathArrange, NoLaunchAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, PathOfTypeBinary, BOTH) { Fault({BinaryPathArrange, LaunchedAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, SettingsFileReadOnly, BOTH) { Fault({ReadOnlyArrange, ReadOnlyAct, nullptr, false, 12, 0, 7}); }
+ROW(Faults, SettingsFolderMissing, HOST_ONLY("the real exe can't be started from a folder that doesn't exist")) { Fault({FolderMissingArrange, DefaultsLoaded, FolderMissingAfter, false, 30, 1, 5}); }
+ROW(Faults, SettingsPathIsAFolder, BOTH) { Fault({PathIsAFolderArrange, DefaultsLoaded, PathIsAFolderAfter, false, 30, 1, 5}); }
+ROW(Faults, ProgramInADeepFolder, HOST_ONLY("Wine's ANSI file calls refuse a path of more than 260 characters")) { Fault({DeepAsciiArrange, StoredCountRead, nullptr, true, 12, 0, 7}); }
+ROW(Faults, ProgramInADeepJapaneseFolder, BOTH) { Fault({DeepShiftJisArrange, StoredCountRead, nullptr, true, 12, 0, 7}); }
+ROW(Faults, SessionEndedByWindows, BOTH) { Fault({StoreDefaults, NothingAct, nullptr, true, 30, 1, 5, SESSION_END}); }
+ROW(Faults, SessionEndedWhilePetsPaintSlowly, BOTH) { Fault({SlowPetsArrange, SlowPetsAct, nullptr, true, 30, 1, 3, SESSION_END_WHILE_PAINTING}); }
+ROW(Faults, ClosedWhileTheSystemMenuIsOpen, BOTH) { Fault({StoreDefaults, MenuOpenAct, nullptr, true, 30, 1, 5, ANOTHER_CLOSES}); }
+ROW(Faults, SessionEndedWhileTheSystemMenuIsOpen, BOTH) { Fault({StoreDefaults, MenuOpenAct, nullptr, true, 30, 1, 5, SESSION_END}); }
+ROW(Faults, SettingsFileTruncated, BOTH) { Fault({TruncatedArrange, TruncatedAct, nullptr, true, 30, 1, 5}); }
+ROW(Faults, SettingsFileRandomBytes, BOTH) { Fault({RandomBytesArrange, DefaultsLoaded, nullptr, true, 30, 1, 5}); }
+ROW(Faults, ClosedDuringLaunchPhase, BOTH) { Fault({LaunchPhaseArrange, LaunchPhaseAct, LaunchPhaseAfter, true, 30, 1, 4}); }
+ROW(Faults, ClosedDuringRestart, BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE)) { Fault({DeafArrange, RestartAct, nullptr, true, 1, 1, 2}); }
+ROW(Faults, RestartMeetsAPetThatCantBeEnded, HOST_ONLY("TerminateProcess can't be made to fail for a real pet")) { Fault({UnendableArrange, UnendableAct, nullptr, true, 1, 1, 1}); }
+ROW(Faults, WorkerThreadCantBeCreated, HOST_ONLY("CreateThread can't be made to fail in the real exe")) { Fault({NoThreadArrange, NoThreadAct, nullptr, true, 30, 1, 2}); }

@@ -1,0 +1,86 @@
+/* Where the dialog opens, by the placement rules' own formulas, and the
+   corner the close stores. The desktop is 1024 x 768 on both platforms (the
+   host layer's default and the Wine prefix's virtual desktop); the dialog's
+   size comes from its template and differs between the platforms, so places
+   that depend on it are given against its edges. */
+#include <climits>
+
+#include "tests/scenarios/scenario.h"
+
+namespace {
+
+const int DESKTOP_W = 1024, DESKTOP_H = 768;
+
+/* ---- placement at start-up, and the position stored at close ---- */
+
+enum AxisRule {
+    AT,       /* the value given */
+    CENTRED,  /* (desktop - size) / 2, truncated toward zero */
+    FAR_EDGE, /* desktop - size: the far edge on the desktop's */
+};
+struct Axis {
+    AxisRule rule;
+    int value;
+};
+const int NOTHING = INT_MIN + 1; /* no such key stored */
+
+struct PlacementRow {
+    const char* name;
+    Runs runs;
+    int desktopW, desktopH;
+    int storedX, storedY; /* NOTHING: not stored */
+    Axis x, y;
+};
+
+int Expected(const Axis& a, int desktop, int size)
+{
+    if (a.rule == CENTRED) return (desktop - size) / 2;
+    if (a.rule == FAR_EDGE) return desktop - size;
+    return a.value;
+}
+
+const char* ODD_DESKTOP = "Wine's virtual desktop has one size for the whole run (KFF_DESKTOP_SIZE)";
+
+const PlacementRow PLACEMENTS[] = {
+    {"NoSettingsFileCentres", BOTH, DESKTOP_W, DESKTOP_H, NOTHING, NOTHING, {CENTRED, 0}, {CENTRED, 0}},
+    {"OddDesktopDropsTheHalfPixel", HOST_ONLY(ODD_DESKTOP), 1023, 767, NOTHING, NOTHING, {CENTRED, 0}, {CENTRED, 0}},
+    {"StoredMinusOnePairCentres", BOTH, DESKTOP_W, DESKTOP_H, -1, -1, {CENTRED, 0}, {CENTRED, 0}},
+    {"StoredCornerThatFitsStays", BOTH, DESKTOP_W, DESKTOP_H, 100, 120, {AT, 100}, {AT, 120}},
+    {"MinusOneXGoesToZero", BOTH, DESKTOP_W, DESKTOP_H, -1, 50, {AT, 0}, {AT, 50}},
+    {"MinusOneYGoesToZero", BOTH, DESKTOP_W, DESKTOP_H, 50, -1, {AT, 50}, {AT, 0}},
+    {"OnlyXStored", BOTH, DESKTOP_W, DESKTOP_H, 70, NOTHING, {AT, 70}, {AT, 0}},
+    {"PastTheFarEdgesIsPulledBack", BOTH, DESKTOP_W, DESKTOP_H, 900, 700, {FAR_EDGE, 0}, {FAR_EDGE, 0}},
+    {"PastOnlyTheRightEdge", BOTH, DESKTOP_W, DESKTOP_H, 900, -1, {FAR_EDGE, 0}, {AT, 0}},
+    {"NegativeValuesGoToZero", BOTH, DESKTOP_W, DESKTOP_H, -500, -20000, {AT, 0}, {AT, 0}},
+    {"ADisplayToTheRight", BOTH, DESKTOP_W, DESKTOP_H, 3000, 200, {FAR_EDGE, 0}, {AT, 200}},
+    /* A read that failed would give -1 and y 0: a large value was read. */
+    {"LargeValueReadBack", BOTH, DESKTOP_W, DESKTOP_H, 100, 0x12345678, {AT, 100}, {FAR_EDGE, 0}},
+    {"LargestStoredValues", BOTH, DESKTOP_W, DESKTOP_H, INT_MAX, INT_MAX, {FAR_EDGE, 0}, {FAR_EDGE, 0}},
+    {"SmallestStoredValues", BOTH, DESKTOP_W, DESKTOP_H, INT_MIN, INT_MIN, {AT, 0}, {AT, 0}},
+};
+
+/* Opens, checks the place, moves the dialog as a user would, and closes:
+   the close stores the moved corner. */
+void WalkPlacement(const PlacementRow& row)
+{
+    if (row.desktopW != DESKTOP_W || row.desktopH != DESKTOP_H)
+        if (!Require(HostDesktopSize(row.desktopW, row.desktopH), "the desktop resized")) return;
+    if (row.storedX != NOTHING) StoreSetting(SJIS_KEY_POSITION_X, row.storedX);
+    if (row.storedY != NOTHING) StoreSetting(SJIS_KEY_POSITION_Y, row.storedY);
+    if (!StartTool() || !OnTheDesktop(row.desktopW, row.desktopH)) return;
+    RECT r = DialogRect();
+    int w = r.right - r.left, h = r.bottom - r.top;
+    Check("left edge", Expected(row.x, row.desktopW, w), (int)r.left);
+    Check("top edge", Expected(row.y, row.desktopH, h), (int)r.top);
+    MoveDialog(33, 44);
+    RECT moved = DialogRect();
+    Check("the dialog's size is kept", std::to_string(w) + "x" + std::to_string(h),
+          std::to_string(moved.right - moved.left) + "x" + std::to_string(moved.bottom - moved.top));
+    Check("exit code after the close", 0, CloseTool(30000));
+    Check("stored left edge: where the user left it", 33, Stored(SJIS_KEY_POSITION_X));
+    Check("stored top edge: where the user left it", 44, Stored(SJIS_KEY_POSITION_Y));
+}
+
+} // namespace
+
+SCENARIO(Placement, PLACEMENTS, WalkPlacement);
