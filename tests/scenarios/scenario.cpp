@@ -100,11 +100,12 @@ bool Settle()
 
 /* The key's messages go to the control itself, where the focus would send
    them: a repeat count of 1, and the key up marked as released. */
-void PressKey(int id, UINT vk)
+void PressKeyOn(HWND control, UINT vk)
 {
-    PostMessageA(Control(id), WM_KEYDOWN, vk, 1);
-    PostMessageA(Control(id), WM_KEYUP, vk, (LPARAM)0xC0000001u);
+    PostMessageA(control, WM_KEYDOWN, vk, 1);
+    PostMessageA(control, WM_KEYUP, vk, (LPARAM)0xC0000001u);
 }
+void PressKey(int id, UINT vk) { PressKeyOn(Control(id), vk); }
 
 DWORD Style(int id) { return (DWORD)GetWindowLongA(Control(id), GWL_STYLE); }
 

@@ -36,6 +36,8 @@ struct Runs {
    that read and move the same from either side --------------------------- */
 
 DWORD Style(int id); /* a control's GWL_STYLE */
+/* PressKey on any control, such as one of a second copy's. */
+void PressKeyOn(HWND control, UINT vk);
 /* Waits until the input given so far has been handled: two clicks on the
    restart box, each seen to take effect. A click on the box itself is to be
    seen first, or Settle may see it in place of its own. */
