@@ -176,10 +176,16 @@ struct MutexRec {
     ThreadRec* owner = nullptr;
     int count = 0;
 };
+/* An open file (files.cpp): its descriptor, closed with the last handle. */
+struct FileRec {
+    int fd = -1;
+    ~FileRec();
+};
 struct KernelHandle {
     ThreadRec* thread = nullptr;
     Process* process = nullptr;
     std::shared_ptr<MutexRec> mutex;
+    std::shared_ptr<FileRec> file;
     DWORD access = 0;
     DWORD ownerPid = 0;
 };

@@ -20,21 +20,11 @@
 
 /* ---- the world before the tool starts ----------------------------------- */
 
-/* One value stored in the tool's settings file, created as needed; a value
-   in it, or fallback when it can't be read. Each backend reaches the file by
-   a name its platform can give any folder (the wide calls where the path
-   needs them). */
-void StoreSetting(const char* key, int value);
-int Stored(const char* key, int fallback = -12345);
-/* The settings file's bytes ("" when it is missing or not a file), and a
-   replacement of them. */
-std::string SettingsBytes();
-void WriteSettingsBytes(const std::string& bytes);
-/* A folder where the settings file would be. */
-bool MakeSettingsPathAFolder();
-bool SettingsPathIsAFolder();
-/* The folder the settings file would be in exists. */
-bool SettingsFolderExists();
+/* The settings file's path as the wide file calls take it, made by a name
+   the platform can give any folder: the tool's own path beside the exe under
+   Wine, and on the host the layer's, which names a Linux file. What is read
+   and written there is the scenario side's (scenario.h). */
+std::basic_string<WCHAR> SettingsPath();
 /* The file stays readable but can't be written until the row ends; false
    where the file system can't do that. */
 bool HoldSettingsReadOnly();
@@ -65,10 +55,6 @@ bool PlaceToolInDeepFolder(const std::string& level, size_t bytes);
    ANSI code page lacks. Its settings file goes with it. False when that
    can't be made. */
 bool PlaceToolInFolderNamed(const std::string& utf8);
-
-/* A top-level window of this class and title made by the driving side, kept
-   until the row ends: a look-alike of a pet window. */
-bool MakeWindow(const char* className, const char* title);
 
 /* The host clock's speed for this row (simulated ms per real ms); nothing
    under Wine, where time is real. */

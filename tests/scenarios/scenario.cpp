@@ -100,13 +100,105 @@ bool Settle()
 
 /* The key's messages go to the control itself, where the focus would send
    them: a repeat count of 1, and the key up marked as released. */
-void PressKey(int id, UINT vk)
+void PressKeyOn(HWND control, UINT vk)
 {
-    PostMessageA(Control(id), WM_KEYDOWN, vk, 1);
-    PostMessageA(Control(id), WM_KEYUP, vk, (LPARAM)0xC0000001u);
+    PostMessageA(control, WM_KEYDOWN, vk, 1);
+    PostMessageA(control, WM_KEYUP, vk, (LPARAM)0xC0000001u);
 }
+void PressKey(int id, UINT vk) { PressKeyOn(Control(id), vk); }
 
 DWORD Style(int id) { return (DWORD)GetWindowLongA(Control(id), GWL_STYLE); }
+
+/* The tool keeps its settings in code page 932; the file is reached by its
+   wide path, which names any folder. */
+static std::basic_string<WCHAR> Wide932(const char* text)
+{
+    int n = MultiByteToWideChar(932, 0, text, -1, NULL, 0);
+    std::basic_string<WCHAR> out(n > 0 ? (size_t)n : 1, 0);
+    if (n > 0) MultiByteToWideChar(932, 0, text, -1, &out[0], n);
+    out.resize(out.size() - 1);
+    return out;
+}
+
+void StoreSetting(const char* key, int value)
+{
+    if (!WritePrivateProfileStructW(Wide932("Pellimora").c_str(), Wide932(key).c_str(), &value, 4,
+                                    SettingsPath().c_str()))
+        Failure(std::string("storing ") + key, "written", "refused");
+}
+
+int Stored(const char* key, int fallback)
+{
+    int value = 0;
+    return GetPrivateProfileStructW(Wide932("Pellimora").c_str(), Wide932(key).c_str(), &value, 4,
+                                    SettingsPath().c_str())
+               ? value
+               : fallback;
+}
+
+static bool IsFolder(const std::basic_string<WCHAR>& path)
+{
+    DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+/* A folder opens as no file, so it reads as "". */
+std::string SettingsBytes()
+{
+    std::string out;
+    HANDLE f = CreateFileW(SettingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (f == INVALID_HANDLE_VALUE) return out;
+    char chunk[4096];
+    DWORD n = 0;
+    while (ReadFile(f, chunk, sizeof chunk, &n, NULL) && n > 0) out.append(chunk, n);
+    CloseHandle(f);
+    return out;
+}
+
+void WriteSettingsBytes(const std::string& bytes)
+{
+    HANDLE f = CreateFileW(SettingsPath().c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    DWORD n = 0;
+    if (f == INVALID_HANDLE_VALUE || !WriteFile(f, bytes.data(), (DWORD)bytes.size(), &n, NULL) || n != bytes.size())
+        Failure("writing the settings file", "written", "refused");
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+}
+
+bool MakeSettingsPathAFolder() { return CreateDirectoryW(SettingsPath().c_str(), NULL) != 0; }
+bool SettingsPathIsAFolder() { return IsFolder(SettingsPath()); }
+/* The host's paths part folders with '/', Windows' with '\'. */
+bool SettingsFolderExists()
+{
+    std::basic_string<WCHAR> path = SettingsPath();
+    size_t slash = path.find_last_of(Wide932("\\/"));
+    return slash != std::basic_string<WCHAR>::npos && IsFolder(path.substr(0, slash));
+}
+
+/* Look-alikes made on the driving side's thread, outside the pets'
+   processes, with their classes, taken down as the row ends. */
+static std::vector<std::pair<HWND, std::string>> Made;
+
+bool MakeWindow(const char* className, const char* title)
+{
+    WNDCLASSA wc;
+    memset(&wc, 0, sizeof wc);
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = className;
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, className, title, WS_POPUP, 0, 0, 50, 50, NULL, NULL, wc.hInstance, NULL);
+    if (window) Made.push_back({window, className});
+    return window != NULL;
+}
+
+void EndScenarioRow()
+{
+    for (auto& made : Made) {
+        DestroyWindow(made.first);
+        UnregisterClassA(made.second.c_str(), GetModuleHandleA(NULL));
+    }
+    Made.clear();
+}
 
 void KillPet(HWND pet)
 {

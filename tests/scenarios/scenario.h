@@ -35,7 +35,29 @@ struct Runs {
 /* ---- steps written once on the driving interface, and plain Win32 calls
    that read and move the same from either side --------------------------- */
 
+/* One value stored in the tool's settings file, created as needed; a value
+   in it, or fallback when it can't be read. */
+void StoreSetting(const char* key, int value);
+int Stored(const char* key, int fallback = -12345);
+/* The settings file's bytes ("" when it is missing or not a file), and a
+   replacement of them. */
+std::string SettingsBytes();
+void WriteSettingsBytes(const std::string& bytes);
+/* A folder where the settings file would be. */
+bool MakeSettingsPathAFolder();
+bool SettingsPathIsAFolder();
+/* The folder the settings file would be in exists. */
+bool SettingsFolderExists();
+/* A top-level window of this class and title made by the driving side, kept
+   until the row ends: a look-alike of a pet window. */
+bool MakeWindow(const char* className, const char* title);
+/* What the steps above leave for the row's end; each backend calls it there,
+   while the windows still stand. */
+void EndScenarioRow();
+
 DWORD Style(int id); /* a control's GWL_STYLE */
+/* PressKey on any control, such as one of a second copy's. */
+void PressKeyOn(HWND control, UINT vk);
 /* Waits until the input given so far has been handled: two clicks on the
    restart box, each seen to take effect. A click on the box itself is to be
    seen first, or Settle may see it in place of its own. */

@@ -82,3 +82,13 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
     if (!ModulePathNow(&path)) return 0;
     return CopyModulePath(host::Utf8ToUtf16(path), buffer, size);
 }
+
+/* The calling program's own module only; a module by name is not found. */
+HMODULE GetModuleHandleA(LPCSTR name)
+{
+    if (name) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return NULL;
+    }
+    return (HMODULE)(uintptr_t)0x400000;
+}

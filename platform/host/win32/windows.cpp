@@ -187,6 +187,19 @@ ATOM RegisterClassA(const WNDCLASSA* wc)
     return (ATOM)(0xC000 + g_classes.size());
 }
 
+/* The instance is not looked at: classes are the registering process's. */
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance)
+{
+    (void)instance;
+    Lock lk(g_lock);
+    ThreadRec* self = Self(lk);
+    if (!className || g_classes.erase(std::make_pair(self->proc->pid, Lower(className))) == 0) {
+        SetLastError(1411); /* ERROR_CLASS_DOES_NOT_EXIST */
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
                      HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {

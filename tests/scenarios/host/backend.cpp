@@ -76,6 +76,7 @@ void EndHostRow()
         if (Dialog) hostctl::CloseByUser(Dialog);
         hostctl::WaitForProgramExit(30000);
     }
+    EndScenarioRow();
     hostctl::Reset();
     if (!Immutable.empty()) SetImmutable(Immutable, false);
     Immutable.clear();
@@ -104,7 +105,7 @@ const std::string& CurrentRow()
 /* ---- the world before the tool starts ---- */
 
 /* The layer's file system names files in UTF-8, as Linux does: the row's
-   paths are kept so, and reach the profile calls in their wide form, which
+   paths are kept so, and reach the file calls in their wide form, which
    names any of them. */
 static std::string Converted(const char* to, const char* from, const std::string& in)
 {
@@ -125,37 +126,8 @@ static std::u16string Wide(const std::string& utf8)
     std::string bytes = Converted("UTF-16LE", "UTF-8", utf8);
     return std::u16string((const char16_t*)bytes.data(), bytes.size() / 2);
 }
-static std::u16string WideKey(const char* shiftJis)
-{
-    std::string bytes = Converted("UTF-16LE", "CP932", shiftJis);
-    return std::u16string((const char16_t*)bytes.data(), bytes.size() / 2);
-}
 
-void StoreSetting(const char* key, int value)
-{
-    if (WritePrivateProfileStructW(u"Pellimora", WideKey(key).c_str(), &value, 4, Wide(File).c_str()) != 1)
-        Failure(std::string("storing ") + key, "written", "refused");
-}
-std::string SettingsBytes()
-{
-    struct stat st;
-    if (stat(File.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
-    std::ifstream in(File, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-void WriteSettingsBytes(const std::string& bytes) { std::ofstream(File, std::ios::binary) << bytes; }
-bool MakeSettingsPathAFolder() { return mkdir(File.c_str(), 0755) == 0; }
-bool SettingsFolderExists()
-{
-    struct stat st;
-    std::string folder = File.substr(0, File.rfind('/'));
-    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-bool SettingsPathIsAFolder()
-{
-    struct stat st;
-    return stat(File.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+std::basic_string<WCHAR> SettingsPath() { return Wide(File); }
 /* The immutable flag binds root too, where file modes don't. */
 bool HoldSettingsReadOnly()
 {
@@ -195,16 +167,6 @@ bool PlaceToolInFolderNamed(const std::string& utf8)
     hostctl::SetModuleFileName((dir + "/KeloFastForward.exe").c_str());
     File = dir + "/KeloFastForward.dat";
     return true;
-}
-
-/* Made on the test's thread, outside the pets' processes. */
-bool MakeWindow(const char* className, const char* title)
-{
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = className;
-    RegisterClassA(&wc);
-    return CreateWindowExA(0, className, title, WS_POPUP, 0, 0, 50, 50, NULL, NULL, NULL, NULL) != NULL;
 }
 
 void HostClock(double speed) { hostctl::SetClockSpeed(speed); }
@@ -377,12 +339,6 @@ void MoveDialog(int x, int y)
 {
     RECT r = DialogRect();
     MoveWindow(Dialog, x, y, r.right - r.left, r.bottom - r.top, TRUE);
-}
-int Stored(const char* key, int fallback)
-{
-    int value = 0;
-    return GetPrivateProfileStructW(u"Pellimora", WideKey(key).c_str(), &value, 4, Wide(File).c_str()) == 1 ? value
-                                                                                                         : fallback;
 }
 
 /* ---- pets ---- */

@@ -184,11 +184,28 @@ void WalkInput(const InputRow& row)
         if (step.slider != NONE) Check(at + ": slider position", step.slider, SliderPos());
     }
     if (row.everyPosition) {
+        /* A key steps the tool's value by 10 and no drag lands every position
+           of a short channel, so the thumb is dropped at each of 0 to 9 and
+           the right arrow on the focused slider walks on from there: every
+           position once, the last walk (from 0) up to 1000. A key is taken
+           once the thumb stands where the tool puts it (the control's own
+           step is 1). */
         std::set<std::string> shown;
-        for (int speed = 0; speed <= 1000; ++speed) {
-            SendToDialog(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, speed), (LPARAM)Control(ID_SPEED_SLIDER));
-            shown.insert(Label(ID_SPEED_LABEL));
+        int positions = 0;
+        for (int start = 9; start >= 0; --start) {
+            Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, start);
+            if (!Settle()) return;
+            for (int speed = start;; speed += 10) {
+                if (!Check("slider at the position walked to", speed, SliderPos())) return;
+                shown.insert(Label(ID_SPEED_LABEL));
+                positions++;
+                if (speed + 10 > 1000) break;
+                PressKey(ID_SPEED_SLIDER, VK_RIGHT);
+                int next = speed + 10;
+                WaitForClosely([next] { return SliderPos() == next; }, 10000);
+            }
         }
+        Check("positions walked", 1001, positions);
         Check("different intervals over the whole range", (size_t)425, shown.size());
     }
     RECT rect = DialogRect();

@@ -137,16 +137,17 @@ void TwoCopies()
         if (!StartTool()) return;
         HWND second = StartSecondCopy();
         if (!Require(second != NULL, at + "the second copy's dialog")) return;
-        Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, 400);
+        /* Each copy's slider, focused, takes a key: a page down and up from 333. */
+        PressKey(ID_SPEED_SLIDER, VK_NEXT);
         HWND slider = GetDlgItem(second, ID_SPEED_SLIDER);
-        PostMessageA(second, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 600), (LPARAM)slider);
+        PressKeyOn(slider, VK_PRIOR);
         RECT r2 = WindowRect(second);
         MoveWindow(second, 300, 200, r2.right - r2.left, r2.bottom - r2.top, TRUE);
         Require(Settle(), at + "the first copy takes its input");
         Require(WaitFor(
                     [&] {
                         DWORD_PTR pos = 0;
-                        return SendMessageTimeoutA(slider, TBM_GETPOS, 0, 0, SMTO_NORMAL, 5000, &pos) && pos == 600 &&
+                        return SendMessageTimeoutA(slider, TBM_GETPOS, 0, 0, SMTO_NORMAL, 5000, &pos) && pos == 233 &&
                                WindowRect(second).left == 300 && WindowRect(second).top == 200;
                     },
                     10000),
@@ -157,8 +158,8 @@ void TwoCopies()
         Check(at + "exit code of the first copy", 0, first);
         Check(at + "exit code of the second copy", 0, other);
         std::string bytes = SettingsBytes();
-        std::string one = SixKeyFile({(int)r1.left, (int)r1.top, 30, 1, 400, 5});
-        std::string two = SixKeyFile({300, 200, 30, 1, 600, 5});
+        std::string one = SixKeyFile({(int)r1.left, (int)r1.top, 30, 1, 433, 5});
+        std::string two = SixKeyFile({300, 200, 30, 1, 233, 5});
         if (bytes != one && bytes != two)
             Failure(at + "the file, one copy's whole", Shown(one) + " or " + Shown(two), Shown(bytes));
     }

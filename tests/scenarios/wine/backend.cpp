@@ -23,8 +23,6 @@ static HWND Dialog;
 static HANDLE Holder = INVALID_HANDLE_VALUE;
 static std::string RowName;
 static std::string ToolRunDir; /* where the tool runs: its own folder */
-/* Windows made for the row, with their classes, destroyed as it ends. */
-static std::vector<std::pair<HWND, std::string>> Made;
 /* The probe build, when the row asked for it: its window and its report. */
 static bool Probing;
 static HWND ProbeWindow;
@@ -141,11 +139,7 @@ void EndWineRow()
     }
     if (Holder != INVALID_HANDLE_VALUE) CloseHandle(Holder);
     Holder = INVALID_HANDLE_VALUE;
-    for (auto& made : Made) {
-        DestroyWindow(made.first);
-        UnregisterClassA(made.second.c_str(), GetModuleHandleA(NULL));
-    }
-    Made.clear();
+    EndScenarioRow();
     if (Report) UnmapViewOfFile((void*)Report);
     if (ReportMapping) CloseHandle(ReportMapping);
     Report = NULL;
@@ -156,46 +150,18 @@ void EndWineRow()
 
 /* ---- the world before the tool starts ---- */
 
-void StoreSetting(const char* key, int value)
-{
-    if (WidePaths) {
-        if (!WritePrivateProfileStructW(L"Pellimora", WideOf(932, key).c_str(), &value, 4, FileW.c_str()))
-            Failure(std::string("storing ") + key, "written", "refused");
-        return;
-    }
-    if (!WritePrivateProfileStructA("Pellimora", key, &value, 4, File.c_str()))
-        Failure(std::string("storing ") + key, "written", "refused");
-}
+std::basic_string<WCHAR> SettingsPath() { return WidePaths ? FileW : WideOf(CP_ACP, File); }
 /* A file's bytes, "" when it can't be read. */
 static std::string FileBytes(const std::string& path)
 {
     std::string out;
-    FILE* f = WidePaths && path == File ? _wfopen(FileW.c_str(), L"rb") : fopen(path.c_str(), "rb");
+    FILE* f = fopen(path.c_str(), "rb");
     if (!f) return out;
     char chunk[4096];
     size_t n;
     while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
     fclose(f);
     return out;
-}
-std::string SettingsBytes() { return FileBytes(File); }
-void WriteSettingsBytes(const std::string& bytes)
-{
-    FILE* f = WidePaths ? _wfopen(FileW.c_str(), L"wb") : fopen(File.c_str(), "wb");
-    if (!f) return;
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
-bool MakeSettingsPathAFolder() { return CreateDirectoryA(File.c_str(), NULL) != 0; }
-bool SettingsFolderExists()
-{
-    DWORD a = GetFileAttributesA(FolderOf(File).c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-bool SettingsPathIsAFolder()
-{
-    DWORD a = GetFileAttributesA(File.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 /* Held open with read sharing only: others may read the file but not write
    it. The read-only attribute would not do as root, which Wine lets write. */
@@ -258,19 +224,6 @@ bool PlaceToolInFolderNamed(const std::string& utf8)
     /* The ANSI forms, '?' where the code page lacks a character, only name the row's log lines. */
     File = ToolExe = "(wide path)";
     return true;
-}
-
-bool MakeWindow(const char* className, const char* title)
-{
-    WNDCLASSA wc;
-    ZeroMemory(&wc, sizeof wc);
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(NULL);
-    wc.lpszClassName = className;
-    RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, className, title, WS_POPUP, 0, 0, 50, 50, NULL, NULL, wc.hInstance, NULL);
-    if (window) Made.push_back({window, className});
-    return window != NULL;
 }
 
 void HostClock(double) {}
@@ -770,14 +723,6 @@ void MoveDialog(int x, int y)
     RECT r = DialogRect();
     MoveWindow(Dialog, x, y, r.right - r.left, r.bottom - r.top, TRUE);
     WaitFor([x, y] { RECT now = DialogRect(); return now.left == x && now.top == y; }, 5000);
-}
-int Stored(const char* key, int fallback)
-{
-    int value = 0;
-    if (WidePaths)
-        return GetPrivateProfileStructW(L"Pellimora", WideOf(932, key).c_str(), &value, 4, FileW.c_str()) ? value
-                                                                                                        : fallback;
-    return GetPrivateProfileStructA("Pellimora", key, &value, 4, File.c_str()) ? value : fallback;
 }
 
 /* ---- pets ---- */
