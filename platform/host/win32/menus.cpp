@@ -215,19 +215,6 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags)
     return state;
 }
 
-int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags)
-{
-    Lock lk(g_lock);
-    Menu* m = FindMenu(lk, menu);
-    MenuItem* it = m ? FindItem(lk, m, item, (flags & MF_BYPOSITION) != 0) : nullptr;
-    if (!it) return 0;
-    if (!buffer || size <= 0) return (int)it->text.size();
-    int n = std::min((int)it->text.size(), size - 1);
-    std::memcpy(buffer, it->text.data(), (size_t)n);
-    buffer[n] = 0;
-    return n;
-}
-
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags)
 {
     Lock lk(g_lock);
