@@ -126,18 +126,10 @@ static void OnCommand(HWND dialog, int id, HWND control, UINT code)
     (void)control;
     (void)code;
     switch (id) {
-    case IDC_STOP:
-        StopAction();
-        break;
-    case IDC_START:
-        StartAction();
-        break;
-    case IDC_LAYOUT:
-        ToggleLayout();
-        break;
-    case IDM_RESTART:
-        RestartAction();
-        break;
+    case IDC_STOP: StopAction(); break;
+    case IDC_START: StartAction(); break;
+    case IDC_LAYOUT: ToggleLayout(); break;
+    case IDM_RESTART: RestartAction(); break;
     }
 }
 
@@ -148,12 +140,8 @@ static void OnSysCommand(HWND dialog, WPARAM command, int x, int y)
     (void)x;
     (void)y;
     switch (command) {
-    case IDC_STOP:
-        StopAction();
-        break;
-    case IDC_START:
-        StartAction();
-        break;
+    case IDC_STOP: StopAction(); break;
+    case IDC_START: StartAction(); break;
     }
 }
 
@@ -161,8 +149,7 @@ static void OnHScroll(HWND dialog, HWND control, UINT code, int position)
 {
     static HWND slider;
     static bool sliderLooked;
-    if (control == CachedDlgItem(&slider, &sliderLooked, dialog, IDC_SPEED_SLIDER))
-        OnUpdateSpeedScroll(code, position);
+    if (control == CachedDlgItem(&slider, &sliderLooked, dialog, IDC_SPEED_SLIDER)) OnUpdateSpeedScroll(code, position);
 }
 
 static void OnVScroll(HWND dialog, HWND control, UINT code, int position)
@@ -187,12 +174,8 @@ static void OnVScroll(HWND dialog, HWND control, UINT code, int position)
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_INITDIALOG:
-        SetMainDialog(dialog);
-        return OnInitDialog(dialog, wParam, lParam);
-    case WM_CLOSE:
-        OnClose(dialog);
-        return FALSE;
+    case WM_INITDIALOG: SetMainDialog(dialog); return OnInitDialog(dialog, wParam, lParam);
+    case WM_CLOSE: OnClose(dialog); return FALSE;
     case WM_ENDSESSION:
         /* The session ends once this returns, and no WM_CLOSE comes: the
            settings are saved and the run stopped here. The saves delete the
@@ -201,18 +184,10 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
            handling, which agrees. */
         if (wParam) OnEndSession(dialog);
         return FALSE;
-    case WM_COMMAND:
-        OnCommand(dialog, LOWORD(wParam), (HWND)lParam, HIWORD(wParam));
-        return FALSE;
-    case WM_SYSCOMMAND:
-        OnSysCommand(dialog, wParam, (short)LOWORD(lParam), (short)HIWORD(lParam));
-        return FALSE;
-    case WM_HSCROLL:
-        OnHScroll(dialog, (HWND)lParam, LOWORD(wParam), (short)HIWORD(wParam));
-        return FALSE;
-    case WM_VSCROLL:
-        OnVScroll(dialog, (HWND)lParam, LOWORD(wParam), (short)HIWORD(wParam));
-        return FALSE;
+    case WM_COMMAND: OnCommand(dialog, LOWORD(wParam), (HWND)lParam, HIWORD(wParam)); return FALSE;
+    case WM_SYSCOMMAND: OnSysCommand(dialog, wParam, (short)LOWORD(lParam), (short)HIWORD(lParam)); return FALSE;
+    case WM_HSCROLL: OnHScroll(dialog, (HWND)lParam, LOWORD(wParam), (short)HIWORD(wParam)); return FALSE;
+    case WM_VSCROLL: OnVScroll(dialog, (HWND)lParam, LOWORD(wParam), (short)HIWORD(wParam)); return FALSE;
     }
     return FALSE;
 }

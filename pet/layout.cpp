@@ -9,7 +9,7 @@
 
 /* Captions naming what the next press does, Shift-JIS. */
 #define CAPTION_ARRANGE "\x83\x89\x83\x93\x83\x60\x83\x83\x81\x5B\x90\xAE\x97\xF1" /* ランチャー整列 */
-#define CAPTION_STACK "\xD7\xDD\xC1\xAC\xB0\x82\xF0\x8F\x64\x82\xCB\x82\xE9"      /* ﾗﾝﾁｬｰを重ねる */
+#define CAPTION_STACK "\xD7\xDD\xC1\xAC\xB0\x82\xF0\x8F\x64\x82\xCB\x82\xE9"       /* ﾗﾝﾁｬｰを重ねる */
 
 /* True until the first press: the template's caption names an arrange. */
 static bool ArrangeNext = true;

@@ -33,8 +33,7 @@ static HWND NextPetToClose(const PetWindowList& givenUp)
 /* Without a process handle the only sign of an exit is the window going. */
 static void WaitForWindowGone(HWND window, DWORD timeoutMs)
 {
-    for (DWORD waited = 0; IsWindow(window) && waited < timeoutMs; waited += PET_POLL_MS)
-        Sleep(PET_POLL_MS);
+    for (DWORD waited = 0; IsWindow(window) && waited < timeoutMs; waited += PET_POLL_MS) Sleep(PET_POLL_MS);
 }
 
 /* Asks one pet to exit and sees its process end. The process is opened before

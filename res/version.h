@@ -13,7 +13,7 @@
 
 #define KFF_STRINGIZE_(x) #x
 #define KFF_STRINGIZE(x) KFF_STRINGIZE_(x)
-#define KFF_VERSION_TEXT \
+#define KFF_VERSION_TEXT                                                                                               \
     KFF_STRINGIZE(KFF_VERSION_MAJOR) "." KFF_STRINGIZE(KFF_VERSION_MINOR) "." KFF_STRINGIZE(KFF_VERSION_PATCH)
 
 #endif

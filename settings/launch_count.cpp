@@ -42,13 +42,9 @@ void OnLaunchCountScroll(UINT code)
 {
     switch (code) {
     case SB_LINEUP:
-    case SB_PAGEUP:
-        SetLaunchCount(LaunchCount + 1);
-        break;
+    case SB_PAGEUP: SetLaunchCount(LaunchCount + 1); break;
     case SB_LINEDOWN:
-    case SB_PAGEDOWN:
-        SetLaunchCount(LaunchCount - 1);
-        break;
+    case SB_PAGEDOWN: SetLaunchCount(LaunchCount - 1); break;
     }
 }
 

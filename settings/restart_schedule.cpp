@@ -75,13 +75,9 @@ void OnRestartMinutesScroll(UINT code)
 {
     switch (code) {
     case SB_LINEUP:
-    case SB_PAGEUP:
-        SetRestartMinutes(RestartMinutes + 1);
-        break;
+    case SB_PAGEUP: SetRestartMinutes(RestartMinutes + 1); break;
     case SB_LINEDOWN:
-    case SB_PAGEDOWN:
-        SetRestartMinutes(RestartMinutes - 1);
-        break;
+    case SB_PAGEDOWN: SetRestartMinutes(RestartMinutes - 1); break;
     }
 }
 

@@ -198,8 +198,9 @@ static bool ReadSettingStruct(const char* key, void* data, UINT size)
 {
     if (!HaveSettingsFile()) return false;
     bool taken = TakeSettingsFile();
-    bool read = SettingsPathIsWide ? WideProfileCall(false, key, data, size)
-                                   : GetPrivateProfileStructA(SETTINGS_SECTION, key, data, size, SettingsFilePath()) == 1;
+    bool read = SettingsPathIsWide
+                    ? WideProfileCall(false, key, data, size)
+                    : GetPrivateProfileStructA(SETTINGS_SECTION, key, data, size, SettingsFilePath()) == 1;
     GiveBackSettingsFile(taken);
     return read;
 }

@@ -5,8 +5,8 @@
 #include "platform/platform.h"
 
 /* Keys, as Shift-JIS bytes. */
-#define KEY_POSITION_X "\x88\xCA\x92\x75X"                 /* 位置X */
-#define KEY_POSITION_Y "\x88\xCA\x92\x75Y"                 /* 位置Y */
+#define KEY_POSITION_X "\x88\xCA\x92\x75X"                     /* 位置X */
+#define KEY_POSITION_Y "\x88\xCA\x92\x75Y"                     /* 位置Y */
 #define KEY_RESTART_MINUTES "\x8B\x4E\x93\xAE\x8E\x9E\x8A\xD4" /* 起動時間 */
 #define KEY_RESTART_ENABLED "\x8D\xC4\x8B\x4E\x93\xAE"         /* 再起動 */
 #define KEY_UPDATE_SPEED "\x8D\x58\x90\x56\x91\xAC\x93\x78"    /* 更新速度 */

@@ -62,8 +62,7 @@ static void SetUpdateSpeed(int speed)
     LeaveCriticalSection(&UpdateSpeedLock);
 
     /* The thumb ends at the stored value whatever step the control took itself. */
-    SendMessageA(CachedDlgItem(&trackbar, &trackbarLooked, GetMainDialog(), IDC_SPEED_SLIDER), TBM_SETPOS, TRUE,
-                 speed);
+    SendMessageA(CachedDlgItem(&trackbar, &trackbarLooked, GetMainDialog(), IDC_SPEED_SLIDER), TBM_SETPOS, TRUE, speed);
 
     char text[UPDATE_INTERVAL_LABEL_SIZE];
     wsprintfA(text, UPDATE_INTERVAL_FORMAT, GetUpdateInterval());
@@ -83,25 +82,13 @@ static void ShowStoredSpeed(void)
 void OnUpdateSpeedScroll(UINT code, int position)
 {
     switch (code) {
-    case TB_LINEUP:
-        SetUpdateSpeed(GetUpdateSpeed() - UPDATE_SPEED_LINE);
-        break;
-    case TB_LINEDOWN:
-        SetUpdateSpeed(GetUpdateSpeed() + UPDATE_SPEED_LINE);
-        break;
-    case TB_PAGEUP:
-        SetUpdateSpeed(GetUpdateSpeed() - UPDATE_SPEED_PAGE);
-        break;
-    case TB_PAGEDOWN:
-        SetUpdateSpeed(GetUpdateSpeed() + UPDATE_SPEED_PAGE);
-        break;
+    case TB_LINEUP: SetUpdateSpeed(GetUpdateSpeed() - UPDATE_SPEED_LINE); break;
+    case TB_LINEDOWN: SetUpdateSpeed(GetUpdateSpeed() + UPDATE_SPEED_LINE); break;
+    case TB_PAGEUP: SetUpdateSpeed(GetUpdateSpeed() - UPDATE_SPEED_PAGE); break;
+    case TB_PAGEDOWN: SetUpdateSpeed(GetUpdateSpeed() + UPDATE_SPEED_PAGE); break;
     case TB_THUMBPOSITION:
-    case TB_THUMBTRACK:
-        SetUpdateSpeed(position);
-        break;
-    default:
-        ShowStoredSpeed();
-        break;
+    case TB_THUMBTRACK: SetUpdateSpeed(position); break;
+    default: ShowStoredSpeed(); break;
     }
 }
 

@@ -33,28 +33,38 @@ const RECT DIALOG_NEAR_BOTTOM = {100, 700, 400, 850};
 const ArrangementCase ARRANGEMENT_CASES[] = {
     {"no window", 0, 768, DIALOG, 0, {}},
     {"one window at the dialog's top-right corner", 1, 768, DIALOG, 1, {{0, 400, 200}}},
-    {"a column fills downwards, then the next starts at the start row", 5, 768, DIALOG, 5,
+    {"a column fills downwards, then the next starts at the start row",
+     5,
+     768,
+     DIALOG,
+     5,
      {{0, 400, 200}, {1, 400, 360}, {2, 400, 520}, {3, 590, 200}, {4, 590, 360}}},
     /* Start row pulled up to 768 - 160 = 608: one window per column, one row going right. */
     {"dialog near the screen bottom", 3, 768, DIALOG_NEAR_BOTTOM, 3, {{0, 400, 608}, {1, 590, 608}, {2, 780, 608}}},
     {"dialog below the screen", 2, 768, {100, 900, 400, 1050}, 2, {{0, 400, 608}, {1, 590, 608}}},
-    {"start row exactly one pitch above the bottom is kept", 2, 768, {100, 608, 400, 758}, 2,
+    {"start row exactly one pitch above the bottom is kept",
+     2,
+     768,
+     {100, 608, 400, 758},
+     2,
      {{0, 400, 608}, {1, 590, 608}}},
     /* Every second pass is a column change, so the bound moves 500 windows. */
-    {"near the bottom, more windows than the bound allows", 600, 768, DIALOG_NEAR_BOTTOM, 500,
+    {"near the bottom, more windows than the bound allows",
+     600,
+     768,
+     DIALOG_NEAR_BOTTOM,
+     500,
      {{0, 400, 608}, {499, 400 + 499 * 190, 608}}},
     /* Columns of 4 take 5 passes each: 200 columns, 800 windows. */
-    {"768 high, dialog at the top, more than 800 windows", 900, 768, DIALOG_AT_TOP, 800,
-     {{0, 400, 0},
-      {1, 400, 160},
-      {2, 400, 320},
-      {3, 400, 480},
-      {4, 590, 0},
-      {799, 400 + 199 * 190, 480}}},
+    {"768 high, dialog at the top, more than 800 windows",
+     900,
+     768,
+     DIALOG_AT_TOP,
+     800,
+     {{0, 400, 0}, {1, 400, 160}, {2, 400, 320}, {3, 400, 480}, {4, 590, 0}, {799, 400 + 199 * 190, 480}}},
     {"768 high, dialog at the top, exactly 800 windows", 800, 768, DIALOG_AT_TOP, 800, {{799, 400 + 199 * 190, 480}}},
     /* A top edge above the screen is used as it is; (768 + 50) / 160 gives 5 rows. */
-    {"dialog partly above the screen", 6, 768, {100, -50, 400, 100}, 6,
-     {{0, 400, -50}, {4, 400, 590}, {5, 590, -50}}},
+    {"dialog partly above the screen", 6, 768, {100, -50, 400, 100}, 6, {{0, 400, -50}, {4, 400, 590}, {5, 590, -50}}},
     {"dialog past the right edge is not clamped", 2, 768, {1900, 0, 2200, 150}, 2, {{0, 2200, 0}, {1, 2200, 160}}},
     /* Below one pitch of screen the start row goes negative and each column holds one. */
     {"screen lower than one row", 2, 100, DIALOG_AT_TOP, 2, {{0, 400, -60}, {1, 590, -60}}},
@@ -135,8 +145,8 @@ protected:
     static std::string MoveLine(HWND window, int x, int y, int w, int h)
     {
         char buf[128];
-        std::snprintf(buf, sizeof buf, "SetWindowPos clasdesktop#%lx %d %d %d %d 0x%04X", (unsigned long)(uintptr_t)window,
-                      x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+        std::snprintf(buf, sizeof buf, "SetWindowPos clasdesktop#%lx %d %d %d %d 0x%04X",
+                      (unsigned long)(uintptr_t)window, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
         return buf;
     }
     /* The pet's own thread applies the move; true once it has. */
@@ -211,8 +221,7 @@ int HeldPetMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     wc.hInstance = instance;
     wc.lpszClassName = "clasdesktop";
     RegisterClassA(&wc);
-    CreateWindowExA(0, "clasdesktop", "kelopet", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, NULL, NULL, instance,
-                    NULL);
+    CreateWindowExA(0, "clasdesktop", "kelopet", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, NULL, NULL, instance, NULL);
     HeldPetShown = true;
     while (HeldPetHeld) Sleep(10);
     MSG msg;
@@ -249,8 +258,8 @@ TEST_F(LayoutDialogTest, AHungPetsMoveWaitsUntilItRecovers)
     GetWindowRect(hung, &now);
     EXPECT_TRUE(now.left == hungBefore.left && now.top == hungBefore.top) << "the hung pet stays while it hangs";
     HeldPetHeld = false;
-    EXPECT_TRUE(MovesTo(hung, RECT{dialogRect.right, dialogRect.top + 160, dialogRect.right + w,
-                                   dialogRect.top + 160 + h}))
+    EXPECT_TRUE(
+        MovesTo(hung, RECT{dialogRect.right, dialogRect.top + 160, dialogRect.right + w, dialogRect.top + 160 + h}))
         << "and moves once it recovers";
 }
 

@@ -7,10 +7,15 @@
 
 namespace {
 
-const std::vector<std::string> kSequenceCalls = {
-    "GetPrivateProfileStructA", "WritePrivateProfileStructA", "SendMessageA dialog", "SendMessageA ctl",
-    "SetWindowTextA",           "EndDialog",                  "MoveWindow dialog",   "DrawMenuBar",
-    "EnableMenuItem"};
+const std::vector<std::string> kSequenceCalls = {"GetPrivateProfileStructA",
+                                                 "WritePrivateProfileStructA",
+                                                 "SendMessageA dialog",
+                                                 "SendMessageA ctl",
+                                                 "SetWindowTextA",
+                                                 "EndDialog",
+                                                 "MoveWindow dialog",
+                                                 "DrawMenuBar",
+                                                 "EnableMenuItem"};
 
 class MainDialogTest : public ToolTest {
 protected:
@@ -63,24 +68,24 @@ TEST_F(MainDialogTest, StartUpSequenceRunsInOrderBeforeTheDialogShows)
 /* The saves as both ends record them: the box asked first, then the six
    writes in the start-up's order. */
 const std::vector<std::string> kSaves = {
-        "SendMessageA ctl1011 BM_GETCHECK 0 0",
-        "WritePrivateProfileStructA Pellimora 88CA927558 4",
-        "WritePrivateProfileStructA Pellimora 88CA927559 4",
-        "WritePrivateProfileStructA Pellimora 8B4E93AE8E9E8AD4 4",
-        "WritePrivateProfileStructA Pellimora 8DC48B4E93AE 4",
-        "WritePrivateProfileStructA Pellimora 8D58905691AC9378 4",
-        "WritePrivateProfileStructA Pellimora 8B4E93AE8CC29094 4",
+    "SendMessageA ctl1011 BM_GETCHECK 0 0",
+    "WritePrivateProfileStructA Pellimora 88CA927558 4",
+    "WritePrivateProfileStructA Pellimora 88CA927559 4",
+    "WritePrivateProfileStructA Pellimora 8B4E93AE8E9E8AD4 4",
+    "WritePrivateProfileStructA Pellimora 8DC48B4E93AE 4",
+    "WritePrivateProfileStructA Pellimora 8D58905691AC9378 4",
+    "WritePrivateProfileStructA Pellimora 8B4E93AE8CC29094 4",
 };
 /* The Stop command, sent, with its run controls refreshed. */
 const std::vector<std::string> kStop = {
-        "SendMessageA dialog WM_COMMAND 1004 0",
-        "EnableMenuItem 1005 0x0",
-        "EnableMenuItem 1004 0x1",
+    "SendMessageA dialog WM_COMMAND 1004 0",
+    "EnableMenuItem 1005 0x0",
+    "EnableMenuItem 1004 0x1",
 };
 /* A menu the dialog has open is cancelled before the dialog ends. */
 const std::vector<std::string> kEnd = {
-        "SendMessageA dialog 0x001F 0 0",
-        "EndDialog 0",
+    "SendMessageA dialog 0x001F 0 0",
+    "EndDialog 0",
 };
 std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts)
 {
@@ -149,8 +154,7 @@ TEST_F(MainDialogTest, SessionEndSavesFirstThenStops)
     hostctl::StartRecording();
     SendMessageA(dialog, WM_ENDSESSION, TRUE, 0);
     std::vector<std::string> lines = hostctl::StopRecording();
-    EXPECT_EQ(Only(lines, kSequenceCalls),
-              Joined({{"SendMessageA dialog WM_ENDSESSION 1 0"}, kSaves, kStop, kEnd}));
+    EXPECT_EQ(Only(lines, kSequenceCalls), Joined({{"SendMessageA dialog WM_ENDSESSION 1 0"}, kSaves, kStop, kEnd}));
     ExpectWritesHeldWithoutSends(lines);
     EXPECT_EQ(hostctl::WaitForProgramExit(), 0);
     dialog = nullptr;

@@ -18,8 +18,8 @@ struct CloseCase {
     const char* option; /* stand-in option set to 1, or null */
     Fault fault;
     int pets;
-    size_t left;            /* pet windows, and live pet processes, afterwards */
-    uint64_t minElapsedMs;  /* simulated time CloseAllPets at least takes */
+    size_t left;           /* pet windows, and live pet processes, afterwards */
+    uint64_t minElapsedMs; /* simulated time CloseAllPets at least takes */
     Hang hang;
 };
 
@@ -125,8 +125,9 @@ TEST_F(PetTest, EachPetIsOpenedWithAllAccessBeforeItIsAsked)
         if (line.compare(0, 12, "OpenProcess ") == 0) steps.push_back(line);
         if (line.find(" WM_COMMAND 105 0") != std::string::npos) steps.push_back("exit command");
     }
-    EXPECT_EQ((std::vector<std::string>{"OpenProcess 0x1F0FFF", "exit command", "OpenProcess 0x1F0FFF", "exit command"}),
-              steps);
+    EXPECT_EQ(
+        (std::vector<std::string>{"OpenProcess 0x1F0FFF", "exit command", "OpenProcess 0x1F0FFF", "exit command"}),
+        steps);
 }
 
 TEST_F(PetTest, APetLeftAloneDoesNotKeepTheOthers)

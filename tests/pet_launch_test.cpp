@@ -12,10 +12,7 @@ struct CountCase {
 };
 
 const CountCase COUNT_CASES[] = {
-    {"zero starts one", 0, 1},
-    {"negative starts one", -5, 1},
-    {"most negative starts one", INT_MIN, 1},
-    {"one", 1, 1},
+    {"zero starts one", 0, 1}, {"negative starts one", -5, 1}, {"most negative starts one", INT_MIN, 1}, {"one", 1, 1},
     {"three", 3, 3},
 };
 

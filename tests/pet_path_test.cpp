@@ -28,7 +28,8 @@ const PathCase PATH_CASES[] = {
     {"key can't be opened or created", KEY_REFUSED, 0, "", "kelopet.exe"},
     {"empty string", VALUE, REG_SZ, std::string(1, '\0'), "kelopet.exe"},
     {"no bytes at all", VALUE, REG_SZ, "", "kelopet.exe"},
-    {"not expanded", VALUE, REG_EXPAND_SZ, std::string("%ProgramFiles%\\Kelo\\", 21), "%ProgramFiles%\\Kelo\\kelopet.exe"},
+    {"not expanded", VALUE, REG_EXPAND_SZ, std::string("%ProgramFiles%\\Kelo\\", 21),
+     "%ProgramFiles%\\Kelo\\kelopet.exe"},
     /* Stored without its zero: terminated after the last byte read, never beyond. */
     {"unterminated", VALUE, REG_SZ, "D:\\Pets\\", "D:\\Pets\\kelopet.exe"},
     {"bytes after the zero are ignored", VALUE, REG_SZ, std::string("D:\\A\\\0junk", 10), "D:\\A\\kelopet.exe"},
@@ -49,7 +50,10 @@ const PathCase PATH_CASES[] = {
 };
 
 /* Names the row in the test's name. */
-void PrintTo(const PathCase& c, std::ostream* out) { *out << c.row; }
+void PrintTo(const PathCase& c, std::ostream* out)
+{
+    *out << c.row;
+}
 
 /* One test per row: the path is computed once per process, and ctest runs
    each test in a process of its own. */

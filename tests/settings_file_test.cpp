@@ -172,7 +172,7 @@ TEST_F(SettingsFileTest, ValuesRoundTrip)
 
 TEST_F(SettingsFileTest, KeysAreKeptApart)
 {
-    const char* keys[] = {KEY_POSITION_X,  KEY_POSITION_Y,   KEY_RESTART_MINUTES,
+    const char* keys[] = {KEY_POSITION_X,      KEY_POSITION_Y,   KEY_RESTART_MINUTES,
                           KEY_RESTART_ENABLED, KEY_UPDATE_SPEED, KEY_LAUNCH_COUNT};
     for (int i = 0; i < 6; ++i) WriteSetting(keys[i], 100 + i);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(ReadSetting(keys[i], -5), 100 + i) << i;

@@ -190,7 +190,8 @@ void ShiftThenStop(void* p)
     SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
     probe->heldAfterStop = IsFastForwardRunning();
     HWND dialog = GetMainDialog();
-    probe->idleShown = hostctl::Enabled(GetDlgItem(dialog, IDC_START)) && !hostctl::Enabled(GetDlgItem(dialog, IDC_STOP));
+    probe->idleShown =
+        hostctl::Enabled(GetDlgItem(dialog, IDC_START)) && !hostctl::Enabled(GetDlgItem(dialog, IDC_STOP));
 }
 
 const char* const kAskBox = "SendMessageTimeoutA ctl1011 BM_GETCHECK";
@@ -225,8 +226,14 @@ public:
         Close();
     }
 };
-TEST_F(StopAsThePeriodRunsOut, WithTheBoxClear) { Run(0); }
-TEST_F(StopAsThePeriodRunsOut, WithTheBoxTickedTheStopWins) { Run(1); }
+TEST_F(StopAsThePeriodRunsOut, WithTheBoxClear)
+{
+    Run(0);
+}
+TEST_F(StopAsThePeriodRunsOut, WithTheBoxTickedTheStopWins)
+{
+    Run(1);
+}
 
 // The dialog thread is busy (it handles nothing) from before the period runs
 // out: the worker's question goes unanswered, counts as a clear box, and the

@@ -252,7 +252,7 @@ struct Clock {
     double speed = 1.0; /* simulated milliseconds per real one */
     double simBaseMs = 0.0;
     std::chrono::steady_clock::time_point realBase = std::chrono::steady_clock::now();
-    int64_t calendarShift = 0;   /* seconds added to what time() answers */
+    int64_t calendarShift = 0;       /* seconds added to what time() answers */
     std::vector<int> periodRequests; /* +n for timeBeginPeriod(n), -n for timeEndPeriod(n) */
 };
 extern Clock g_clock;

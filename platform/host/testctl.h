@@ -87,16 +87,16 @@ int ProgramHandleCount();
 
 /* ---- user input: each goes through the window's thread like real input --- */
 
-void Click(HWND button);                          /* refused when WS_DISABLED */
+void Click(HWND button); /* refused when WS_DISABLED */
 void ScrollTrackbar(HWND trackbar, int code, int position = 0);
-void ScrollBarArrow(HWND scrollBar, int code);   /* a vertical scroll bar's SB_ code */
-void PickSystemMenu(HWND window, UINT id);        /* refused when grayed or disabled */
+void ScrollBarArrow(HWND scrollBar, int code); /* a vertical scroll bar's SB_ code */
+void PickSystemMenu(HWND window, UINT id);     /* refused when grayed or disabled */
 /* Alt+Space: the system menu opens, and its loop keeps the window's thread
    until Escape or WM_CANCELMODE ends it. */
 void OpenSystemMenu(HWND window);
-bool InMenu(HWND window); /* the window's thread is in a menu's loop */
-void PressEscape(HWND dialog);                    /* WM_COMMAND IDCANCEL, as the dialog manager makes it */
-void CloseByUser(HWND window);                    /* the caption's close box: WM_SYSCOMMAND SC_CLOSE */
+bool InMenu(HWND window);      /* the window's thread is in a menu's loop */
+void PressEscape(HWND dialog); /* WM_COMMAND IDCANCEL, as the dialog manager makes it */
+void CloseByUser(HWND window); /* the caption's close box: WM_SYSCOMMAND SC_CLOSE */
 /* Runs fn on the window's thread and waits for it (a synchronous poke). */
 void RunOnWindowThread(HWND window, void (*fn)(void*), void* arg);
 std::string Text(HWND window);
@@ -110,14 +110,14 @@ int PendingSends(HWND window);
    starts main. A bare name is looked for in the folder "C:\\Work\\". */
 void RegisterProgram(const char* exePath, ProgramMain main);
 std::vector<DWORD> LiveProcesses(); /* processes CreateProcessA started, still alive */
-void KillProcess(DWORD pid);         /* as a task manager would */
-int ProcessesStarted();              /* CreateProcessA successes since Reset */
+void KillProcess(DWORD pid);        /* as a task manager would */
+int ProcessesStarted();             /* CreateProcessA successes since Reset */
 
 /* ---- registry (HKEY_CURRENT_USER; paths like "Software\\Vendor\\App") --- */
 
 bool RegistryKeyExists(const std::string& path);
 int RegistryValueCount(const std::string& path); /* -1 when the key is missing */
-int OpenRegistryKeys();                           /* key handles not yet closed */
+int OpenRegistryKeys();                          /* key handles not yet closed */
 /* Each creates the key as needed. A string is stored with its terminating zero;
    SetRegistryValue stores exactly the bytes given. */
 void SetRegistryString(const std::string& path, const char* name, const std::string& text);

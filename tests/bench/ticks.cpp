@@ -46,7 +46,10 @@ struct Options {
     std::vector<int> positions;
 };
 
-const char* PlatformName() { return OnWine() ? "wine" : "host"; }
+const char* PlatformName()
+{
+    return OnWine() ? "wine" : "host";
+}
 
 double Median(std::vector<double> v)
 {
@@ -168,13 +171,12 @@ void Position(const Options& o, const std::vector<HWND>& pets, double handling, 
            "ideal_per_s=%.2f ratio=%.3f ratio_bare=%.3f bare_ms=%.3f vs_bare=%.4f vs_bare_min=%.4f "
            "vs_bare_max=%.4f rounds=%d window_ticks=%d cpu_us_per_tick=%.1f cpu_us_per_tick_over_idle=%.1f\n",
            PlatformName(), o.pets, position, interval, handling, achievedMs, achieved, ideal, achieved / ideal,
-           achieved / (1000.0 / interval), Median(bare), vsBareMedian,
-           *std::min_element(vsBare.begin(), vsBare.end()), *std::max_element(vsBare.begin(), vsBare.end()),
-           o.rounds, ticks, cpuMs * 1000.0 / (double)toolTicks,
+           achieved / (1000.0 / interval), Median(bare), vsBareMedian, *std::min_element(vsBare.begin(), vsBare.end()),
+           *std::max_element(vsBare.begin(), vsBare.end()), o.rounds, ticks, cpuMs * 1000.0 / (double)toolTicks,
            (cpuMs - idleCpuPerS * windowsMs / 1000.0) * 1000.0 / (double)toolTicks);
     char floor[160];
-    snprintf(floor, sizeof floor, "%d pets at slider %d: tool / bare loop, median of %d rounds, at least %.2f",
-             o.pets, position, o.rounds, VS_BARE_FLOOR);
+    snprintf(floor, sizeof floor, "%d pets at slider %d: tool / bare loop, median of %d rounds, at least %.2f", o.pets,
+             position, o.rounds, VS_BARE_FLOOR);
     bool kept = vsBareMedian >= VS_BARE_FLOOR;
     printf("%s  %s: %.4f\n", kept ? "PASS" : "FAIL", floor, vsBareMedian);
     if (!kept) Failure(floor, "at least " + Shown(VS_BARE_FLOOR), Shown(vsBareMedian));

@@ -39,11 +39,13 @@ void HoldForShot(const std::string& dir, RECT r)
     fprintf(f, "%ld %ld %ld %ld\n", (long)r.left, (long)r.top, (long)(r.right - r.left), (long)(r.bottom - r.top));
     fclose(f);
     rename(temp.c_str(), ready.c_str());
-    WaitFor([&release] {
-        FILE* done = fopen(release.c_str(), "r");
-        if (done) fclose(done);
-        return done != nullptr;
-    }, 60000);
+    WaitFor(
+        [&release] {
+            FILE* done = fopen(release.c_str(), "r");
+            if (done) fclose(done);
+            return done != nullptr;
+        },
+        60000);
 }
 
 /* The rectangle around the dialog and its pets, a little wider. */

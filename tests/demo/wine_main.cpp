@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     BeginWineRow("Demo.Run", 1);
     bool read = Demo(argc - 3, argv + 3);
     EndWineRow();
-    if (!read) printf("usage: demo_run.exe APP_EXE PET_EXE [--hold DIR] [--pets 1-100] [--speed 0-1000] [--seconds S]\n");
+    if (!read)
+        printf("usage: demo_run.exe APP_EXE PET_EXE [--hold DIR] [--pets 1-100] [--speed 0-1000] [--seconds S]\n");
     return read && WineFailures() == 0 ? 0 : 1;
 }

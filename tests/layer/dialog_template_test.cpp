@@ -36,14 +36,24 @@ std::vector<Row> Rows()
     Bytes buttons = DialogHeader(DIALOG_STYLE, 2, 0, 0, 200, 100, "Main");
     DialogItem(buttons, WS_VISIBLE | WS_TABSTOP, 7, 8, 50, 14, 10, 0x0080, nullptr, "Start");
     DialogItem(buttons, WS_VISIBLE, 60, 8, 40, 10, 11, 0x0082, nullptr, "label");
-    rows.push_back({"ordinal classes 0x0080 and 0x0082 name Button and Static", buttons, true, "Main", 200, 100,
+    rows.push_back({"ordinal classes 0x0080 and 0x0082 name Button and Static",
+                    buttons,
+                    true,
+                    "Main",
+                    200,
+                    100,
                     {{"Button", "Start", 10, 7, 8, 50, 14}, {"Static", "label", 11, 60, 8, 40, 10}}});
 
     // Creation data after the first item: the reader skips it and realigns.
     Bytes extra = DialogHeader(DIALOG_STYLE, 2, 10, 20, 120, 60, "X");
     DialogItem(extra, WS_VISIBLE, -5, 3, 12, 40, 12, 0x0084, nullptr, "", 6);
     DialogItem(extra, WS_VISIBLE, 30, 3, 80, 15, 13, 0, "msctls_trackbar32", "");
-    rows.push_back({"a scroll bar (0x0084) with creation data, then a class by name", extra, true, "X", 120, 60,
+    rows.push_back({"a scroll bar (0x0084) with creation data, then a class by name",
+                    extra,
+                    true,
+                    "X",
+                    120,
+                    60,
                     {{"ScrollBar", "", 12, -5, 3, 12, 40}, {"msctls_trackbar32", "", 13, 30, 3, 80, 15}}});
 
     // No DS_SETFONT: no font fields between the caption and the first item.

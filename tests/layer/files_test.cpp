@@ -11,7 +11,10 @@
 
 namespace {
 
-std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string Wide(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
 
 TEST(FilesTest, WriteReadFoldersAndClosedHandles)
 {

@@ -273,8 +273,8 @@ DWORD WINAPI MenuOwnerThread(LPVOID arg)
     wc.lpfnWndProc = CountingProc;
     wc.lpszClassName = "MenuOwner";
     RegisterClassA(&wc);
-    *window = CreateWindowExA(0, "MenuOwner", "menu owner", WS_CAPTION | WS_SYSMENU, 0, 0, 50, 50, NULL, NULL,
-                              NULL, NULL);
+    *window =
+        CreateWindowExA(0, "MenuOwner", "menu owner", WS_CAPTION | WS_SYSMENU, 0, 0, 50, 50, NULL, NULL, NULL, NULL);
     MSG m;
     while (GetMessageA(&m, NULL, 0, 0)) DispatchMessageA(&m);
     return 0;

@@ -40,10 +40,7 @@ protected:
         }
         return names;
     }
-    void Put(const std::string& text) const
-    {
-        std::ofstream(file, std::ios::binary) << text;
-    }
+    void Put(const std::string& text) const { std::ofstream(file, std::ios::binary) << text; }
     std::string Get() const
     {
         std::ifstream in(file, std::ios::binary);
@@ -66,10 +63,8 @@ TEST_F(ProfileTest, WritesHexOfTheBytesAndTheirSum)
         int32_t value;
         const char* text;
     } rows[] = {
-        {0x12345678, "7856341214"},
-        {-1, "FFFFFFFFFC"},
-        {0, "0000000000"},
-        {333, "4D0100004E"}, /* 0x14D: 4D 01 00 00, sum 4E */
+        {0x12345678, "7856341214"}, {-1, "FFFFFFFFFC"},
+        {0, "0000000000"},          {333, "4D0100004E"}, /* 0x14D: 4D 01 00 00, sum 4E */
         {INT32_MIN, "0000008080"},
     };
     for (const Row& row : rows) {
@@ -114,28 +109,30 @@ TEST_F(ProfileTest, ReadsOrRejectsFileTexts)
         std::string text;
         bool ok;
         int32_t value;
-    } good[] = {
-        {"plain", "[Section]\r\nK=7856341214\r\n", true, 0x12345678},
-        {"lowercase hex", "[Section]\r\nK=fffffffffc\r\n", true, -1},
-        {"LF line ends, no final end", "[Section]\nK=7856341214", true, 0x12345678},
-        {"spaces around the names and value", " [ Section ] \r\n K = 7856341214 \r\n", true, 0x12345678},
-        {"section and key in other case", "[SECTION]\r\nk=7856341214\r\n", true, 0x12345678},
-        {"first of two equal keys", "[Section]\r\nK=7856341214\r\nK=0000000000\r\n", true, 0x12345678},
-    }, bad[] = {
-        {"empty file", "", false, 0},
-        {"no section", "K=7856341214\r\n", false, 0},
-        {"key in another section", "[Other]\r\nK=7856341214\r\n[Section]\r\n", false, 0},
-        {"no key", "[Section]\r\nL=7856341214\r\n", false, 0},
-        {"key without a value", "[Section]\r\nK\r\n", false, 0},
-        {"commented out", "[Section]\r\n;K=7856341214\r\n", false, 0},
-        {"2-byte block", "[Section]\r\nK=010001\r\n", false, 0},
-        {"8-byte block", "[Section]\r\nK=785634120000000014\r\n", false, 0},
-        {"one digit short", "[Section]\r\nK=785634121\r\n", false, 0},
-        {"bad checksum", "[Section]\r\nK=7856341215\r\n", false, 0},
-        {"not hex", "[Section]\r\nK=78563412G4\r\n", false, 0},
-        {"empty value", "[Section]\r\nK=\r\n", false, 0},
-        {"random bytes", random, false, 0},
-    };
+    } good[] =
+        {
+            {"plain", "[Section]\r\nK=7856341214\r\n", true, 0x12345678},
+            {"lowercase hex", "[Section]\r\nK=fffffffffc\r\n", true, -1},
+            {"LF line ends, no final end", "[Section]\nK=7856341214", true, 0x12345678},
+            {"spaces around the names and value", " [ Section ] \r\n K = 7856341214 \r\n", true, 0x12345678},
+            {"section and key in other case", "[SECTION]\r\nk=7856341214\r\n", true, 0x12345678},
+            {"first of two equal keys", "[Section]\r\nK=7856341214\r\nK=0000000000\r\n", true, 0x12345678},
+        },
+      bad[] = {
+          {"empty file", "", false, 0},
+          {"no section", "K=7856341214\r\n", false, 0},
+          {"key in another section", "[Other]\r\nK=7856341214\r\n[Section]\r\n", false, 0},
+          {"no key", "[Section]\r\nL=7856341214\r\n", false, 0},
+          {"key without a value", "[Section]\r\nK\r\n", false, 0},
+          {"commented out", "[Section]\r\n;K=7856341214\r\n", false, 0},
+          {"2-byte block", "[Section]\r\nK=010001\r\n", false, 0},
+          {"8-byte block", "[Section]\r\nK=785634120000000014\r\n", false, 0},
+          {"one digit short", "[Section]\r\nK=785634121\r\n", false, 0},
+          {"bad checksum", "[Section]\r\nK=7856341215\r\n", false, 0},
+          {"not hex", "[Section]\r\nK=78563412G4\r\n", false, 0},
+          {"empty value", "[Section]\r\nK=\r\n", false, 0},
+          {"random bytes", random, false, 0},
+      };
     std::vector<Row> all(std::begin(good), std::end(good));
     all.insert(all.end(), std::begin(bad), std::end(bad));
     for (const Row& row : all) {
@@ -171,11 +168,10 @@ TEST_F(ProfileTest, ShiftJisTrailBytesKeepTheirCase)
 TEST_F(ProfileTest, WriteAddsSectionsAndKeysAndKeepsOtherLines)
 {
     Put("; notes\r\n[Other]\r\nK=0000000000\r\n\r\n[Section]\r\nA=0100000001\r\n\r\n[Last]\r\nZ=1\r\n");
-    ASSERT_EQ(Write("B", 2), 1);         /* after the section's last key, before the blank line */
+    ASSERT_EQ(Write("B", 2), 1);        /* after the section's last key, before the blank line */
     ASSERT_EQ(Write("K", 3, "New"), 1); /* a new section at the end */
-    EXPECT_EQ(Get(),
-              "; notes\r\n[Other]\r\nK=0000000000\r\n\r\n[Section]\r\nA=0100000001\r\nB=0200000002\r\n\r\n"
-              "[Last]\r\nZ=1\r\n[New]\r\nK=0300000003\r\n");
+    EXPECT_EQ(Get(), "; notes\r\n[Other]\r\nK=0000000000\r\n\r\n[Section]\r\nA=0100000001\r\nB=0200000002\r\n\r\n"
+                     "[Last]\r\nZ=1\r\n[New]\r\nK=0300000003\r\n");
 }
 
 TEST_F(ProfileTest, WriteFailsWhereTheFileCannotBe)
@@ -225,13 +221,15 @@ TEST_F(ProfileTest, WidePathReachesWhatTheAnsiPathCantName)
     hostctl::SetModuleFileName((folder + "/prog.exe").c_str());
     char ansi[512];
     DWORD n = GetModuleFileNameA(NULL, ansi, sizeof ansi);
-    EXPECT_EQ(std::string(ansi, n), dir + "/?" "?/prog.exe");
+    EXPECT_EQ(std::string(ansi, n), dir + "/?"
+                                          "?/prog.exe");
     WCHAR wide[512];
     n = GetModuleFileNameW(NULL, wide, 512);
     ASSERT_GT(n, 2u);
     EXPECT_EQ(wide[n - 10], (WCHAR)0xAD6C) << "구, the folder's last character";
 
-    std::string ansiFile = dir + "/?" "?/prog.dat";
+    std::string ansiFile = dir + "/?"
+                                 "?/prog.dat";
     int32_t value = 7;
     EXPECT_FALSE(WritePrivateProfileStructA("Section", "\x8B\x4E", &value, 4, ansiFile.c_str()));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_NAME);

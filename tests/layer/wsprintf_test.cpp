@@ -14,9 +14,9 @@ TEST(HostStringsTest, WsprintfFormats)
         int value;
         const char* expected;
     } rows[] = {
-        {"%d \x8C\xC2", 100, "100 \x8C\xC2"},                 /* "%d 個" */
+        {"%d \x8C\xC2", 100, "100 \x8C\xC2"},             /* "%d 個" */
         {"%d ms / \x89\xF1", 1006, "1006 ms / \x89\xF1"}, /* "%d ms / 回" */
-        {"%d \x95\xAA", -7, "-7 \x95\xAA"},                   /* "%d 分" */
+        {"%d \x95\xAA", -7, "-7 \x95\xAA"},               /* "%d 分" */
         {"%5d|%-5d|%05d", 42, "   42|42   |00042"},
         {"%x %X %#x %u %%", 255, "ff FF 0xff 255 %"},
         {"%ld %hd %i", 3, "3 3 3"},

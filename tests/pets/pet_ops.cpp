@@ -44,11 +44,13 @@ void LaunchAndClose(int count, const char* option)
     Check("the path", StandInFolder() + "kelopet.exe", std::string(PetExecutablePath()));
     LaunchPets(count);
     PetWindowList pets;
-    WaitFor([&] {
-        pets.clear();
-        CollectPetWindows(&pets);
-        return (int)pets.size() >= count;
-    }, 20000);
+    WaitFor(
+        [&] {
+            pets.clear();
+            CollectPetWindows(&pets);
+            return (int)pets.size() >= count;
+        },
+        20000);
     Pass(500); /* one too many would show up now */
     pets.clear();
     CollectPetWindows(&pets);
@@ -86,9 +88,18 @@ void LaunchAndClose(int count, const char* option)
     }
 }
 
-void Launch() { LaunchAndClose(3, nullptr); }
-void Deaf() { LaunchAndClose(1, KELOPET_IGNORE_EXIT); }
-void Hung() { LaunchAndClose(1, KELOPET_HANG_IN_PAINT); }
+void Launch()
+{
+    LaunchAndClose(3, nullptr);
+}
+void Deaf()
+{
+    LaunchAndClose(1, KELOPET_IGNORE_EXIT);
+}
+void Hung()
+{
+    LaunchAndClose(1, KELOPET_HANG_IN_PAINT);
+}
 
 } // namespace
 

@@ -106,7 +106,7 @@ void CountToolCpuFromHere();
 
 /* ---- input, each delivered through the dialog's thread as a user's is ---- */
 
-void Press(int id);                         /* a click; refused while WS_DISABLED */
+void Press(int id); /* a click; refused while WS_DISABLED */
 /* A system-menu entry chosen as a user does, through the opened menu; a
    greyed entry can't be chosen. Under Wine it needs UseMenuProbe. */
 void PickMenu(UINT id);
@@ -149,8 +149,8 @@ struct MenuItem {
 std::vector<MenuItem> SystemMenu();
 std::vector<MenuItem> SystemMenuPopup();
 std::vector<MenuItem> PlatformSystemMenu();
-bool Checked(int id);      /* BM_GETCHECK answers BST_CHECKED */
-int SliderPos();           /* TBM_GETPOS */
+bool Checked(int id);       /* BM_GETCHECK answers BST_CHECKED */
+int SliderPos();            /* TBM_GETPOS */
 long Ask(int id, UINT msg); /* a control's answer to a query message, -1 when none */
 RECT DialogRect();
 void MoveDialog(int x, int y);
@@ -159,12 +159,12 @@ void MoveDialog(int x, int y);
 
 /* One window as another program sees it. */
 struct WindowFacts {
-    int id;          /* GetDlgCtrlID */
-    std::string cls; /* GetClassNameA */
+    int id;           /* GetDlgCtrlID */
+    std::string cls;  /* GetClassNameA */
     std::string text; /* code page 932 */
     DWORD style, exStyle;
-    RECT rect;    /* the dialog: its client area; a child: in the dialog's client coordinates */
-    bool byId;    /* a child: GetDlgItem(dialog, id) gives this window */
+    RECT rect; /* the dialog: its client area; a child: in the dialog's client coordinates */
+    bool byId; /* a child: GetDlgItem(dialog, id) gives this window */
 };
 WindowFacts DialogFacts();
 std::vector<WindowFacts> DialogChildren(); /* in creation order */
@@ -179,7 +179,7 @@ std::string TestData(const char* name);
 
 /* ---- pets ----------------------------------------------------------------- */
 
-int PetProcesses();        /* live processes of the pet program, windows or not */
+int PetProcesses(); /* live processes of the pet program, windows or not */
 /* Pet processes started since the row began, by the tool or by hand, alive
    or not: the layer's count on the host, the stand-in's own start marks
    under Wine. */

@@ -22,7 +22,10 @@ void StoreAll(const SixKeys& k)
     StoreSetting(SJIS_KEY_LAUNCH_COUNT, k.count);
 }
 
-bool Running() { return !Enabled(ID_START); }
+bool Running()
+{
+    return !Enabled(ID_START);
+}
 
 std::string RectText(const RECT& r)
 {
@@ -105,9 +108,15 @@ void PressKeyOn(HWND control, UINT vk)
     PostMessageA(control, WM_KEYDOWN, vk, 1);
     PostMessageA(control, WM_KEYUP, vk, (LPARAM)0xC0000001u);
 }
-void PressKey(int id, UINT vk) { PressKeyOn(Control(id), vk); }
+void PressKey(int id, UINT vk)
+{
+    PressKeyOn(Control(id), vk);
+}
 
-DWORD Style(int id) { return (DWORD)GetWindowLongA(Control(id), GWL_STYLE); }
+DWORD Style(int id)
+{
+    return (DWORD)GetWindowLongA(Control(id), GWL_STYLE);
+}
 
 /* The tool keeps its settings in code page 932; the file is reached by its
    wide path, which names any folder. */
@@ -164,8 +173,14 @@ void WriteSettingsBytes(const std::string& bytes)
     if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
 }
 
-bool MakeSettingsPathAFolder() { return CreateDirectoryW(SettingsPath().c_str(), NULL) != 0; }
-bool SettingsPathIsAFolder() { return IsFolder(SettingsPath()); }
+bool MakeSettingsPathAFolder()
+{
+    return CreateDirectoryW(SettingsPath().c_str(), NULL) != 0;
+}
+bool SettingsPathIsAFolder()
+{
+    return IsFolder(SettingsPath());
+}
 /* The host's paths part folders with '/', Windows' with '\'. */
 bool SettingsFolderExists()
 {
@@ -252,7 +267,10 @@ RECT WindowRect(HWND window)
     return r;
 }
 
-void MoveWindowTo(HWND window, int x, int y, int width, int height) { MoveWindow(window, x, y, width, height, TRUE); }
+void MoveWindowTo(HWND window, int x, int y, int width, int height)
+{
+    MoveWindow(window, x, y, width, height, TRUE);
+}
 
 RECT DesktopArea()
 {

@@ -25,12 +25,28 @@ struct Runs {
     int on;          /* Platform bits */
     const char* why; /* for a row that runs on one platform only */
 };
-#define BOTH Runs{PLATFORM_BOTH, ""}
-#define HOST_ONLY(why) Runs{PLATFORM_HOST, why}
-#define WINE_ONLY(why) Runs{PLATFORM_WINE, why}
+#define BOTH                                                                                                           \
+    Runs                                                                                                               \
+    {                                                                                                                  \
+        PLATFORM_BOTH, ""                                                                                              \
+    }
+#define HOST_ONLY(why)                                                                                                 \
+    Runs                                                                                                               \
+    {                                                                                                                  \
+        PLATFORM_HOST, why                                                                                             \
+    }
+#define WINE_ONLY(why)                                                                                                 \
+    Runs                                                                                                               \
+    {                                                                                                                  \
+        PLATFORM_WINE, why                                                                                             \
+    }
 /* Runs on both, but takes real minutes under Wine: there it runs only when
    KFF_LONG=1 is set, outside the default check run. */
-#define BOTH_LONG_ON_WINE(why) Runs{PLATFORM_HOST | PLATFORM_WINE_LONG, why}
+#define BOTH_LONG_ON_WINE(why)                                                                                         \
+    Runs                                                                                                               \
+    {                                                                                                                  \
+        PLATFORM_HOST | PLATFORM_WINE_LONG, why                                                                        \
+    }
 
 /* ---- steps written once on the driving interface, and plain Win32 calls
    that read and move the same from either side --------------------------- */
@@ -62,7 +78,7 @@ void PressKeyOn(HWND control, UINT vk);
    restart box, each seen to take effect. A click on the box itself is to be
    seen first, or Settle may see it in place of its own. */
 bool Settle();
-RECT DesktopArea(); /* the desktop window's client rectangle */
+RECT DesktopArea();       /* the desktop window's client rectangle */
 std::vector<HWND> Pets(); /* every pet window, in enumeration order */
 long Paints(HWND pet);    /* the paints it got from outside; -1 when it doesn't answer */
 /* The pet of this window has entered the hang of the stand-in's HangInPaint
@@ -70,7 +86,7 @@ long Paints(HWND pet);    /* the paints it got from outside; -1 when it doesn't 
 bool PetHung(HWND pet);
 RECT WindowRect(HWND window);
 void MoveWindowTo(HWND window, int x, int y, int width, int height);
-bool StartPetByHand(); /* one stand-in started as someone other than the tool */
+bool StartPetByHand();  /* one stand-in started as someone other than the tool */
 void KillPet(HWND pet); /* its process, at once */
 
 /* ---- the checker ----------------------------------------------------------- */
@@ -98,8 +114,14 @@ inline std::string Shown(const std::string& s)
     }
     return out + "\"";
 }
-inline std::string Shown(const char* s) { return Shown(std::string(s)); }
-inline std::string Shown(bool b) { return b ? "true" : "false"; }
+inline std::string Shown(const char* s)
+{
+    return Shown(std::string(s));
+}
+inline std::string Shown(bool b)
+{
+    return b ? "true" : "false";
+}
 template <class T> std::string Shown(const T& value)
 {
     std::ostringstream out;
@@ -153,9 +175,9 @@ inline bool AddRow(const char* scenario, const char* name, Runs runs, void (*wal
     ScenarioRows().push_back(ScenarioRow{scenario, name, runs, walk});
     return true;
 }
-#define ROW(Scenario, Name, runs)                                                                  \
-    static void Scenario##_##Name();                                                               \
-    static const bool Scenario##_##Name##Added = AddRow(#Scenario, #Name, runs, Scenario##_##Name); \
+#define ROW(Scenario, Name, runs)                                                                                      \
+    static void Scenario##_##Name();                                                                                   \
+    static const bool Scenario##_##Name##Added = AddRow(#Scenario, #Name, runs, Scenario##_##Name);                    \
     static void Scenario##_##Name()
 
 /* ---- the dialog's numbers, as any program sees them ------------------------ */
@@ -177,16 +199,25 @@ enum {
 
 /* ---- texts and keys as the tool shows and stores them (code page 932) ------ */
 
-#define SJIS_KEY_POSITION_X "\x88\xCA\x92\x75\x58"                 /* 位置X */
-#define SJIS_KEY_POSITION_Y "\x88\xCA\x92\x75\x59"                 /* 位置Y */
+#define SJIS_KEY_POSITION_X "\x88\xCA\x92\x75\x58"                  /* 位置X */
+#define SJIS_KEY_POSITION_Y "\x88\xCA\x92\x75\x59"                  /* 位置Y */
 #define SJIS_KEY_RESTART_MINUTES "\x8B\x4E\x93\xAE\x8E\x9E\x8A\xD4" /* 起動時間 */
 #define SJIS_KEY_RESTART_ENABLED "\x8D\xC4\x8B\x4E\x93\xAE"         /* 再起動 */
 #define SJIS_KEY_UPDATE_SPEED "\x8D\x58\x90\x56\x91\xAC\x93\x78"    /* 更新速度 */
 #define SJIS_KEY_LAUNCH_COUNT "\x8B\x4E\x93\xAE\x8C\xC2\x90\x94"    /* 起動個数 */
 
-inline std::string CountLabel(int n) { return std::to_string(n) + " \x8C\xC2"; }           /* "%d 個" */
-inline std::string MinutesLabel(int n) { return std::to_string(n) + " \x95\xAA"; }         /* "%d 分" */
-inline std::string IntervalLabel(int ms) { return std::to_string(ms) + " ms / \x89\xF1"; } /* "%d ms / 回" */
+inline std::string CountLabel(int n)
+{
+    return std::to_string(n) + " \x8C\xC2";
+} /* "%d 個" */
+inline std::string MinutesLabel(int n)
+{
+    return std::to_string(n) + " \x95\xAA";
+} /* "%d 分" */
+inline std::string IntervalLabel(int ms)
+{
+    return std::to_string(ms) + " ms / \x89\xF1";
+} /* "%d ms / 回" */
 
 /* The six keys, as one start stores them. */
 struct SixKeys {

@@ -125,24 +125,15 @@ static void OnPaint(HWND window)
 static LRESULT CALLBACK KeloPetProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_PAINT:
-        OnPaint(window);
-        return 0;
-    case WM_TIMER:
-        InvalidateRect(window, NULL, FALSE);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_PAINT: OnPaint(window); return 0;
+    case WM_TIMER: InvalidateRect(window, NULL, FALSE); return 0;
+    case WM_ERASEBKGND: return 1;
     case WM_COMMAND:
         if (LOWORD(wParam) == KELOPET_CMD_EXIT && !Pet.ignoreExit) ExitProcess(0);
         return 0;
-    case KELOPET_MSG_PAINT_COUNT:
-        return (LRESULT)Pet.paintCount;
-    case KELOPET_MSG_STEP_COUNT:
-        return (LRESULT)Pet.steps;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+    case KELOPET_MSG_PAINT_COUNT: return (LRESULT)Pet.paintCount;
+    case KELOPET_MSG_STEP_COUNT: return (LRESULT)Pet.steps;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     }
     return DefWindowProcA(window, msg, wParam, lParam);
 }

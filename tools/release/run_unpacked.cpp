@@ -179,8 +179,7 @@ static void RunTheTool(const char* appExe)
     PostMessageA(GetDlgItem(dialog, kStopId), BM_CLICK, 0, 0);
     if (!WaitFor([&] { return Enabled(dialog, kStartId) && !Enabled(dialog, kStopId); }, 10000))
         Fail("Stop did not bring the idle controls back within 10 s");
-    else
-        printf("stopped\n");
+    else printf("stopped\n");
 
     PostMessageA(dialog, WM_CLOSE, 0, 0);
     DWORD code = STILL_ACTIVE;
@@ -203,13 +202,11 @@ static void RunTheTool(const char* appExe)
     if (!dot) return;
     strcpy(dot, ".dat");
     int count = -1;
-    if (GetFileAttributesA(dat) == INVALID_FILE_ATTRIBUTES)
-        Fail("no settings file beside the exe");
+    if (GetFileAttributesA(dat) == INVALID_FILE_ATTRIBUTES) Fail("no settings file beside the exe");
     else if (!GetPrivateProfileStructA(kSection, kLaunchCountKey, &count, sizeof count, dat) ||
              count != kDefaultLaunchCount)
         Fail("the settings file beside the exe does not hold the launch count 5");
-    else
-        printf("settings file beside the exe, launch count %d\n", count);
+    else printf("settings file beside the exe, launch count %d\n", count);
 }
 
 static void CheckString(const void* info, const char* name, const char* expected)
@@ -251,8 +248,7 @@ static void CheckVersion(const char* appExe, const char* version)
     else if (fixed->dwFileVersionMS != ms || fixed->dwFileVersionLS != ls || fixed->dwProductVersionMS != ms ||
              fixed->dwProductVersionLS != ls)
         Fail("file or product version differs from the source's");
-    else
-        printf("version %d.%d.%d.%d\n", (int)(ms >> 16), (int)(ms & 0xFFFF), (int)(ls >> 16), (int)(ls & 0xFFFF));
+    else printf("version %d.%d.%d.%d\n", (int)(ms >> 16), (int)(ms & 0xFFFF), (int)(ls >> 16), (int)(ls & 0xFFFF));
 
     WORD* translation = NULL;
     if (!VerQueryValueA(info, "\\VarFileInfo\\Translation", (void**)&translation, &length) || length < 4 ||

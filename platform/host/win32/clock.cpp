@@ -31,8 +31,8 @@ std::chrono::steady_clock::time_point RealDeadline(double simMs)
     /* Waits wake at least every 20 ms so a change of speed or a termination is seen. */
     if (realMs > 20.0) realMs = 20.0;
     if (realMs < 0.0) realMs = 0.0;
-    return std::chrono::steady_clock::now() +
-           std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double, std::milli>(realMs));
+    return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double, std::milli>(realMs));
 }
 
 void ResetClock()

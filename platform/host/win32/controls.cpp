@@ -159,10 +159,8 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         Lock lk(g_lock);
         Window* c = FindWindowRec(lk, h);
         if (!c) return 0;
-        if (msg == TBM_SETRANGEMIN)
-            c->rangeMin = (int)l;
-        else
-            c->rangeMax = (int)l;
+        if (msg == TBM_SETRANGEMIN) c->rangeMin = (int)l;
+        else c->rangeMax = (int)l;
         if (c->rangeMax < c->rangeMin) c->rangeMax = c->rangeMin;
         c->pos = Clamp(c->pos, c->rangeMin, c->rangeMax);
         return 0;
@@ -190,10 +188,8 @@ struct SystemClass {
     bool commonControl;
 };
 const SystemClass kSystemClasses[] = {
-    {"Button", ButtonProc, false},
-    {"Static", StaticProc, false},
-    {"ScrollBar", ScrollBarProc, false},
-    {"msctls_trackbar32", TrackbarProc, true},
+    {"Button", ButtonProc, false},       {"Static", StaticProc, false},
+    {"ScrollBar", ScrollBarProc, false}, {"msctls_trackbar32", TrackbarProc, true},
     {"#32770", DialogWndProc, false},
 };
 

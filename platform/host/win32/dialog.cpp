@@ -145,8 +145,8 @@ HWND CreateDialogWindows(const DialogTemplate& t, HINSTANCE instance, HWND owner
     d->dlgProc = proc;
     for (const DialogItem& it : items) {
         RECT rc = {DluX(it.x), DluY(it.y), DluX(it.x + it.cx), DluY(it.y + it.cy)};
-        HWND c = NewWindow(lk, it.exStyle, it.cls, it.text, it.style | WS_CHILD, rc, dlg, (int)(int16_t)it.id,
-                           instance, &wp);
+        HWND c = NewWindow(lk, it.exStyle, it.cls, it.text, it.style | WS_CHILD, rc, dlg, (int)(int16_t)it.id, instance,
+                           &wp);
         if (!c) {
             RemoveWindow(lk, dlg);
             return NULL;
@@ -214,8 +214,7 @@ LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         if (!ended) PostInternal(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return 0;
     }
-    case WM_INITDIALOG:
-        return 0;
+    case WM_INITDIALOG: return 0;
     }
     return DefWindowProcA(h, msg, w, l);
 }

@@ -17,7 +17,10 @@ host::FileRec::~FileRec()
 
 namespace {
 
-std::string LinuxPath(LPCWSTR path) { return host::Utf16ToUtf8(host::WideText(path)); }
+std::string LinuxPath(LPCWSTR path)
+{
+    return host::Utf16ToUtf8(host::WideText(path));
+}
 
 DWORD ErrorOf(int error)
 {

@@ -117,7 +117,6 @@ BOOL CloseHandle(HANDLE handle)
     return TRUE;
 }
 
-
 /* The security attributes are not looked at; an existing name gives the
    same mutex, with ERROR_ALREADY_EXISTS, and initialOwner is then ignored. */
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name)

@@ -63,8 +63,18 @@ MenuItem* FindItem(Lock& lk, Menu* m, UINT item, bool byPosition)
 
 /* Offsets of MENUITEMINFOA's members in the 32-bit layout: a member is read
    only when the record's cbSize reaches past it. */
-enum { OFF_STATE = 12, OFF_ID = 16, OFF_SUBMENU = 20, OFF_CHECKED = 24, OFF_DATA = 32, OFF_TYPEDATA = 36,
-       OFF_CCH = 40, OFF_BMPITEM = 44, SIZE_OLD = 44, SIZE_NEW = 48 };
+enum {
+    OFF_STATE = 12,
+    OFF_ID = 16,
+    OFF_SUBMENU = 20,
+    OFF_CHECKED = 24,
+    OFF_DATA = 32,
+    OFF_TYPEDATA = 36,
+    OFF_CCH = 40,
+    OFF_BMPITEM = 44,
+    SIZE_OLD = 44,
+    SIZE_NEW = 48
+};
 
 } // namespace
 
@@ -309,10 +319,8 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text)
     MenuItem it;
     it.type = flags & MF_SEPARATOR;
     it.state = flags & (MF_GRAYED | MF_DISABLED);
-    if (flags & MF_POPUP)
-        it.sub = (HMENU)id;
-    else
-        it.id = (UINT)id;
+    if (flags & MF_POPUP) it.sub = (HMENU)id;
+    else it.id = (UINT)id;
     if (text && !(flags & MF_SEPARATOR)) it.text = text;
     m->items.push_back(it);
     return TRUE;

@@ -375,10 +375,8 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         if (w) w->needsPaint = false;
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_QUERYENDSESSION:
-        return TRUE;
+    case WM_ERASEBKGND: return 1;
+    case WM_QUERYENDSESSION: return TRUE;
     case WM_SETICON: {
         Lock lk(g_lock);
         Window* w = LookUpWindow(lk, window);
@@ -410,9 +408,7 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         self->cv.notify_all();
         return 0;
     }
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
     }
     return 0;
 }

@@ -192,4 +192,3 @@ HANDLE GetCurrentProcess(void)
 {
     return (HANDLE)(intptr_t)-1;
 }
-

@@ -173,7 +173,8 @@ int HexDigit(char c)
 
 void RecordProfileCall(const char* call, LPCSTR section, LPCSTR key, UINT size)
 {
-    host::RecordCall("%s %s %s %u", call, section ? section : "(null)", key ? host::HexText(key).c_str() : "(null)", size);
+    host::RecordCall("%s %s %s %u", call, section ? section : "(null)", key ? host::HexText(key).c_str() : "(null)",
+                     size);
 }
 
 /* The UTF-8 path of an A call's file, or false for a name no file has. */

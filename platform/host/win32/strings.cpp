@@ -126,7 +126,8 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...)
         case 'u':
         case 'x':
         case 'X':
-            if (wide) snprintf(piece, sizeof(piece), (spec + "ll" + *p).c_str(), (unsigned long long)va_arg(args, uint64_t));
+            if (wide)
+                snprintf(piece, sizeof(piece), (spec + "ll" + *p).c_str(), (unsigned long long)va_arg(args, uint64_t));
             else snprintf(piece, sizeof(piece), (spec + *p).c_str(), va_arg(args, unsigned int));
             break;
         case 'p':

@@ -299,10 +299,22 @@ LONG SetWindowLongA(HWND window, int index, LONG value)
     RecordCall("SetWindowLongA %s %d 0x%08X", Describe(lk, window).c_str(), index, (unsigned)value);
     LONG old = 0;
     switch (index) {
-    case GWL_STYLE: old = (LONG)w->style; w->style = (DWORD)value; break;
-    case GWL_EXSTYLE: old = (LONG)w->exStyle; w->exStyle = (DWORD)value; break;
-    case GWL_ID: old = w->id; w->id = value; break;
-    case GWL_USERDATA: old = w->userData; w->userData = value; break;
+    case GWL_STYLE:
+        old = (LONG)w->style;
+        w->style = (DWORD)value;
+        break;
+    case GWL_EXSTYLE:
+        old = (LONG)w->exStyle;
+        w->exStyle = (DWORD)value;
+        break;
+    case GWL_ID:
+        old = w->id;
+        w->id = value;
+        break;
+    case GWL_USERDATA:
+        old = w->userData;
+        w->userData = value;
+        break;
     default: SetLastError(1413); return 0;
     }
     return old;
@@ -442,8 +454,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     RECT now = {0, 0, 0, 0};
     {
         Lock lk(g_lock);
-        std::snprintf(line, sizeof line, "SetWindowPos %s %d %d %d %d 0x%04X", Describe(lk, window).c_str(), x, y, width,
-                      height, flags);
+        std::snprintf(line, sizeof line, "SetWindowPos %s %d %d %d %d 0x%04X", Describe(lk, window).c_str(), x, y,
+                      width, height, flags);
         if (Window* win = FindWindowRec(lk, window)) now = win->rect;
     }
     if (flags & SWP_NOMOVE) {

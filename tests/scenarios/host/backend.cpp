@@ -31,9 +31,9 @@
 
 static std::string Folder, File;
 static HWND Dialog;
-static std::string Immutable; /* a file given the immutable flag, to be cleared */
+static std::string Immutable;         /* a file given the immutable flag, to be cleared */
 static std::vector<std::string> Deep; /* folders made for the tool, outermost first */
-static std::set<long> TasksBefore; /* this process's threads before the tool's newest ones */
+static std::set<long> TasksBefore;    /* this process's threads before the tool's newest ones */
 
 static bool SetImmutable(const std::string& path, bool on)
 {
@@ -66,9 +66,18 @@ void BeginHostRow()
     hostctl::SetRegistryString("Software\\Quorel\\KELO", "Path", HOST_PET_DIR);
 }
 
-HWND HostDialog() { return Dialog; }
-std::string HostSettingsPath() { return File; }
-std::string HostFolder() { return Folder; }
+HWND HostDialog()
+{
+    return Dialog;
+}
+std::string HostSettingsPath()
+{
+    return File;
+}
+std::string HostFolder()
+{
+    return Folder;
+}
 
 void EndHostRow()
 {
@@ -91,8 +100,14 @@ void Failure(const std::string& what, const std::string& expected, const std::st
 {
     ADD_FAILURE() << CurrentRow() << ": " << what << ": expected " << expected << ", got " << actual;
 }
-void Skip(const std::string& why) { GTEST_SKIP() << CurrentRow() << ": " << why; }
-void Note(const std::string& text) { std::printf("[%s] %s\n", CurrentRow().c_str(), text.c_str()); }
+void Skip(const std::string& why)
+{
+    GTEST_SKIP() << CurrentRow() << ": " << why;
+}
+void Note(const std::string& text)
+{
+    std::printf("[%s] %s\n", CurrentRow().c_str(), text.c_str());
+}
 /* The test that runs: Scenario.Row for a scenario, Suite.Test for a host test. */
 const std::string& CurrentRow()
 {
@@ -127,7 +142,10 @@ static std::u16string Wide(const std::string& utf8)
     return std::u16string((const char16_t*)bytes.data(), bytes.size() / 2);
 }
 
-std::basic_string<WCHAR> SettingsPath() { return Wide(File); }
+std::basic_string<WCHAR> SettingsPath()
+{
+    return Wide(File);
+}
 /* The immutable flag binds root too, where file modes don't. */
 bool HoldSettingsReadOnly()
 {
@@ -140,9 +158,18 @@ void SetPetPath(DWORD type, const std::string& bytes)
 {
     hostctl::SetRegistryValue("Software\\Quorel\\KELO", "Path", type, bytes);
 }
-std::string StandInFolder() { return HOST_PET_DIR; }
-void PlaceStandInBesideTool() { hostctl::RegisterProgram(HOST_BARE_EXE, KeloPetMain); }
-void SetStandIn(const char* option, DWORD value) { hostctl::SetRegistryDword(KELOPET_OPTIONS_KEY, option, value); }
+std::string StandInFolder()
+{
+    return HOST_PET_DIR;
+}
+void PlaceStandInBesideTool()
+{
+    hostctl::RegisterProgram(HOST_BARE_EXE, KeloPetMain);
+}
+void SetStandIn(const char* option, DWORD value)
+{
+    hostctl::SetRegistryDword(KELOPET_OPTIONS_KEY, option, value);
+}
 void UseMenuProbe() {}
 bool PlaceToolInDeepFolder(const std::string& level, size_t bytes)
 {
@@ -169,7 +196,10 @@ bool PlaceToolInFolderNamed(const std::string& utf8)
     return true;
 }
 
-void HostClock(double speed) { hostctl::SetClockSpeed(speed); }
+void HostClock(double speed)
+{
+    hostctl::SetClockSpeed(speed);
+}
 
 /* ---- the tool ---- */
 
@@ -231,7 +261,10 @@ bool WatchSessionEnd(const std::function<bool()>& watch, int* exitCode, DWORD ms
     if (*exitCode != -1) Dialog = nullptr;
     return held;
 }
-HWND StartSecondCopy() { return NULL; }
+HWND StartSecondCopy()
+{
+    return NULL;
+}
 void EndSessionForBoth(int* first, int* second, DWORD)
 {
     *first = *second = -1;
@@ -248,11 +281,23 @@ void KillTool()
     Dialog = nullptr;
     hostctl::Reset();
 }
-int ToolThreads() { return hostctl::ProgramThreadCount(); }
-int ToolHandles() { return hostctl::ProgramHandleCount(); }
-std::string ToolHandleKinds() { return std::string(); }
+int ToolThreads()
+{
+    return hostctl::ProgramThreadCount();
+}
+int ToolHandles()
+{
+    return hostctl::ProgramHandleCount();
+}
+std::string ToolHandleKinds()
+{
+    return std::string();
+}
 /* From each thread's schedstat, whose first field is its time on the CPU in ns. */
-void CountToolCpuFromHere() { TasksBefore = Tasks(); }
+void CountToolCpuFromHere()
+{
+    TasksBefore = Tasks();
+}
 double ToolCpuMs()
 {
     double ns = 0;
@@ -271,30 +316,63 @@ double ToolCpuMs()
 
 /* ---- input ---- */
 
-static HWND Item(int id) { return GetDlgItem(Dialog, id); }
-HWND Control(int id) { return Item(id); }
-long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { return (long)SendMessageA(Dialog, msg, wParam, lParam); }
-void Press(int id) { hostctl::Click(Item(id)); }
-void PickMenu(UINT id) { hostctl::PickSystemMenu(Dialog, id); }
-void OpenSystemMenu() { hostctl::OpenSystemMenu(Dialog); }
-bool SystemMenuOpen() { return hostctl::InMenu(Dialog); }
+static HWND Item(int id)
+{
+    return GetDlgItem(Dialog, id);
+}
+HWND Control(int id)
+{
+    return Item(id);
+}
+long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return (long)SendMessageA(Dialog, msg, wParam, lParam);
+}
+void Press(int id)
+{
+    hostctl::Click(Item(id));
+}
+void PickMenu(UINT id)
+{
+    hostctl::PickSystemMenu(Dialog, id);
+}
+void OpenSystemMenu()
+{
+    hostctl::OpenSystemMenu(Dialog);
+}
+bool SystemMenuOpen()
+{
+    return hostctl::InMenu(Dialog);
+}
 void Scroll(int barId, int code, int position)
 {
     if (barId == ID_SPEED_SLIDER) hostctl::ScrollTrackbar(Item(barId), code, position);
     else hostctl::ScrollBarArrow(Item(barId), code);
 }
-void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { PostMessageA(Dialog, msg, wParam, lParam); }
+void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    PostMessageA(Dialog, msg, wParam, lParam);
+}
 
 /* ---- reading ---- */
 
-std::string Label(int id) { return hostctl::Text(Item(id)); }
-bool Enabled(int id) { return hostctl::Enabled(Item(id)); }
+std::string Label(int id)
+{
+    return hostctl::Text(Item(id));
+}
+bool Enabled(int id)
+{
+    return hostctl::Enabled(Item(id));
+}
 UINT MenuEntryState(UINT id)
 {
     UINT state = GetMenuState(GetSystemMenu(Dialog, FALSE), id, MF_BYCOMMAND);
     return state == (UINT)-1 ? 0xFFFF : state & (MF_GRAYED | MF_DISABLED);
 }
-int MenuCommandsReceived() { return -1; }
+int MenuCommandsReceived()
+{
+    return -1;
+}
 static std::vector<MenuItem> ReadMenu(HMENU menu)
 {
     std::vector<MenuItem> out;
@@ -310,7 +388,10 @@ static std::vector<MenuItem> ReadMenu(HMENU menu)
     }
     return out;
 }
-std::vector<MenuItem> SystemMenu() { return ReadMenu(GetSystemMenu(Dialog, FALSE)); }
+std::vector<MenuItem> SystemMenu()
+{
+    return ReadMenu(GetSystemMenu(Dialog, FALSE));
+}
 std::vector<MenuItem> SystemMenuPopup()
 {
     HMENU menu = GetSystemMenu(Dialog, FALSE);
@@ -331,10 +412,22 @@ std::vector<MenuItem> PlatformSystemMenu()
     DestroyWindow(fresh);
     return out;
 }
-bool Checked(int id) { return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-long Ask(int id, UINT msg) { return (long)SendMessageA(Item(id), msg, 0, 0); }
-int SliderPos() { return (int)SendMessageA(Item(ID_SPEED_SLIDER), TBM_GETPOS, 0, 0); }
-RECT DialogRect() { return WindowRect(Dialog); }
+bool Checked(int id)
+{
+    return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+long Ask(int id, UINT msg)
+{
+    return (long)SendMessageA(Item(id), msg, 0, 0);
+}
+int SliderPos()
+{
+    return (int)SendMessageA(Item(ID_SPEED_SLIDER), TBM_GETPOS, 0, 0);
+}
+RECT DialogRect()
+{
+    return WindowRect(Dialog);
+}
 void MoveDialog(int x, int y)
 {
     RECT r = DialogRect();
@@ -343,7 +436,10 @@ void MoveDialog(int x, int y)
 
 /* ---- pets ---- */
 
-int PetProcesses() { return (int)hostctl::LiveProcesses().size(); }
+int PetProcesses()
+{
+    return (int)hostctl::LiveProcesses().size();
+}
 void KillAllPets()
 {
     for (DWORD pid : hostctl::LiveProcesses()) hostctl::KillProcess(pid);
@@ -351,15 +447,30 @@ void KillAllPets()
 
 /* ---- time ---- */
 
-bool WaitFor(const std::function<bool()>& condition, DWORD ms) { return hostctl::WaitUntil(condition, ms); }
+bool WaitFor(const std::function<bool()>& condition, DWORD ms)
+{
+    return hostctl::WaitUntil(condition, ms);
+}
 /* WaitUntil polls every simulated millisecond already. */
-bool WaitForClosely(const std::function<bool()>& condition, DWORD ms) { return hostctl::WaitUntil(condition, ms); }
-void Pass(DWORD ms) { hostctl::SleepSim(ms); }
-double Now() { return hostctl::ExactNowMs(); }
+bool WaitForClosely(const std::function<bool()>& condition, DWORD ms)
+{
+    return hostctl::WaitUntil(condition, ms);
+}
+void Pass(DWORD ms)
+{
+    hostctl::SleepSim(ms);
+}
+double Now()
+{
+    return hostctl::ExactNowMs();
+}
 
 /* ---- host-only controls ---- */
 
-bool OnWine() { return false; }
+bool OnWine()
+{
+    return false;
+}
 
 bool ShiftCalendar(int seconds)
 {
@@ -376,7 +487,10 @@ bool FailTerminateProcess()
     hostctl::FailTerminateProcess(true);
     return true;
 }
-int PetsLaunched() { return hostctl::ProcessesStarted(); }
+int PetsLaunched()
+{
+    return hostctl::ProcessesStarted();
+}
 bool ToolInMissingFolder()
 {
     std::string gone = Folder + "/gone";

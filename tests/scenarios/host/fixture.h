@@ -35,7 +35,10 @@ protected:
 };
 
 /* The registry names the stand-in's folder as the pet program's. */
-inline void InstallPets() { SetPetPath(REG_SZ, std::string(PET_TEST_DIR) + '\0'); }
+inline void InstallPets()
+{
+    SetPetPath(REG_SZ, std::string(PET_TEST_DIR) + '\0');
+}
 /* A fresh world for one row of a table, with the stand-in installed. */
 inline void FreshWorldWithPets(double clockSpeed)
 {
@@ -110,8 +113,9 @@ protected:
                 int calls = 0;
                 for (const hostctl::Moment& m : hostctl::Timeline()) {
                     if (m.what.compare(0, 5, "time ") == 0) calls++;
-                    bool toolSleeps = m.what.compare(0, 6, "Sleep ") == 0 && m.what.size() > toolSleep.size() &&
-                                      m.what.compare(m.what.size() - toolSleep.size(), toolSleep.size(), toolSleep) == 0;
+                    bool toolSleeps =
+                        m.what.compare(0, 6, "Sleep ") == 0 && m.what.size() > toolSleep.size() &&
+                        m.what.compare(m.what.size() - toolSleep.size(), toolSleep.size(), toolSleep) == 0;
                     if (calls >= 2 && toolSleeps) return true;
                 }
                 return false;

@@ -23,30 +23,36 @@ namespace {
 
 /* "Kelo!!ペットランチャー 早送り機" */
 const char16_t CAPTION16[] = u"Kelo!!ペットランチャー 早送り機";
-#define CAPTION_SJIS "Kelo!!\x83y\x83" "b\x83g\x83\x89\x83\x93\x83`\x83\x83\x81[ \x91\x81\x91\x97\x82\xe8\x8b@"
+#define CAPTION_SJIS                                                                                                   \
+    "Kelo!!\x83y\x83"                                                                                                  \
+    "b\x83g\x83\x89\x83\x93\x83`\x83\x83\x81[ \x91\x81\x91\x97\x82\xe8\x8b@"
 
 /* Predefined classes as a template stores them: by ordinal. */
 enum { BUTTON = 0x80, STATIC = 0x82, SCROLLBAR = 0x84, BY_NAME = 0 };
 
 struct Control {
     int id;
-    int ordinal;           /* the class in the template; BY_NAME for the trackbar */
-    const char* cls;       /* the class of the window built */
-    const char16_t* text;  /* in the template */
-    const char* shown;     /* code page 932, once the start-up has run */
-    DWORD style;           /* beyond WS_CHILD | WS_VISIBLE */
+    int ordinal;          /* the class in the template; BY_NAME for the trackbar */
+    const char* cls;      /* the class of the window built */
+    const char16_t* text; /* in the template */
+    const char* shown;    /* code page 932, once the start-up has run */
+    DWORD style;          /* beyond WS_CHILD | WS_VISIBLE */
     DWORD exStyle;
-    int x, y, cx, cy;      /* dialog units */
+    int x, y, cx, cy; /* dialog units */
 };
 
-#define SJIS_START "\x8d\x82\x91\xac\x89\xbb\x83X\x83^\x81[\x83g"                       /* 高速化スタート */
-#define SJIS_LAYOUT "\x83\x89\x83\x93\x83`\x83\x83\x81[\x90\xae\x97\xf1"               /* ランチャー整列 */
-#define SJIS_STOP "\x8d\x82\x91\xac\x89\xbb\x83X\x83g\x83" "b\x83v"                   /* 高速化ストップ */
-#define SJIS_SPEED_CAPTION "\x8dX\x90V\x91\xac\x93x \x81" "F"                         /* 更新速度 ： */
-#define SJIS_COUNT_CAPTION "\x8bN\x93\xae\x8c\xc2\x90\x94"                            /* 起動個数 */
-#define SJIS_MINUTES_CAPTION "\x8bN\x93\xae\x8e\x9e\x8a\xd4"                          /* 起動時間 */
-#define SJIS_RESTART_BOX                                                                \
-    "\x8ew\x92\xe8\x8e\x9e\x8a\xd4\x82\xa8\x82\xab\x82\xc9\x81"                       \
+#define SJIS_START "\x8d\x82\x91\xac\x89\xbb\x83X\x83^\x81[\x83g"        /* 高速化スタート */
+#define SJIS_LAYOUT "\x83\x89\x83\x93\x83`\x83\x83\x81[\x90\xae\x97\xf1" /* ランチャー整列 */
+#define SJIS_STOP                                                                                                      \
+    "\x8d\x82\x91\xac\x89\xbb\x83X\x83g\x83"                                                                           \
+    "b\x83v" /* 高速化ストップ */
+#define SJIS_SPEED_CAPTION                                                                                             \
+    "\x8dX\x90V\x91\xac\x93x \x81"                                                                                     \
+    "F"                                                      /* 更新速度 ： */
+#define SJIS_COUNT_CAPTION "\x8bN\x93\xae\x8c\xc2\x90\x94"   /* 起動個数 */
+#define SJIS_MINUTES_CAPTION "\x8bN\x93\xae\x8e\x9e\x8a\xd4" /* 起動時間 */
+#define SJIS_RESTART_BOX                                                                                               \
+    "\x8ew\x92\xe8\x8e\x9e\x8a\xd4\x82\xa8\x82\xab\x82\xc9\x81"                                                        \
     "A\x83\x89\x83\x93\x83`\x83\x83\x81[\x82\xf0\x8d\xc4\x8bN\x93\xae\x82\xb3\x82\xb9\x82\xe9" /* 指定時間おきに、ランチャーを再起動させる */
 
 /* The three labels show what the start-up wrote with no settings file: speed
@@ -179,7 +185,8 @@ void CompiledTemplate()
         /* A predefined class by its ordinal, as a classic resource compiler
            stores it (windres would keep a quoted name as a string); the
            trackbar by its name, which compares without case. */
-        if (c.ordinal == BY_NAME) Check(what + "class by name", Upper(c.cls), Upper(std::string(text.begin(), text.end())));
+        if (c.ordinal == BY_NAME)
+            Check(what + "class by name", Upper(c.cls), Upper(std::string(text.begin(), text.end())));
         else Check(what + "class ordinal", Hex(c.ordinal), Hex((DWORD)ordinal));
         r.NameOrOrdinal(&text);
         Check(what + "text", Shown16(c.text), Shown16(text));
@@ -207,8 +214,7 @@ void BuiltDialog()
     Note("dialog style " + Hex(d.style) + ", extended " + Hex(d.exStyle));
     Check("dialog class", "#32770", d.cls);
     Check("caption", CAPTION_SJIS, d.text);
-    Check("dialog style, the template's and WS_VISIBLE", Hex(DIALOG_STYLE | WS_VISIBLE),
-          Hex(d.style & ~DIALOG_ADDED));
+    Check("dialog style, the template's and WS_VISIBLE", Hex(DIALOG_STYLE | WS_VISIBLE), Hex(d.style & ~DIALOG_ADDED));
     Check("dialog extended style", Hex(0), Hex(d.exStyle & ~DIALOG_EX_ADDED));
     Check("client area", Rect(FromDialogUnits(0, 0, 211, 75)), Rect(d.rect));
 
@@ -234,5 +240,11 @@ void BuiltDialog()
 
 } // namespace
 
-ROW(Dialog, CompiledTemplate, BOTH) { CompiledTemplate(); }
-ROW(Dialog, BuiltDialog, BOTH) { BuiltDialog(); }
+ROW(Dialog, CompiledTemplate, BOTH)
+{
+    CompiledTemplate();
+}
+ROW(Dialog, BuiltDialog, BOTH)
+{
+    BuiltDialog();
+}

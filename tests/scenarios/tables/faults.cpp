@@ -16,17 +16,17 @@ const int SESSION_SPEED = 400; /* 15 ms */
 
 /* How the tool is ended after the act. */
 enum Ending {
-    CLOSE_BOX,      /* the caption's close box */
-    SESSION_END,    /* the session's end: WM_QUERYENDSESSION, WM_ENDSESSION */
-    ANOTHER_CLOSES, /* another program posts WM_CLOSE */
+    CLOSE_BOX,                  /* the caption's close box */
+    SESSION_END,                /* the session's end: WM_QUERYENDSESSION, WM_ENDSESSION */
+    ANOTHER_CLOSES,             /* another program posts WM_CLOSE */
     SESSION_END_WHILE_PAINTING, /* the session's end, watched while the run paints */
 };
 
 struct FaultRow {
-    bool (*arrange)(); /* before the start; false ends the row */
-    void (*act)();     /* with the dialog up; the close follows at once */
-    void (*after)();   /* once the tool has ended; may be null */
-    bool writable;     /* false: the settings can't be written */
+    bool (*arrange)();           /* before the start; false ends the row */
+    void (*act)();               /* with the dialog up; the close follows at once */
+    void (*after)();             /* once the tool has ended; may be null */
+    bool writable;               /* false: the settings can't be written */
     int minutes, enabled, count; /* what the close is to save */
     Ending ending = CLOSE_BOX;
 };
@@ -178,8 +178,14 @@ bool LookAlike(const char* className, const char* title)
     if (!Require(MakeWindow(className, title), std::string("a window ") + className + " / " + title)) return false;
     return Require(FindWindowA("clasdesktop", "kelopet") != NULL, "FindWindowA takes it for a pet");
 }
-bool LookAlikeTitleArrange() { return LookAlike("clasdesktop", "Kelopet"); }
-bool LookAlikeClassArrange() { return LookAlike("CLASDESKTOP", "kelopet"); }
+bool LookAlikeTitleArrange()
+{
+    return LookAlike("clasdesktop", "Kelopet");
+}
+bool LookAlikeClassArrange()
+{
+    return LookAlike("CLASDESKTOP", "kelopet");
+}
 void LookAlikeAct()
 {
     if (!StartRun()) return;
@@ -199,7 +205,10 @@ void LookAlikeTitleAct()
 
 /* ---- the pet's path ---- */
 
-std::string Sz(const std::string& text) { return text + '\0'; }
+std::string Sz(const std::string& text)
+{
+    return text + '\0';
+}
 
 /* A run that finds no pet to launch waits in the launch phase; the close ends it. */
 void NoLaunchAct()
@@ -289,7 +298,10 @@ bool ReadOnlyArrange()
     }
     return true;
 }
-void ReadOnlyAct() { Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL)); }
+void ReadOnlyAct()
+{
+    Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL));
+}
 
 bool FolderMissingArrange()
 {
@@ -301,8 +313,14 @@ bool PathIsAFolderArrange()
     Before.clear();
     return Require(MakeSettingsPathAFolder(), "a folder made where the settings file would be");
 }
-void PathIsAFolderAfter() { Check("the folder stays a folder", true, SettingsPathIsAFolder()); }
-void FolderMissingAfter() { Check("no folder made for the settings", false, SettingsFolderExists()); }
+void PathIsAFolderAfter()
+{
+    Check("the folder stays a folder", true, SettingsPathIsAFolder());
+}
+void FolderMissingAfter()
+{
+    Check("no folder made for the settings", false, SettingsFolderExists());
+}
 
 /* A folder path past the 260 bytes of a first request: the settings are
    read and written beside the program all the same. */
@@ -312,10 +330,19 @@ bool DeepFolder(const std::string& level)
     StoreAll({100, 80, 12, 0, 100, 7});
     return true;
 }
-bool DeepAsciiArrange() { return DeepFolder(std::string(40, 'f')); }
+bool DeepAsciiArrange()
+{
+    return DeepFolder(std::string(40, 'f'));
+}
 /* "深いフォルダの名前" in Shift-JIS, 18 bytes a level. */
-bool DeepShiftJisArrange() { return DeepFolder("\x90\x5B\x82\xA2\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xCC\x96\xBC\x91\x4F"); }
-void StoredCountRead() { Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL)); }
+bool DeepShiftJisArrange()
+{
+    return DeepFolder("\x90\x5B\x82\xA2\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xCC\x96\xBC\x91\x4F");
+}
+void StoredCountRead()
+{
+    Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL));
+}
 
 bool StoreDefaults()
 {
@@ -449,7 +476,6 @@ void NoThreadAct()
 
 #define RESTART_TAKES_A_MINUTE "a restart comes a real minute after the start"
 
-
 bool SavedWhole(const FaultRow& row, const RECT& rect)
 {
     return Stored(SJIS_KEY_POSITION_X) == (int)rect.left && Stored(SJIS_KEY_POSITION_Y) == (int)rect.top &&
@@ -484,19 +510,13 @@ void Fault(const FaultRow& row)
     row.act();
     RECT rect = DialogRect();
     switch (row.ending) {
-    case CLOSE_BOX:
-        Check("exit code after the close", 0, CloseTool(30000));
-        break;
-    case SESSION_END:
-        Check("exit code after the session's end", 0, EndSession(30000));
-        break;
+    case CLOSE_BOX: Check("exit code after the close", 0, CloseTool(30000)); break;
+    case SESSION_END: Check("exit code after the session's end", 0, EndSession(30000)); break;
     case ANOTHER_CLOSES:
         PostToDialog(WM_CLOSE, 0, 0);
         Check("exit code after WM_CLOSE", 0, ToolEnds(30000));
         break;
-    case SESSION_END_WHILE_PAINTING:
-        WalkSessionEndWhilePainting(row, rect);
-        break;
+    case SESSION_END_WHILE_PAINTING: WalkSessionEndWhilePainting(row, rect); break;
     }
     if (row.writable) {
         Check("saved left edge", (int)rect.left, Stored(SJIS_KEY_POSITION_X));
@@ -513,31 +533,115 @@ void Fault(const FaultRow& row)
 
 } // namespace
 
-ROW(Faults, PetHungInPaint, BOTH) { Fault({HungArrange, HungAct, nullptr, true, 30, 0, 3}); }
-ROW(Faults, PetDeafToExitAtRestart, BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE)) { Fault({DeafArrange, DeafAct, nullptr, true, 1, 1, 2}); }
-ROW(Faults, PetKilledMidRun, BOTH) { Fault({KilledArrange, KilledAct, nullptr, true, 30, 1, 3}); }
-ROW(Faults, LayoutPressedWhileAPetHangs, BOTH) { Fault({TwoPetsArrange, HungLayoutAct, nullptr, true, 30, 1, 2}); }
-ROW(Faults, LookAlikeClassInAnotherCase, BOTH) { Fault({LookAlikeClassArrange, LookAlikeAct, nullptr, true, 30, 1, 2}); }
-ROW(Faults, LookAlikeTitleInAnotherCase, BOTH) { Fault({LookAlikeTitleArrange, LookAlikeTitleAct, nullptr, true, 30, 1, 2}); }
-ROW(Faults, PetExecutableMissing, BOTH) { Fault({MissingExeArrange, NoLaunchAct, nullptr, true, 30, 1, 2}); }
-ROW(Faults, PathWithoutTrailingBackslash, BOTH) { Fault({NoBackslashArrange, NoLaunchAct, nullptr, true, 30, 1, 2}); }
-ROW(Faults, PathTooLong, BOTH) { Fault({TooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2}); }
-ROW(Faults, PathOneByteTooLong, BOTH) { Fault({JustTooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2}); }
-ROW(Faults, PathFillsTheBufferUnterminated, BOTH) { Fault({UnterminatedArrange, BareLaunchAct, nullptr, true, 30, 1, 2}); }
-ROW(Faults, PathOfTypeDwordNamingNoPetFolder, BOTH) { Fault({DwordPathArrange, NoLaunchAct, nullptr, true, 30, 1, 2}); }
-ROW(Faults, PathOfTypeBinary, BOTH) { Fault({BinaryPathArrange, LaunchedAct, nullptr, true, 30, 1, 2}); }
-ROW(Faults, SettingsFileReadOnly, BOTH) { Fault({ReadOnlyArrange, ReadOnlyAct, nullptr, false, 12, 0, 7}); }
-ROW(Faults, SettingsFolderMissing, HOST_ONLY("the real exe can't be started from a folder that doesn't exist")) { Fault({FolderMissingArrange, DefaultsLoaded, FolderMissingAfter, false, 30, 1, 5}); }
-ROW(Faults, SettingsPathIsAFolder, BOTH) { Fault({PathIsAFolderArrange, DefaultsLoaded, PathIsAFolderAfter, false, 30, 1, 5}); }
-ROW(Faults, ProgramInADeepFolder, HOST_ONLY("Wine's ANSI file calls refuse a path of more than 260 characters")) { Fault({DeepAsciiArrange, StoredCountRead, nullptr, true, 12, 0, 7}); }
-ROW(Faults, ProgramInADeepJapaneseFolder, BOTH) { Fault({DeepShiftJisArrange, StoredCountRead, nullptr, true, 12, 0, 7}); }
-ROW(Faults, SessionEndedByWindows, BOTH) { Fault({StoreDefaults, NothingAct, nullptr, true, 30, 1, 5, SESSION_END}); }
-ROW(Faults, SessionEndedWhilePetsPaintSlowly, BOTH) { Fault({SlowPetsArrange, SlowPetsAct, nullptr, true, 30, 1, 3, SESSION_END_WHILE_PAINTING}); }
-ROW(Faults, ClosedWhileTheSystemMenuIsOpen, BOTH) { Fault({StoreDefaults, MenuOpenAct, nullptr, true, 30, 1, 5, ANOTHER_CLOSES}); }
-ROW(Faults, SessionEndedWhileTheSystemMenuIsOpen, BOTH) { Fault({StoreDefaults, MenuOpenAct, nullptr, true, 30, 1, 5, SESSION_END}); }
-ROW(Faults, SettingsFileTruncated, BOTH) { Fault({TruncatedArrange, TruncatedAct, nullptr, true, 30, 1, 5}); }
-ROW(Faults, SettingsFileRandomBytes, BOTH) { Fault({RandomBytesArrange, DefaultsLoaded, nullptr, true, 30, 1, 5}); }
-ROW(Faults, ClosedDuringLaunchPhase, BOTH) { Fault({LaunchPhaseArrange, LaunchPhaseAct, LaunchPhaseAfter, true, 30, 1, 4}); }
-ROW(Faults, ClosedDuringRestart, BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE)) { Fault({DeafArrange, RestartAct, nullptr, true, 1, 1, 2}); }
-ROW(Faults, RestartMeetsAPetThatCantBeEnded, HOST_ONLY("TerminateProcess can't be made to fail for a real pet")) { Fault({UnendableArrange, UnendableAct, nullptr, true, 1, 1, 1}); }
-ROW(Faults, WorkerThreadCantBeCreated, HOST_ONLY("CreateThread can't be made to fail in the real exe")) { Fault({NoThreadArrange, NoThreadAct, nullptr, true, 30, 1, 2}); }
+ROW(Faults, PetHungInPaint, BOTH)
+{
+    Fault({HungArrange, HungAct, nullptr, true, 30, 0, 3});
+}
+ROW(Faults, PetDeafToExitAtRestart, BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE))
+{
+    Fault({DeafArrange, DeafAct, nullptr, true, 1, 1, 2});
+}
+ROW(Faults, PetKilledMidRun, BOTH)
+{
+    Fault({KilledArrange, KilledAct, nullptr, true, 30, 1, 3});
+}
+ROW(Faults, LayoutPressedWhileAPetHangs, BOTH)
+{
+    Fault({TwoPetsArrange, HungLayoutAct, nullptr, true, 30, 1, 2});
+}
+ROW(Faults, LookAlikeClassInAnotherCase, BOTH)
+{
+    Fault({LookAlikeClassArrange, LookAlikeAct, nullptr, true, 30, 1, 2});
+}
+ROW(Faults, LookAlikeTitleInAnotherCase, BOTH)
+{
+    Fault({LookAlikeTitleArrange, LookAlikeTitleAct, nullptr, true, 30, 1, 2});
+}
+ROW(Faults, PetExecutableMissing, BOTH)
+{
+    Fault({MissingExeArrange, NoLaunchAct, nullptr, true, 30, 1, 2});
+}
+ROW(Faults, PathWithoutTrailingBackslash, BOTH)
+{
+    Fault({NoBackslashArrange, NoLaunchAct, nullptr, true, 30, 1, 2});
+}
+ROW(Faults, PathTooLong, BOTH)
+{
+    Fault({TooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2});
+}
+ROW(Faults, PathOneByteTooLong, BOTH)
+{
+    Fault({JustTooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2});
+}
+ROW(Faults, PathFillsTheBufferUnterminated, BOTH)
+{
+    Fault({UnterminatedArrange, BareLaunchAct, nullptr, true, 30, 1, 2});
+}
+ROW(Faults, PathOfTypeDwordNamingNoPetFolder, BOTH)
+{
+    Fault({DwordPathArrange, NoLaunchAct, nullptr, true, 30, 1, 2});
+}
+ROW(Faults, PathOfTypeBinary, BOTH)
+{
+    Fault({BinaryPathArrange, LaunchedAct, nullptr, true, 30, 1, 2});
+}
+ROW(Faults, SettingsFileReadOnly, BOTH)
+{
+    Fault({ReadOnlyArrange, ReadOnlyAct, nullptr, false, 12, 0, 7});
+}
+ROW(Faults, SettingsFolderMissing, HOST_ONLY("the real exe can't be started from a folder that doesn't exist"))
+{
+    Fault({FolderMissingArrange, DefaultsLoaded, FolderMissingAfter, false, 30, 1, 5});
+}
+ROW(Faults, SettingsPathIsAFolder, BOTH)
+{
+    Fault({PathIsAFolderArrange, DefaultsLoaded, PathIsAFolderAfter, false, 30, 1, 5});
+}
+ROW(Faults, ProgramInADeepFolder, HOST_ONLY("Wine's ANSI file calls refuse a path of more than 260 characters"))
+{
+    Fault({DeepAsciiArrange, StoredCountRead, nullptr, true, 12, 0, 7});
+}
+ROW(Faults, ProgramInADeepJapaneseFolder, BOTH)
+{
+    Fault({DeepShiftJisArrange, StoredCountRead, nullptr, true, 12, 0, 7});
+}
+ROW(Faults, SessionEndedByWindows, BOTH)
+{
+    Fault({StoreDefaults, NothingAct, nullptr, true, 30, 1, 5, SESSION_END});
+}
+ROW(Faults, SessionEndedWhilePetsPaintSlowly, BOTH)
+{
+    Fault({SlowPetsArrange, SlowPetsAct, nullptr, true, 30, 1, 3, SESSION_END_WHILE_PAINTING});
+}
+ROW(Faults, ClosedWhileTheSystemMenuIsOpen, BOTH)
+{
+    Fault({StoreDefaults, MenuOpenAct, nullptr, true, 30, 1, 5, ANOTHER_CLOSES});
+}
+ROW(Faults, SessionEndedWhileTheSystemMenuIsOpen, BOTH)
+{
+    Fault({StoreDefaults, MenuOpenAct, nullptr, true, 30, 1, 5, SESSION_END});
+}
+ROW(Faults, SettingsFileTruncated, BOTH)
+{
+    Fault({TruncatedArrange, TruncatedAct, nullptr, true, 30, 1, 5});
+}
+ROW(Faults, SettingsFileRandomBytes, BOTH)
+{
+    Fault({RandomBytesArrange, DefaultsLoaded, nullptr, true, 30, 1, 5});
+}
+ROW(Faults, ClosedDuringLaunchPhase, BOTH)
+{
+    Fault({LaunchPhaseArrange, LaunchPhaseAct, LaunchPhaseAfter, true, 30, 1, 4});
+}
+ROW(Faults, ClosedDuringRestart, BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE))
+{
+    Fault({DeafArrange, RestartAct, nullptr, true, 1, 1, 2});
+}
+ROW(Faults, RestartMeetsAPetThatCantBeEnded, HOST_ONLY("TerminateProcess can't be made to fail for a real pet"))
+{
+    Fault({UnendableArrange, UnendableAct, nullptr, true, 1, 1, 1});
+}
+ROW(Faults, WorkerThreadCantBeCreated, HOST_ONLY("CreateThread can't be made to fail in the real exe"))
+{
+    Fault({NoThreadArrange, NoThreadAct, nullptr, true, 30, 1, 2});
+}

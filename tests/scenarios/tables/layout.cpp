@@ -8,7 +8,7 @@
 namespace {
 
 #define CAPTION_ARRANGE "\x83\x89\x83\x93\x83\x60\x83\x83\x81\x5B\x90\xAE\x97\xF1" /* ランチャー整列 */
-#define CAPTION_STACK "\xD7\xDD\xC1\xAC\xB0\x82\xF0\x8F\x64\x82\xCB\x82\xE9"      /* ﾗﾝﾁｬｰを重ねる */
+#define CAPTION_STACK "\xD7\xDD\xC1\xAC\xB0\x82\xF0\x8F\x64\x82\xCB\x82\xE9"       /* ﾗﾝﾁｬｰを重ねる */
 
 const int DESKTOP_W = 1024, DESKTOP_H = 768;
 
@@ -49,42 +49,91 @@ struct LayoutRow {
 
 const LayoutRow LAYOUTS[] = {
     /* No pet: nothing moves, the caption still alternates. */
-    {"NoPetsStillAlternate", BOTH, 0, {}, 100, 100,
-     {{CAPTION_STACK, 0, {}}, {CAPTION_ARRANGE, 0, {}}, {CAPTION_STACK, 0, {}}}, {0, 0}},
+    {"NoPetsStillAlternate",
+     BOTH,
+     0,
+     {},
+     100,
+     100,
+     {{CAPTION_STACK, 0, {}}, {CAPTION_ARRANGE, 0, {}}, {CAPTION_STACK, 0, {}}},
+     {0, 0}},
     /* Arrange, stack, arrange; every pet takes the first one's size, also
        after that one has been resized. */
-    {"ArrangeStackArrange", BOTH, 3, {{100, 90}, {150, 40}, {60, 200}}, 200, 100,
+    {"ArrangeStackArrange",
+     BOTH,
+     3,
+     {{100, 90}, {150, 40}, {60, 200}},
+     200,
+     100,
      {{CAPTION_STACK, 3, {{0, 100}, {0, 100 + ROW_1}, {0, 100 + ROW_2}}},
       {CAPTION_ARRANGE, 3, {{0, 100}, {0, 100}, {0, 100}}},
       {CAPTION_STACK, 3, {{0, 100}, {0, 100 + ROW_1}, {0, 100 + ROW_2}}}},
      {70, 80}},
     /* 768 high, dialog top at 0: columns of 4, the fifth pet 190 further right. */
-    {"ColumnsOfFourFromTheTop", BOTH, 5, {{100, 90}, {100, 90}, {100, 90}, {100, 90}, {100, 90}}, 100, 0,
+    {"ColumnsOfFourFromTheTop",
+     BOTH,
+     5,
+     {{100, 90}, {100, 90}, {100, 90}, {100, 90}, {100, 90}},
+     100,
+     0,
      {{CAPTION_STACK, 5, {{0, ROW_0}, {0, ROW_1}, {0, ROW_2}, {0, ROW_3}, {COLUMN_1, ROW_0}}},
       {CAPTION_ARRANGE, 5, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}}},
      {0, 0}},
     /* Two rows fit below 300: 300 and 460. */
-    {"ColumnsOfTwo", BOTH, 5, {{80, 80}, {80, 80}, {80, 80}, {80, 80}, {80, 80}}, 100, 300,
+    {"ColumnsOfTwo",
+     BOTH,
+     5,
+     {{80, 80}, {80, 80}, {80, 80}, {80, 80}, {80, 80}},
+     100,
+     300,
      {{CAPTION_STACK, 5, {{0, 300}, {0, 460}, {COLUMN_1, 300}, {COLUMN_1, 460}, {COLUMN_2, 300}}}},
      {0, 0}},
     /* Less than a row above the bottom: the start row is pulled up to 768 -
        160 = 608, one pet a column; the stack stays on the dialog's corner. */
-    {"DialogNearTheBottom", BOTH, 3, {{100, 90}, {100, 90}, {100, 90}}, 200, 700,
+    {"DialogNearTheBottom",
+     BOTH,
+     3,
+     {{100, 90}, {100, 90}, {100, 90}},
+     200,
+     700,
      {{CAPTION_STACK, 3, {{0, 608}, {COLUMN_1, 608}, {COLUMN_2, 608}}},
       {CAPTION_ARRANGE, 3, {{0, 700}, {0, 700}, {0, 700}}}},
      {0, 0}},
-    {"DialogBelowTheScreen", BOTH, 2, {{100, 90}, {100, 90}}, 100, 900,
-     {{CAPTION_STACK, 2, {{0, 608}, {COLUMN_1, 608}}}, {CAPTION_ARRANGE, 2, {{0, 900}, {0, 900}}}}, {0, 0}},
+    {"DialogBelowTheScreen",
+     BOTH,
+     2,
+     {{100, 90}, {100, 90}},
+     100,
+     900,
+     {{CAPTION_STACK, 2, {{0, 608}, {COLUMN_1, 608}}}, {CAPTION_ARRANGE, 2, {{0, 900}, {0, 900}}}},
+     {0, 0}},
     /* 607 + 160 still fits: the start row stays, one pet a column. */
-    {"StartRowOnePixelAboveTheLimit", BOTH, 2, {{100, 90}, {100, 90}}, 100, 607,
-     {{CAPTION_STACK, 2, {{0, 607}, {COLUMN_1, 607}}}}, {0, 0}},
+    {"StartRowOnePixelAboveTheLimit",
+     BOTH,
+     2,
+     {{100, 90}, {100, 90}},
+     100,
+     607,
+     {{CAPTION_STACK, 2, {{0, 607}, {COLUMN_1, 607}}}},
+     {0, 0}},
     /* A top edge above the screen is used as it is: (768 + 50) / 160 rows. */
-    {"DialogPartlyAboveTheScreen", BOTH, 6, {{50, 50}, {50, 50}, {50, 50}, {50, 50}, {50, 50}, {50, 50}}, 100, -50,
+    {"DialogPartlyAboveTheScreen",
+     BOTH,
+     6,
+     {{50, 50}, {50, 50}, {50, 50}, {50, 50}, {50, 50}, {50, 50}},
+     100,
+     -50,
      {{CAPTION_STACK, 6, {{0, -50}, {0, 110}, {0, 270}, {0, 430}, {0, 590}, {COLUMN_1, -50}}}},
      {0, 0}},
     /* Nothing is clamped at the right edge. */
-    {"DialogPastTheRightEdge", BOTH, 2, {{100, 90}, {100, 90}}, 900, 0,
-     {{CAPTION_STACK, 2, {{0, ROW_0}, {0, ROW_1}}}, {CAPTION_ARRANGE, 2, {{0, 0}, {0, 0}}}}, {0, 0}},
+    {"DialogPastTheRightEdge",
+     BOTH,
+     2,
+     {{100, 90}, {100, 90}},
+     900,
+     0,
+     {{CAPTION_STACK, 2, {{0, ROW_0}, {0, ROW_1}}}, {CAPTION_ARRANGE, 2, {{0, 0}, {0, 0}}}},
+     {0, 0}},
 };
 
 bool PetsPlaced(const std::vector<HWND>& pets, const LayoutPress& p, const RECT& dialog, Size size)
@@ -120,7 +169,12 @@ void WalkLayout(const LayoutRow& row)
         if (!Check(press + "pet windows", (size_t)row.pets, pets.size())) return;
         if (n == 1 && row.resizeFirst.w) {
             MoveWindowTo(pets[0], 5, 5, row.resizeFirst.w, row.resizeFirst.h);
-            WaitFor([&] { RECT r = WindowRect(pets[0]); return r.right - r.left == row.resizeFirst.w; }, 5000);
+            WaitFor(
+                [&] {
+                    RECT r = WindowRect(pets[0]);
+                    return r.right - r.left == row.resizeFirst.w;
+                },
+                5000);
         }
         /* Every pet moved takes the first listed one's size. */
         Size size = {0, 0};
@@ -129,7 +183,8 @@ void WalkLayout(const LayoutRow& row)
             size = Size{first.right - first.left, first.bottom - first.top};
         }
         Press(ID_LAYOUT);
-        if (!Require(WaitFor([&] { return Label(ID_LAYOUT) == p.caption; }, 10000), press + "the caption turns")) return;
+        if (!Require(WaitFor([&] { return Label(ID_LAYOUT) == p.caption; }, 10000), press + "the caption turns"))
+            return;
         /* The pets' own threads make the moves. */
         WaitFor([&] { return PetsPlaced(pets, p, dialog, size); }, 10000);
         for (int i = 0; i < p.count; ++i) {

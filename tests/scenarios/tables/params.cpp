@@ -16,7 +16,7 @@ const int NONE = INT_MIN; /* not stored, or not checked */
 struct LoadRow {
     const char* name;
     Runs runs;
-    int count, minutes, speed, enabled; /* stored; NONE: no settings file */
+    int count, minutes, speed, enabled;                  /* stored; NONE: no settings file */
     int shownCount, shownMinutes, shownInterval, slider; /* after clamping */
     bool ticked;
     int savedCount, savedMinutes, savedSpeed, savedEnabled;
@@ -26,8 +26,7 @@ const LoadRow LOADS[] = {
     {"NoFileGivesTheDefaults", BOTH, NONE, NONE, NONE, NONE, 5, 30, 10, 333, true, 5, 30, 333, 1},
     {"LoadClampsBelowTheRange", BOTH, 0, 0, -5, 0, 1, 1, 1, 0, false, 1, 1, 0, 0},
     {"LoadClampsAboveTheRange", BOTH, 250, 1000, 5000, 2, 100, 300, 1006, 1000, true, 100, 300, 1000, 1},
-    {"LoadKeepsInRangeValuesAndTakesAnyNonzeroAsTicked", BOTH, -7, 1, 999, -1, 1, 1, 1000, 999, true, 1,
-     1, 999, 1},
+    {"LoadKeepsInRangeValuesAndTakesAnyNonzeroAsTicked", BOTH, -7, 1, 999, -1, 1, 1, 1000, 999, true, 1, 1, 999, 1},
 };
 
 void WalkLoad(const LoadRow& row)
@@ -76,8 +75,8 @@ struct InputRow {
    telling points). */
 const struct {
     int position, ms;
-} INTERVALS[] = {{0, 1},     {50, 1},    {233, 5},   {323, 9},   {333, 10},  {400, 15},   {410, 17},
-                 {500, 31},   {510, 34},  {700, 126}, {950, 712}, {995, 972}, {1000, 1006}};
+} INTERVALS[] = {{0, 1},    {50, 1},   {233, 5},   {323, 9},   {333, 10},  {400, 15},   {410, 17},
+                 {500, 31}, {510, 34}, {700, 126}, {950, 712}, {995, 972}, {1000, 1006}};
 int IntervalAt(int position)
 {
     for (const auto& i : INTERVALS)
@@ -86,7 +85,10 @@ int IntervalAt(int position)
     return -1;
 }
 
-Step Spin(int bar, int code, int times, int count, int minutes) { return {bar, code, 0, times, count, minutes, NONE, NONE}; }
+Step Spin(int bar, int code, int times, int count, int minutes)
+{
+    return {bar, code, 0, times, count, minutes, NONE, NONE};
+}
 /* The slider's codes; the stored value takes the tool's step, and the thumb ends there. */
 Step Slide(int code, int position, int times, int speed)
 {
@@ -94,59 +96,123 @@ Step Slide(int code, int position, int times, int speed)
 }
 /* A code the tool ignores: the label keeps the interval of speed, and the
    thumb goes back there from where the control's own step put it. */
-Step Ignored(int code, int speed) { return {ID_SPEED_SLIDER, code, 0, 1, NONE, NONE, IntervalAt(speed), speed}; }
-Step Thumb(int position, int ms) { return {ID_SPEED_SLIDER, TB_THUMBPOSITION, position, 1, NONE, NONE, ms, position}; }
+Step Ignored(int code, int speed)
+{
+    return {ID_SPEED_SLIDER, code, 0, 1, NONE, NONE, IntervalAt(speed), speed};
+}
+Step Thumb(int position, int ms)
+{
+    return {ID_SPEED_SLIDER, TB_THUMBPOSITION, position, 1, NONE, NONE, ms, position};
+}
 /* A key on the focused slider: the control moves its thumb itself and
    reports the step; the thumb ends where the tool's stored value is. */
-Step SliderKey(UINT vk, int speed) { return {SLIDER_KEY, (int)vk, 0, 1, NONE, NONE, IntervalAt(speed), speed}; }
+Step SliderKey(UINT vk, int speed)
+{
+    return {SLIDER_KEY, (int)vk, 0, 1, NONE, NONE, IntervalAt(speed), speed};
+}
 
 const InputRow INPUTS[] = {
     /* From 5 and 30, every code on both bars in turn. */
-    {"SpinBarCodes", BOTH, NONE, NONE,
+    {"SpinBarCodes",
+     BOTH,
+     NONE,
+     NONE,
      {Spin(SPINS, SB_LINEUP, 1, 6, 31), Spin(SPINS, SB_LINEDOWN, 1, 5, 30), Spin(SPINS, SB_PAGEUP, 1, 6, 31),
-      Spin(SPINS, SB_PAGEDOWN, 1, 5, 30), Spin(SPINS, SB_THUMBPOSITION, 1, 5, 30),
-      Spin(SPINS, SB_THUMBTRACK, 1, 5, 30), Spin(SPINS, SB_TOP, 1, 5, 30), Spin(SPINS, SB_BOTTOM, 1, 5, 30),
-      Spin(SPINS, SB_ENDSCROLL, 1, 5, 30), Spin(SPINS, SB_PAGEDOWN, 1, 4, 29)},
-     4, 29, NONE, NONE, false},
-    {"SpinBarsStopAtTheTop", BOTH, 99, 299,
+      Spin(SPINS, SB_PAGEDOWN, 1, 5, 30), Spin(SPINS, SB_THUMBPOSITION, 1, 5, 30), Spin(SPINS, SB_THUMBTRACK, 1, 5, 30),
+      Spin(SPINS, SB_TOP, 1, 5, 30), Spin(SPINS, SB_BOTTOM, 1, 5, 30), Spin(SPINS, SB_ENDSCROLL, 1, 5, 30),
+      Spin(SPINS, SB_PAGEDOWN, 1, 4, 29)},
+     4,
+     29,
+     NONE,
+     NONE,
+     false},
+    {"SpinBarsStopAtTheTop",
+     BOTH,
+     99,
+     299,
      {Spin(ID_COUNT_SPIN, SB_LINEUP, 3, 100, NONE), Spin(ID_MINUTES_SPIN, SB_PAGEUP, 3, NONE, 300),
       Spin(ID_COUNT_SPIN, SB_LINEDOWN, 1, 99, 300)},
-     99, 300, NONE, NONE, false},
-    {"SpinBarsStopAtTheBottom", BOTH, 2, 2,
-     {Spin(ID_COUNT_SPIN, SB_PAGEDOWN, 3, 1, NONE), Spin(ID_MINUTES_SPIN, SB_LINEDOWN, 3, NONE, 1)}, 1, 1, NONE,
-     NONE, false},
+     99,
+     300,
+     NONE,
+     NONE,
+     false},
+    {"SpinBarsStopAtTheBottom",
+     BOTH,
+     2,
+     2,
+     {Spin(ID_COUNT_SPIN, SB_PAGEDOWN, 3, 1, NONE), Spin(ID_MINUTES_SPIN, SB_LINEDOWN, 3, NONE, 1)},
+     1,
+     1,
+     NONE,
+     NONE,
+     false},
     /* From 333. */
-    {"TrackbarCodes", BOTH, NONE, NONE,
+    {"TrackbarCodes",
+     BOTH,
+     NONE,
+     NONE,
      {Slide(TB_LINEUP, 0, 1, 323), Slide(TB_LINEDOWN, 0, 1, 333), Slide(TB_PAGEUP, 0, 1, 233),
       Slide(TB_PAGEDOWN, 0, 1, 333), Slide(TB_THUMBTRACK, 500, 1, 500), Slide(TB_THUMBPOSITION, 50, 1, 50),
       Slide(TB_PAGEUP, 0, 1, 0), Slide(TB_LINEUP, 0, 1, 0), Slide(TB_THUMBPOSITION, 995, 1, 995),
       Slide(TB_LINEDOWN, 0, 1, 1000), Slide(TB_THUMBTRACK, 950, 1, 950), Slide(TB_PAGEDOWN, 0, 1, 1000),
-      Ignored(TB_TOP, 1000), Slide(TB_THUMBPOSITION, 700, 1, 700), Ignored(TB_BOTTOM, 700),
-      Ignored(TB_ENDTRACK, 700)},
-     NONE, NONE, 700, NONE, false},
+      Ignored(TB_TOP, 1000), Slide(TB_THUMBPOSITION, 700, 1, 700), Ignored(TB_BOTTOM, 700), Ignored(TB_ENDTRACK, 700)},
+     NONE,
+     NONE,
+     700,
+     NONE,
+     false},
     /* The telling values of the interval curve, among them the three exact
        powers of ten; 425 different intervals over the whole range. */
-    {"IntervalTable", BOTH, NONE, NONE,
+    {"IntervalTable",
+     BOTH,
+     NONE,
+     NONE,
      {Thumb(0, 1), Thumb(100, 1), Thumb(101, 2), Thumb(200, 3), Thumb(332, 9), Thumb(333, 10), Thumb(500, 31),
       Thumb(665, 99), Thumb(666, 100), Thumb(998, 993), Thumb(999, 1000), Thumb(1000, 1006)},
-     NONE, NONE, 1000, NONE, true},
+     NONE,
+     NONE,
+     1000,
+     NONE,
+     true},
     /* Many steps past both ends, a thumb code on a spin bar, the box cleared;
        the close writes the six keys with what was shown. */
-    {"LimitsStepsAndTheSixKeysAtClose", BOTH, NONE, NONE,
-     {Spin(ID_COUNT_SPIN, SB_LINEUP, 120, 100, 30), Spin(ID_COUNT_SPIN, SB_PAGEDOWN, 150, 1, 30),
-      {ID_COUNT_SPIN, SB_THUMBTRACK, 50, 1, 1, 30, NONE, NONE}, Spin(ID_COUNT_SPIN, SB_LINEUP, 6, 7, 30),
-      Spin(ID_MINUTES_SPIN, SB_PAGEUP, 300, 7, 300), Spin(ID_MINUTES_SPIN, SB_LINEDOWN, 350, 7, 1),
-      Spin(ID_MINUTES_SPIN, SB_LINEUP, 11, 7, 12), Thumb(1000, 1006), Slide(TB_PAGEDOWN, 0, 3, 1000),
-      Slide(TB_PAGEUP, 0, 12, 0), Slide(TB_THUMBTRACK, 500, 1, 500), Ignored(TB_BOTTOM, 500),
+    {"LimitsStepsAndTheSixKeysAtClose",
+     BOTH,
+     NONE,
+     NONE,
+     {Spin(ID_COUNT_SPIN, SB_LINEUP, 120, 100, 30),
+      Spin(ID_COUNT_SPIN, SB_PAGEDOWN, 150, 1, 30),
+      {ID_COUNT_SPIN, SB_THUMBTRACK, 50, 1, 1, 30, NONE, NONE},
+      Spin(ID_COUNT_SPIN, SB_LINEUP, 6, 7, 30),
+      Spin(ID_MINUTES_SPIN, SB_PAGEUP, 300, 7, 300),
+      Spin(ID_MINUTES_SPIN, SB_LINEDOWN, 350, 7, 1),
+      Spin(ID_MINUTES_SPIN, SB_LINEUP, 11, 7, 12),
+      Thumb(1000, 1006),
+      Slide(TB_PAGEDOWN, 0, 3, 1000),
+      Slide(TB_PAGEUP, 0, 12, 0),
+      Slide(TB_THUMBTRACK, 500, 1, 500),
+      Ignored(TB_BOTTOM, 500),
       {CHECK_BOX, 0, 0, 1, NONE, NONE, NONE, NONE}},
-     7, 12, 500, 0, false},
+     7,
+     12,
+     500,
+     0,
+     false},
     /* Home and End move the thumb to an end and report TB_TOP and
        TB_BOTTOM, which change nothing: the thumb goes back to the value in
        use, and a key the tool does take steps from there. */
-    {"SliderKeysLeaveTheThumbAtTheValueInUse", BOTH, NONE, NONE,
+    {"SliderKeysLeaveTheThumbAtTheValueInUse",
+     BOTH,
+     NONE,
+     NONE,
      {Thumb(400, 15), SliderKey(VK_HOME, 400), SliderKey(VK_END, 400), SliderKey(VK_RIGHT, 410),
       SliderKey(VK_HOME, 410), SliderKey(VK_NEXT, 510), SliderKey(VK_END, 510)},
-     NONE, NONE, 510, NONE, false},
+     NONE,
+     NONE,
+     510,
+     NONE,
+     false},
 };
 
 void Apply(const Step& step)

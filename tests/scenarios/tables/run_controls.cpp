@@ -15,7 +15,7 @@ enum Action { NOTHING, PICK_START, PICK_STOP, PRESS_START, PRESS_STOP };
 struct Step {
     const char* name;
     Action action;
-    bool running;     /* what the four controls show afterwards */
+    bool running;      /* what the four controls show afterwards */
     int commands = -1; /* menu commands received in all so far; -1: not counted */
 };
 
@@ -77,7 +77,8 @@ void WalkControls(const ControlsRow& row)
         /* The buttons' styles change before the menu entries do. */
         if (!Settle()) return;
         ExpectShows(step.name, step.running);
-        if (step.commands >= 0) Check(std::string(step.name) + ": menu commands received", step.commands, MenuCommandsReceived());
+        if (step.commands >= 0)
+            Check(std::string(step.name) + ": menu commands received", step.commands, MenuCommandsReceived());
     }
     Check("exit code after the close", 0, CloseTool());
 }

@@ -165,7 +165,6 @@ void TwoCopies()
     }
 }
 
-
 /* ---- a file as it stands at the start: what is read, and what the close
    makes of it ---- */
 
@@ -230,11 +229,26 @@ void WalkFile(const FileRow& row)
 
 } // namespace
 
-ROW(Settings, GoldenFile, BOTH) { GoldenFile(); }
-ROW(Settings, FirstCloseWritesTheSixKeys, BOTH) { FirstClose(); }
-ROW(Settings, SecondCloseReadsBackAndWritesOverInPlace, BOTH) { SecondClose(); }
-ROW(Settings, ShiftJisSecondBytesKeepTheirCase, BOTH) { KeyCase(); }
-ROW(Settings, FolderTheCodePageCantNameKeepsTheSettings, BOTH) { FolderTheCodePageCantName(); }
+ROW(Settings, GoldenFile, BOTH)
+{
+    GoldenFile();
+}
+ROW(Settings, FirstCloseWritesTheSixKeys, BOTH)
+{
+    FirstClose();
+}
+ROW(Settings, SecondCloseReadsBackAndWritesOverInPlace, BOTH)
+{
+    SecondClose();
+}
+ROW(Settings, ShiftJisSecondBytesKeepTheirCase, BOTH)
+{
+    KeyCase();
+}
+ROW(Settings, FolderTheCodePageCantNameKeepsTheSettings, BOTH)
+{
+    FolderTheCodePageCantName();
+}
 ROW(Settings, TwoCopiesEndedTogetherLeaveOneWholeFile,
     WINE_ONLY("the host runs the tool in the test process, whose file-scope state holds one copy"))
 {

@@ -15,7 +15,10 @@ namespace {
 struct Usage {
     int threads, handles;
 };
-Usage Measure() { return Usage{ToolThreads(), ToolHandles()}; }
+Usage Measure()
+{
+    return Usage{ToolThreads(), ToolHandles()};
+}
 
 struct SoakRow {
     double hostClock;
@@ -63,8 +66,8 @@ bool HundredPets(Usage* during)
     Note("100 pets at 1 ms: paints per pet over the first pet's " + std::to_string(gain0) + ": " +
          std::to_string(least) + " to " + std::to_string(most));
     Require(least >= gain0 - 2 && most <= gain0 + 2, "every pet painted in every tick: " + std::to_string(least) +
-                                                          " to " + std::to_string(most) + " paints against " +
-                                                          std::to_string(gain0));
+                                                         " to " + std::to_string(most) + " paints against " +
+                                                         std::to_string(gain0));
     Check("the run goes on", true, Running());
     Press(ID_STOP);
     return Require(RunShown(false, 10000), "the run stops");
@@ -161,10 +164,14 @@ bool TimedRestarts(int restarts, Usage* during)
     Press(ID_STOP);
     return Require(RunShown(false, 10000), "the run stops");
 }
-bool TwentyRestarts(Usage* during) { return TimedRestarts(20, during); }
-bool TwoRestarts(Usage* during) { return TimedRestarts(2, during); }
-
-
+bool TwentyRestarts(Usage* during)
+{
+    return TimedRestarts(20, during);
+}
+bool TwoRestarts(Usage* during)
+{
+    return TimedRestarts(2, during);
+}
 
 void SoakWith(const SoakRow& row)
 {
@@ -183,13 +190,15 @@ void SoakWith(const SoakRow& row)
        lists after the Stop has seen the thread end: the usage once it is back
        to what it was idle, or at the bound if it never gets there. */
     Usage after = Measure();
-    WaitFor([&] {
-        after = Measure();
-        return after.threads == before.threads && after.handles == before.handles;
-    }, 10000);
-    Note("tool threads " + std::to_string(before.threads) + " / " + std::to_string(during.threads) +
-         " running / " + std::to_string(after.threads) + " after, handles " + std::to_string(before.handles) +
-         " / " + std::to_string(during.handles) + " running / " + std::to_string(after.handles) + " after");
+    WaitFor(
+        [&] {
+            after = Measure();
+            return after.threads == before.threads && after.handles == before.handles;
+        },
+        10000);
+    Note("tool threads " + std::to_string(before.threads) + " / " + std::to_string(during.threads) + " running / " +
+         std::to_string(after.threads) + " after, handles " + std::to_string(before.handles) + " / " +
+         std::to_string(during.handles) + " running / " + std::to_string(after.handles) + " after");
     if (!kindsBefore.empty()) Note("handles before: " + kindsBefore + "; after: " + ToolHandleKinds());
     /* The counters see the run: its worker and the worker's handle. */
     Check("threads during a run", before.threads + 1, during.threads);
@@ -217,7 +226,19 @@ void SoakWith(const SoakRow& row)
 
 /* A paint's 1 s bound is 20 ms of real time at speed 50, which a hundred
    pet threads under a sanitizer can miss; at 10 it is 100 ms. */
-ROW(Soak, HundredPetsAtOneMillisecond, BOTH) { SoakWith({10, {-1, -1, 30, 1, 0, 100}, HundredPets, 100, 100}); }
-ROW(Soak, TwoHundredStartStopCyclesWithTenPets, BOTH) { SoakWith({50, {-1, -1, 30, 1, 200, 10}, StartStopCycles, 10, 10}); }
-ROW(Soak, TwoTimedRestarts, BOTH_LONG_ON_WINE("two real minutes")) { SoakWith({200, {-1, -1, 1, 1, 333, 3}, TwoRestarts, 3, 9}); }
-ROW(Soak, TwentyTimedRestarts, HOST_ONLY("twenty real minutes under Wine, where TwoTimedRestarts stands for it")) { SoakWith({200, {-1, -1, 1, 1, 500, 3}, TwentyRestarts, 3, 63}); }
+ROW(Soak, HundredPetsAtOneMillisecond, BOTH)
+{
+    SoakWith({10, {-1, -1, 30, 1, 0, 100}, HundredPets, 100, 100});
+}
+ROW(Soak, TwoHundredStartStopCyclesWithTenPets, BOTH)
+{
+    SoakWith({50, {-1, -1, 30, 1, 200, 10}, StartStopCycles, 10, 10});
+}
+ROW(Soak, TwoTimedRestarts, BOTH_LONG_ON_WINE("two real minutes"))
+{
+    SoakWith({200, {-1, -1, 1, 1, 333, 3}, TwoRestarts, 3, 9});
+}
+ROW(Soak, TwentyTimedRestarts, HOST_ONLY("twenty real minutes under Wine, where TwoTimedRestarts stands for it"))
+{
+    SoakWith({200, {-1, -1, 1, 1, 500, 3}, TwentyRestarts, 3, 63});
+}

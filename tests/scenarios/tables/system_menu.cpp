@@ -12,7 +12,7 @@ namespace {
 
 #define START_TEXT "\x8D\x82\x91\xAC\x89\xBB\x83\x58\x83\x5E\x81\x5B\x83\x67" /* 高速化スタート */
 #define STOP_TEXT "\x8D\x82\x91\xAC\x89\xBB\x83\x58\x83\x67\x83\x62\x83\x76"  /* 高速化ストップ */
-const UINT CLOSE = 0xF060;       /* SC_CLOSE */
+const UINT CLOSE = 0xF060;                                                    /* SC_CLOSE */
 const UINT DEFAULT_ITEM = 0x1000; /* MFS_DEFAULT, which the host layer does not name */
 
 std::string Describe(const MenuItem& m)
@@ -55,7 +55,8 @@ void ExpectReworked(const std::vector<MenuItem>& before, const std::vector<MenuI
     /* Every entry ahead of Close but submenus, last first. */
     std::vector<std::string> want, got;
     for (size_t i = close; i-- > 0;)
-        if (before[i].id != (UINT)-1) want.push_back(Describe(MenuItem{before[i].id, before[i].id, MFT_STRING, 0, false, "DummyItem"}));
+        if (before[i].id != (UINT)-1)
+            want.push_back(Describe(MenuItem{before[i].id, before[i].id, MFT_STRING, 0, false, "DummyItem"}));
     for (const MenuItem& m : popup) got.push_back(Describe(MenuItem{m.id, m.wID, m.type, m.state, m.submenu, m.text}));
     Check("popup entries", want.size(), got.size());
     for (size_t i = 0; i < want.size() && i < got.size(); i++) {
@@ -81,7 +82,8 @@ void ThroughARun()
     auto same = [&first](const std::string& when) {
         std::vector<MenuItem> now = SystemMenu();
         if (!Check(when + ": top-level entries", first.size(), now.size())) return;
-        for (size_t i = 0; i < now.size(); i++) Check(when + ": entry " + std::to_string(i), Entry(first[i]), Entry(now[i]));
+        for (size_t i = 0; i < now.size(); i++)
+            Check(when + ": entry " + std::to_string(i), Entry(first[i]), Entry(now[i]));
     };
     PickMenu(ID_START);
     if (!Require(RunShown(true, 5000), "Start from the menu starts the run")) return;
@@ -107,5 +109,11 @@ void WithTheMenu(void (*steps)())
 
 } // namespace
 
-ROW(SystemMenu, ReworkedFromThePlatformsOwn, BOTH) { WithTheMenu(Reworked); }
-ROW(SystemMenu, TopLevelKeepsItsEntriesThroughARun, BOTH) { WithTheMenu(ThroughARun); }
+ROW(SystemMenu, ReworkedFromThePlatformsOwn, BOTH)
+{
+    WithTheMenu(Reworked);
+}
+ROW(SystemMenu, TopLevelKeepsItsEntriesThroughARun, BOTH)
+{
+    WithTheMenu(ThroughARun);
+}

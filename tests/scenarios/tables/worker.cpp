@@ -219,11 +219,26 @@ void WithStored(const SixKeys& keys, bool start, void (*steps)())
 
 } // namespace
 
-ROW(Worker, StartLaunchesGathersPaintsAndStops, BOTH) { WithStored({-1, -1, 30, 1, 333, 3}, true, StartStop); }
-ROW(Worker, RunStopsByItselfWhenEveryPetHasGone, BOTH) { WithStored({-1, -1, 30, 1, 333, 3}, true, EveryPetGone); }
-ROW(Worker, WithNoPetProgramTheRunWaitsUntilStopped, BOTH) { WithStored({-1, -1, 30, 1, 333, 5}, false, NoPetProgram); }
-ROW(Worker, HungPetDoesNotHoldTheOthersOrTheStop, BOTH) { WithStored({-1, -1, 30, 1, 333, 5}, false, HungPet); }
-ROW(Worker, RunCommandsActOnTheIdentifierAlone, BOTH) { WithStored({-1, -1, 30, 1, 333, 5}, false, CommandsByIdentifier); }
+ROW(Worker, StartLaunchesGathersPaintsAndStops, BOTH)
+{
+    WithStored({-1, -1, 30, 1, 333, 3}, true, StartStop);
+}
+ROW(Worker, RunStopsByItselfWhenEveryPetHasGone, BOTH)
+{
+    WithStored({-1, -1, 30, 1, 333, 3}, true, EveryPetGone);
+}
+ROW(Worker, WithNoPetProgramTheRunWaitsUntilStopped, BOTH)
+{
+    WithStored({-1, -1, 30, 1, 333, 5}, false, NoPetProgram);
+}
+ROW(Worker, HungPetDoesNotHoldTheOthersOrTheStop, BOTH)
+{
+    WithStored({-1, -1, 30, 1, 333, 5}, false, HungPet);
+}
+ROW(Worker, RunCommandsActOnTheIdentifierAlone, BOTH)
+{
+    WithStored({-1, -1, 30, 1, 333, 5}, false, CommandsByIdentifier);
+}
 ROW(Worker, StopAfterTheRestartPeriodWithTheBoxClearTakesAtOnce, BOTH_LONG_ON_WINE("a real minute passes there"))
 {
     WithStored({-1, -1, 1, 0, 333, 2}, true, StopAfterTheRestartPeriod);

@@ -13,7 +13,9 @@
 #include "tools/wine/probe/probe.h"
 
 /* "Kelo!!ペットランチャー 早送り機" in code page 932. */
-#define DIALOG_CAPTION "Kelo!!\x83y\x83" "b\x83g\x83\x89\x83\x93\x83`\x83\x83\x81[ \x91\x81\x91\x97\x82\xe8\x8b@"
+#define DIALOG_CAPTION                                                                                                 \
+    "Kelo!!\x83y\x83"                                                                                                  \
+    "b\x83g\x83\x89\x83\x93\x83`\x83\x83\x81[ \x91\x81\x91\x97\x82\xe8\x8b@"
 #define PET_KEY "Software\\Quorel\\KELO"
 
 static std::string AppSource, PetExe, Base; /* from the command line */
@@ -60,8 +62,14 @@ void Note(const std::string& text)
     printf("  %s\n", text.c_str());
     fflush(stdout);
 }
-const std::string& CurrentRow() { return RowName; }
-int WineFailures() { return Failures; }
+const std::string& CurrentRow()
+{
+    return RowName;
+}
+int WineFailures()
+{
+    return Failures;
+}
 static std::string Skipped; /* why the current row was skipped, if it was */
 void Skip(const std::string& why)
 {
@@ -69,7 +77,10 @@ void Skip(const std::string& why)
     fflush(stdout);
     Skipped = why;
 }
-std::string WineSkipped() { return Skipped; }
+std::string WineSkipped()
+{
+    return Skipped;
+}
 
 static void SetKeyValue(const char* path, const char* name, DWORD type, const void* bytes, DWORD size)
 {
@@ -150,7 +161,10 @@ void EndWineRow()
 
 /* ---- the world before the tool starts ---- */
 
-std::basic_string<WCHAR> SettingsPath() { return WidePaths ? FileW : WideOf(CP_ACP, File); }
+std::basic_string<WCHAR> SettingsPath()
+{
+    return WidePaths ? FileW : WideOf(CP_ACP, File);
+}
 /* A file's bytes, "" when it can't be read. */
 static std::string FileBytes(const std::string& path)
 {
@@ -175,14 +189,20 @@ void SetPetPath(DWORD type, const std::string& bytes)
 {
     SetKeyValue(PET_KEY, "Path", type, bytes.data(), (DWORD)bytes.size());
 }
-std::string StandInFolder() { return FolderOf(PetExe); }
+std::string StandInFolder()
+{
+    return FolderOf(PetExe);
+}
 /* The tool runs in its own folder (LaunchProgram), so a copy there is found. */
 void PlaceStandInBesideTool()
 {
     if (!CopyFileA(PetExe.c_str(), (ToolRunDir + "kelopet.exe").c_str(), FALSE))
         Failure("copying the stand-in beside the tool", "copied", "refused");
 }
-void SetStandIn(const char* option, DWORD value) { SetKeyValue(KELOPET_OPTIONS_KEY, option, REG_DWORD, &value, 4); }
+void SetStandIn(const char* option, DWORD value)
+{
+    SetKeyValue(KELOPET_OPTIONS_KEY, option, REG_DWORD, &value, 4);
+}
 /* The probe is built beside the checks; its copy runs from the row's folder,
    so its settings file is named after it. */
 void UseMenuProbe()
@@ -254,7 +274,8 @@ bool StartTool()
         STARTUPINFOW siw;
         ZeroMemory(&siw, sizeof siw);
         siw.cb = sizeof siw;
-        started = CreateProcessW(ToolExeW.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, ToolRunDirW.c_str(), &siw, &Tool);
+        started =
+            CreateProcessW(ToolExeW.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, ToolRunDirW.c_str(), &siw, &Tool);
     } else {
         started = CreateProcessA(ToolExe.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, ToolRunDir.c_str(), &si,
                                  &Tool);
@@ -331,7 +352,10 @@ UINT MenuEntryState(UINT id)
     return at < 0 ? 0xFFFF : Report->systemMenu.items[at].menuState & (MF_GRAYED | MF_DISABLED);
 }
 
-int MenuCommandsReceived() { return Refresh() ? (int)Report->runCommands : -1; }
+int MenuCommandsReceived()
+{
+    return Refresh() ? (int)Report->runCommands : -1;
+}
 static std::vector<MenuItem> Items(const ProbeMenu& menu)
 {
     std::vector<MenuItem> out;
@@ -341,9 +365,18 @@ static std::vector<MenuItem> Items(const ProbeMenu& menu)
     }
     return out;
 }
-std::vector<MenuItem> SystemMenu() { return Refresh() ? Items(Report->systemMenu) : std::vector<MenuItem>(); }
-std::vector<MenuItem> SystemMenuPopup() { return Refresh() ? Items(Report->popup) : std::vector<MenuItem>(); }
-std::vector<MenuItem> PlatformSystemMenu() { return Refresh() ? Items(Report->platformMenu) : std::vector<MenuItem>(); }
+std::vector<MenuItem> SystemMenu()
+{
+    return Refresh() ? Items(Report->systemMenu) : std::vector<MenuItem>();
+}
+std::vector<MenuItem> SystemMenuPopup()
+{
+    return Refresh() ? Items(Report->popup) : std::vector<MenuItem>();
+}
+std::vector<MenuItem> PlatformSystemMenu()
+{
+    return Refresh() ? Items(Report->platformMenu) : std::vector<MenuItem>();
+}
 
 /* Whether the dialog's thread is in a menu's loop. */
 static bool InMenu()
@@ -400,8 +433,14 @@ void PickMenu(UINT id)
     Require(WaitFor([] { return !InMenu(); }, 5000), "the system menu closes");
 }
 
-void OpenSystemMenu() { PostMessageA(Dialog, WM_SYSCOMMAND, SC_KEYMENU, ' '); }
-bool SystemMenuOpen() { return InMenu(); }
+void OpenSystemMenu()
+{
+    PostMessageA(Dialog, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+}
+bool SystemMenuOpen()
+{
+    return InMenu();
+}
 
 int CloseTool(DWORD ms)
 {
@@ -468,7 +507,10 @@ bool WatchSessionEnd(const std::function<bool()>& watch, int* exitCode, DWORD ms
     CloseHandle(ender);
     return held;
 }
-int ToolEnds(DWORD ms) { return ExitCodeWithin(ms); }
+int ToolEnds(DWORD ms)
+{
+    return ExitCodeWithin(ms);
+}
 
 static PROCESS_INFORMATION Second;
 static HWND SecondDialog;
@@ -581,8 +623,7 @@ std::string ToolHandleKinds()
         std::string kind = "?";
         if (query(copy, 2, &info, sizeof info, NULL) == 0) {
             char narrow[128] = "";
-            WideCharToMultiByte(CP_ACP, 0, info.name.text, info.name.length / 2, narrow, sizeof narrow - 1, NULL,
-                                NULL);
+            WideCharToMultiByte(CP_ACP, 0, info.name.text, info.name.length / 2, narrow, sizeof narrow - 1, NULL, NULL);
             kind = narrow;
         }
         for (auto& k : kinds)
@@ -645,8 +686,14 @@ double ToolCpuMs()
 
 /* ---- input ---- */
 
-static HWND Item(int id) { return GetDlgItem(Dialog, id); }
-HWND Control(int id) { return Item(id); }
+static HWND Item(int id)
+{
+    return GetDlgItem(Dialog, id);
+}
+HWND Control(int id)
+{
+    return Item(id);
+}
 long SendToDialog(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     DWORD_PTR answer = 0;
@@ -698,7 +745,10 @@ void Scroll(int barId, int code, int position)
     PostMessageA(Dialog, msg, MAKEWPARAM(code, position), (LPARAM)bar);
     PostMessageA(Dialog, msg, MAKEWPARAM(end, 0), (LPARAM)bar);
 }
-void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam) { PostMessageA(Dialog, msg, wParam, lParam); }
+void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    PostMessageA(Dialog, msg, wParam, lParam);
+}
 
 /* ---- reading ---- */
 
@@ -708,21 +758,38 @@ std::string Label(int id)
     GetWindowTextA(Item(id), text, sizeof text);
     return text;
 }
-bool Enabled(int id) { return (GetWindowLongA(Item(id), GWL_STYLE) & WS_DISABLED) == 0; }
+bool Enabled(int id)
+{
+    return (GetWindowLongA(Item(id), GWL_STYLE) & WS_DISABLED) == 0;
+}
 long Ask(int id, UINT msg)
 {
     DWORD_PTR answer = 0;
     if (!SendMessageTimeoutA(Item(id), msg, 0, 0, SMTO_NORMAL, 10000, &answer)) return -1;
     return (long)answer;
 }
-bool Checked(int id) { return Ask(id, BM_GETCHECK) == BST_CHECKED; }
-int SliderPos() { return (int)Ask(ID_SPEED_SLIDER, TBM_GETPOS); }
-RECT DialogRect() { return WindowRect(Dialog); }
+bool Checked(int id)
+{
+    return Ask(id, BM_GETCHECK) == BST_CHECKED;
+}
+int SliderPos()
+{
+    return (int)Ask(ID_SPEED_SLIDER, TBM_GETPOS);
+}
+RECT DialogRect()
+{
+    return WindowRect(Dialog);
+}
 void MoveDialog(int x, int y)
 {
     RECT r = DialogRect();
     MoveWindow(Dialog, x, y, r.right - r.left, r.bottom - r.top, TRUE);
-    WaitFor([x, y] { RECT now = DialogRect(); return now.left == x && now.top == y; }, 5000);
+    WaitFor(
+        [x, y] {
+            RECT now = DialogRect();
+            return now.left == x && now.top == y;
+        },
+        5000);
 }
 
 /* ---- pets ---- */
@@ -739,7 +806,10 @@ static std::vector<DWORD> PetPids()
     CloseHandle(snap);
     return out;
 }
-int PetProcesses() { return (int)PetPids().size(); }
+int PetProcesses()
+{
+    return (int)PetPids().size();
+}
 /* Every stand-in marks its start under its options key, which each row
    begins without. */
 int PetsLaunched()
@@ -791,18 +861,45 @@ static bool PollFor(const std::function<bool()>& condition, DWORD ms, DWORD step
         Sleep(stepMs);
     }
 }
-bool WaitFor(const std::function<bool()>& condition, DWORD ms) { return PollFor(condition, ms, 5); }
-bool WaitForClosely(const std::function<bool()>& condition, DWORD ms) { return PollFor(condition, ms, 1); }
-void Pass(DWORD ms) { Sleep(ms); }
+bool WaitFor(const std::function<bool()>& condition, DWORD ms)
+{
+    return PollFor(condition, ms, 5);
+}
+bool WaitForClosely(const std::function<bool()>& condition, DWORD ms)
+{
+    return PollFor(condition, ms, 1);
+}
+void Pass(DWORD ms)
+{
+    Sleep(ms);
+}
 
 /* ---- host-only controls ---- */
 
-bool OnWine() { return true; }
-bool ShiftCalendar(int) { return false; }
-bool FailCreateThread() { return false; }
-bool FailTerminateProcess() { return false; }
-bool ToolInMissingFolder() { return false; }
-bool HostDesktopSize(int, int) { return false; }
+bool OnWine()
+{
+    return true;
+}
+bool ShiftCalendar(int)
+{
+    return false;
+}
+bool FailCreateThread()
+{
+    return false;
+}
+bool FailTerminateProcess()
+{
+    return false;
+}
+bool ToolInMissingFolder()
+{
+    return false;
+}
+bool HostDesktopSize(int, int)
+{
+    return false;
+}
 
 /* ---- the dialog as built ---- */
 
@@ -890,5 +987,11 @@ std::string TestData(const char* name)
     std::string path = FolderOf(self) + "..\\..\\..\\tests\\data\\" + name;
     return FileBytes(path);
 }
-bool StartTimeline() { return false; }
-std::vector<Moment> TimelineMoments() { return std::vector<Moment>(); }
+bool StartTimeline()
+{
+    return false;
+}
+std::vector<Moment> TimelineMoments()
+{
+    return std::vector<Moment>();
+}

@@ -28,36 +28,36 @@
 #define PROBE_TEXT_SIZE 64
 
 typedef struct ProbeItem {
-    UINT itemId;     /* GetMenuItemID: the stored id, -1 for an item with a submenu */
-    UINT wID;        /* GetMenuItemInfoA MIIM_ID */
-    UINT fType;      /* MIIM_FTYPE */
-    UINT fState;     /* MIIM_STATE */
-    UINT menuState;  /* GetMenuState by position */
-    int hasSubmenu;  /* MIIM_SUBMENU gave a handle */
+    UINT itemId;                /* GetMenuItemID: the stored id, -1 for an item with a submenu */
+    UINT wID;                   /* GetMenuItemInfoA MIIM_ID */
+    UINT fType;                 /* MIIM_FTYPE */
+    UINT fState;                /* MIIM_STATE */
+    UINT menuState;             /* GetMenuState by position */
+    int hasSubmenu;             /* MIIM_SUBMENU gave a handle */
     char text[PROBE_TEXT_SIZE]; /* MIIM_STRING, code page 932 */
 } ProbeItem;
 
 typedef struct ProbeMenu {
-    int valid;  /* the menu handle was there */
-    int count;  /* GetMenuItemCount; items beyond PROBE_MAX_ITEMS are not listed */
+    int valid; /* the menu handle was there */
+    int count; /* GetMenuItemCount; items beyond PROBE_MAX_ITEMS are not listed */
     ProbeItem items[PROBE_MAX_ITEMS];
 } ProbeMenu;
 
 typedef struct ProbeReport {
-    LONG refreshes;     /* how many PROBE_MSG_REFRESH were answered */
-    LONG markerSeen;    /* lParam of the last marker the dialog's loop took */
-    LONG runCommands;   /* WM_SYSCOMMAND IDC_START or IDC_STOP that reached the
+    LONG refreshes;   /* how many PROBE_MSG_REFRESH were answered */
+    LONG markerSeen;  /* lParam of the last marker the dialog's loop took */
+    LONG runCommands; /* WM_SYSCOMMAND IDC_START or IDC_STOP that reached the
                            dialog, posted (as the menu UI does) or sent */
-    DWORD dialog;       /* the main dialog's handle, as a number */
-    int running;        /* IsFastForwardRunning() */
-    DWORD startStyle;   /* GWL_STYLE of IDC_START */
-    DWORD stopStyle;    /* GWL_STYLE of IDC_STOP */
+    DWORD dialog;     /* the main dialog's handle, as a number */
+    int running;      /* IsFastForwardRunning() */
+    DWORD startStyle; /* GWL_STYLE of IDC_START */
+    DWORD stopStyle;  /* GWL_STYLE of IDC_STOP */
     /* The system menu as the platform made it, read as WM_INITDIALOG reached
        the dialog, before the tool's start-up sequence changed anything. */
     ProbeMenu platformMenu;
-    ProbeMenu systemMenu;   /* top level, now */
-    ProbeMenu popup;        /* the submenu of the first top-level item that has one */
-    int popupPosition;      /* its position, -1 when none */
+    ProbeMenu systemMenu; /* top level, now */
+    ProbeMenu popup;      /* the submenu of the first top-level item that has one */
+    int popupPosition;    /* its position, -1 when none */
 } ProbeReport;
 
 #endif

@@ -117,8 +117,8 @@ static DWORD WINAPI ProbeThread(void* instance)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
 {
-    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, sizeof(ProbeReport),
-                                        PROBE_REPORT_NAME);
+    HANDLE mapping =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, sizeof(ProbeReport), PROBE_REPORT_NAME);
     Report = mapping != NULL ? (ProbeReport*)MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(ProbeReport)) : NULL;
     if (Report == NULL) return 3;
     ZeroMemory(Report, sizeof(*Report));
