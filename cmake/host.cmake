@@ -81,12 +81,14 @@ gtest_discover_tests(kff_scenarios TEST_FILTER "Soak.*" DISCOVERY_TIMEOUT 60 PRO
 # The interval benchmark on the host backend (tools/bench.sh runs it; the
 # same source is bench_ticks.exe under Wine).
 if(NOT KFF_SANITIZE)
-  add_executable(kff_bench ${CMAKE_SOURCE_DIR}/tests/bench/ticks.cpp ${CMAKE_SOURCE_DIR}/tests/bench/host_main.cpp)
+  add_executable(kff_bench ${CMAKE_SOURCE_DIR}/tests/bench/ticks.cpp ${CMAKE_SOURCE_DIR}/tests/bench/host_main.cpp
+                         ${CMAKE_SOURCE_DIR}/tests/scenarios/host/program_main.cpp)
   target_compile_options(kff_bench PRIVATE ${KFF_WARNINGS})
   target_link_libraries(kff_bench PRIVATE kff_host_backend)
   # The scripted demo of tools/run.sh on the host backend, the same source as
   # demo_run.exe.
-  add_executable(kff_demo ${CMAKE_SOURCE_DIR}/tests/demo/demo.cpp ${CMAKE_SOURCE_DIR}/tests/demo/host_main.cpp)
+  add_executable(kff_demo ${CMAKE_SOURCE_DIR}/tests/demo/demo.cpp ${CMAKE_SOURCE_DIR}/tests/demo/host_main.cpp
+                         ${CMAKE_SOURCE_DIR}/tests/scenarios/host/program_main.cpp)
   target_compile_options(kff_demo PRIVATE ${KFF_WARNINGS})
   target_link_libraries(kff_demo PRIVATE kff_host_backend)
 endif()

@@ -33,12 +33,9 @@ static DWORD ReadOption(HKEY key, const char* name)
     return value;
 }
 
-/* Counts this start for whoever watches (KELOPET_START_MARK_PREFIX). */
-static void MarkStarted(void)
+/* Sets one mark (a DWORD 1 under the options key) for whoever watches. */
+static void SetMark(const char* name)
 {
-    char name[48];
-    wsprintfA(name, "%s%lu.%lu", KELOPET_START_MARK_PREFIX, (unsigned long)GetCurrentProcessId(),
-              (unsigned long)GetTickCount());
     HKEY key = NULL;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY, 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL) !=
         ERROR_SUCCESS)
@@ -46,6 +43,15 @@ static void MarkStarted(void)
     DWORD one = 1;
     RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE*)&one, sizeof one);
     RegCloseKey(key);
+}
+
+/* Counts this start for whoever watches (KELOPET_START_MARK_PREFIX). */
+static void MarkStarted(void)
+{
+    char name[48];
+    wsprintfA(name, "%s%lu.%lu", KELOPET_START_MARK_PREFIX, (unsigned long)GetCurrentProcessId(),
+              (unsigned long)GetTickCount());
+    SetMark(name);
 }
 
 static void ReadOptions(DWORD* showDelayMs)
@@ -73,13 +79,7 @@ static void MarkHung(void)
 {
     char name[32];
     KeloPetHungMarkName(GetCurrentProcessId(), name);
-    HKEY key = NULL;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY, 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL) !=
-        ERROR_SUCCESS)
-        return;
-    DWORD one = 1;
-    RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE*)&one, sizeof one);
-    RegCloseKey(key);
+    SetMark(name);
 }
 
 static void DrawPet(HDC dc)
