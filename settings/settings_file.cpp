@@ -13,6 +13,14 @@
 static char SettingsPath[MODULE_PATH_LIMIT + sizeof(SETTINGS_EXTENSION)];
 static bool SettingsPathComputed;
 
+/* The next buffer size to offer for a path that filled the last one: twice
+   as much, up to max; 0 once max itself was offered. */
+static DWORD NextPathRequest(DWORD size, DWORD max)
+{
+    if (size >= max) return 0;
+    return size * 2 < max ? size * 2 : max;
+}
+
 /* The program's whole path in SettingsPath and its length, or 0 when the whole
    path can't be had. The first request is MAX_PATH bytes; while the result
    leaves no room for one more double-byte character the path may have been
@@ -20,14 +28,12 @@ static bool SettingsPathComputed;
    it), so the buffer offered doubles and the path is asked for again. */
 static DWORD WholeModulePath(void)
 {
-    DWORD size = MAX_PATH;
-    for (;;) {
+    for (DWORD size = MAX_PATH; size != 0; size = NextPathRequest(size, MODULE_PATH_REQUEST_MAX)) {
         DWORD n = GetModuleFileNameA(NULL, SettingsPath, size);
         if (n == 0) return 0;
         if (n + 1 < size) return n;
-        if (size >= MODULE_PATH_REQUEST_MAX) return 0;
-        size = size * 2 < MODULE_PATH_REQUEST_MAX ? size * 2 : MODULE_PATH_REQUEST_MAX;
     }
+    return 0;
 }
 
 /* The wide form of the path, for a folder whose name the ANSI code page
@@ -44,14 +50,12 @@ static char ExactAnsiPath[MODULE_PATH_LIMIT + 1];
 /* As WholeModulePath, in UTF-16 units. */
 static DWORD WholeModulePathW(void)
 {
-    DWORD size = MAX_PATH;
-    for (;;) {
+    for (DWORD size = MAX_PATH; size != 0; size = NextPathRequest(size, WIDE_PATH_REQUEST_MAX)) {
         DWORD n = GetModuleFileNameW(NULL, SettingsPathW, size);
         if (n == 0) return 0;
         if (n + 1 < size) return n;
-        if (size >= WIDE_PATH_REQUEST_MAX) return 0;
-        size = size * 2 < WIDE_PATH_REQUEST_MAX ? size * 2 : WIDE_PATH_REQUEST_MAX;
     }
+    return 0;
 }
 
 /* Whether the ANSI path is the wide one, character for character: converted
