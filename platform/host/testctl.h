@@ -103,6 +103,8 @@ std::string Text(HWND window);
 bool Enabled(HWND window);
 /* Sends that a test made but that no one has handled yet, i.e. the owner is blocked. */
 int PendingSends(HWND window);
+/* The window's thread waits in its queue (GetMessageA with nothing to take). */
+bool WaitsInQueue(HWND window);
 
 /* ---- simulated programs ------------------------------------------------- */
 

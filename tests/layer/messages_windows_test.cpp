@@ -351,7 +351,7 @@ TEST_F(LayerTest, BoundedSendToAThreadWaitingInItsQueueIsAnswered)
     hostctl::SetClockSpeed(100000);
     int answered = 0;
     for (int i = 0; i < 50; i++) {
-        hostctl::SleepSim(50); // the owner is back in its queue
+        ASSERT_TRUE(hostctl::WaitUntil([&] { return hostctl::WaitsInQueue(o.window); }, 5000));
         DWORD_PTR answer = 0;
         if (SendMessageTimeoutA(o.window, WM_USER, 0, 0, SMTO_NORMAL, 1, &answer)) answered++;
     }

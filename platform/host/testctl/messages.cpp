@@ -1,5 +1,6 @@
 /* Test controls of the message queues: a synchronous poke on a window's
-   thread, and the sends still waiting there. */
+   thread, the sends still waiting there, and whether that thread waits in
+   its queue. */
 #include "host/internal.h"
 
 using namespace host;
@@ -20,6 +21,13 @@ int PendingSends(HWND window)
     for (auto& r : w->thread->incoming)
         if (r->hwnd == window) n++;
     return n;
+}
+
+bool WaitsInQueue(HWND window)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(lk, window);
+    return w && w->thread->waitingForMessages;
 }
 
 } // namespace hostctl
