@@ -130,9 +130,10 @@ TEST_F(WorkerTest, RunStopsByItselfByPostingStopWhenEveryPetHasGone)
     StoreSetting(KEY_LAUNCH_COUNT, 2);
     Start();
     hostctl::StartRecording();
+    hostctl::StartTimeline();
     StartRun();
     ASSERT_TRUE(AllPainted(2, 20000));
-    hostctl::SleepSim(500); // past the launch phase, which would wait for pets to come back
+    ASSERT_TRUE(ReachesMainLoop()); // past the launch phase, which would wait for pets to come back
     for (DWORD pid : hostctl::LiveProcesses()) hostctl::KillProcess(pid);
     EXPECT_TRUE(Seen(kPostStop));
     EXPECT_TRUE(BecomesIdle(2000)) << "the posted Stop releases the ended worker";

@@ -46,6 +46,13 @@ void RequireHeld(Lock& lk, std::mutex& lock);
 struct Process;
 struct ThreadRec;
 
+/* Where a thread's simulated time goes: its own code, a call that blocks it
+   (Sleep, a wait, a send of its own), or its queue. */
+enum ThreadState { RUNS_CODE, BLOCKED, IN_QUEUE, THREAD_STATES };
+struct StateTimes {
+    double ms[THREAD_STATES] = {0, 0, 0};
+};
+
 /* A message sent to another thread's window, waiting to be handled there. */
 struct SendRec {
     HWND hwnd;
@@ -56,6 +63,8 @@ struct SendRec {
     bool started = false;
     bool done = false;
     ThreadRec* sender = nullptr;
+    /* The owner's state times when the send was queued and when it was taken. */
+    StateTimes queuedAt, startedAt;
 };
 
 struct Timer {
@@ -85,6 +94,9 @@ struct ThreadRec {
     /* For SMTO_ABORTIFHUNG: when the thread last looked at its queue, and whether it waits there now. */
     double lastPumpMs = 0;
     bool waitingForMessages = false; /* ended by hostctl::Reset at its next blocking call */
+    ThreadState state = RUNS_CODE;
+    StateTimes stateTimes; /* simulated ms in each state, up to stateSince */
+    double stateSince = 0;
     /* A menu's modal loop on this thread: the window that opened it, and
        whether it has been told to end (WM_CANCELMODE). */
     HWND menuOwner = nullptr;
@@ -146,6 +158,26 @@ ThreadRec* Self(Lock& lk);
 ThreadRec* StartThread(Lock& lk, Process* p, void (*body)(void*), void* arg);
 /* Thread and process ids, from one sequence. */
 DWORD NextId(Lock& lk);
+/* The thread's simulated ms in each state until now (thread_time.cpp). */
+StateTimes TimesUpToNow(Lock& lk, const ThreadRec* t);
+/* Puts the thread in a state for the guard's life, then back in the one it
+   left. Made with the world lock held; a thread that ends inside
+   (CheckTerminated) stays in it. */
+class InState {
+public:
+    InState(Lock& lk, ThreadRec* t, ThreadState s);
+    ~InState();
+    InState(const InState&) = delete;
+    InState& operator=(const InState&) = delete;
+
+private:
+    Lock& lk_;
+    ThreadRec* t_;
+    ThreadState was_;
+};
+/* How much of a send's bound has run out: the owner's simulated time since
+   the send was queued, less what was the host's (see thread_time.cpp). */
+double ProgramTimeOfSend(Lock& lk, const ThreadRec* owner, const SendRec& r);
 extern std::vector<std::unique_ptr<ThreadRec>> g_threads;
 void ResetThreads(Lock& lk);
 void JoinAllThreads();

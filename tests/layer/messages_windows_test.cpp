@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,24 @@ struct Owner {
     HANDLE event = nullptr; // the thread WAIT waits on
 };
 
+// Handlers for the bounded-send test: one that takes 2 ms of the host's time
+// and none of the program's, one that sleeps until the test lets it go.
+const UINT SPINS_2_REAL_MS = WM_USER + 1, SLEEPS_UNTIL_LET_GO = WM_USER + 2;
+std::atomic<bool> g_letGo{false};
+
 LRESULT CALLBACK OwnerProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 {
     if (msg == WM_USER) return (LRESULT)GetCurrentThreadId();
+    if (msg == SPINS_2_REAL_MS) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+        while (std::chrono::steady_clock::now() < end) {
+        }
+        return 1;
+    }
+    if (msg == SLEEPS_UNTIL_LET_GO) {
+        while (!g_letGo.exchange(false)) Sleep(1);
+        return 1;
+    }
     return DefWindowProcA(h, msg, w, l);
 }
 
@@ -341,21 +357,35 @@ INT_PTR CALLBACK ProbeProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 }
 
 // A thread that waits in its queue answers a bounded send however fast the
-// clock runs: the host's time to wake it is not the program's. At this speed
-// a millisecond's bound is 10 ns of real time.
+// clock runs: the host's time to wake it and to run a handler that blocks in
+// nothing is not the program's. A handler that sleeps past the bound still
+// lets it run out. At this speed a millisecond's bound is 10 ns of real time.
 TEST_F(LayerTest, BoundedSendToAThreadWaitingInItsQueueIsAnswered)
 {
     Owner o;
     o.mode = Owner::PUMP;
     HANDLE t = StartOwner(&o);
     hostctl::SetClockSpeed(100000);
-    int answered = 0;
-    for (int i = 0; i < 50; i++) {
-        ASSERT_TRUE(hostctl::WaitUntil([&] { return hostctl::WaitsInQueue(o.window); }, 5000));
-        DWORD_PTR answer = 0;
-        if (SendMessageTimeoutA(o.window, WM_USER, 0, 0, SMTO_NORMAL, 1, &answer)) answered++;
+    const struct {
+        const char* handler;
+        UINT msg;
+        int answered;
+    } rows[] = {
+        {"returns at once", WM_USER, 50},
+        {"spins 2 ms of real time", SPINS_2_REAL_MS, 50},
+        {"sleeps until let go", SLEEPS_UNTIL_LET_GO, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.handler);
+        int answered = 0;
+        for (int i = 0; i < 50; i++) {
+            ASSERT_TRUE(hostctl::WaitUntil([&] { return hostctl::WaitsInQueue(o.window); }, 5000));
+            DWORD_PTR answer = 0;
+            if (SendMessageTimeoutA(o.window, row.msg, 0, 0, SMTO_NORMAL, 1, &answer)) answered++;
+            if (row.msg == SLEEPS_UNTIL_LET_GO) g_letGo = true;
+        }
+        EXPECT_EQ(answered, row.answered);
     }
-    EXPECT_EQ(answered, 50);
     hostctl::SetClockSpeed(20);
     PostMessageA(o.window, WM_QUIT, 0, 0);
     EXPECT_EQ(WaitForSingleObject(t, 5000), (DWORD)WAIT_OBJECT_0);

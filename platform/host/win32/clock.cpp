@@ -63,6 +63,7 @@ void Sleep(DWORD ms)
     /* Lets a test see where a thread has got to: asleep, past what came before. */
     if (TimelineOn()) NoteMoment(now, "Sleep " + std::to_string(ms) + " pid " + std::to_string(self->proc->pid));
     double end = now + (ms == INFINITE ? 1e18 : (double)ms);
+    InState blocked(lk, self, BLOCKED);
     for (;;) {
         double left = end - SimNowMs();
         if (left <= 0) return;

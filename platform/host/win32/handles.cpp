@@ -83,6 +83,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs)
         RecordCall("WaitForSingleObject %s%lu", mutex ? "mutex " : "", (unsigned long)timeoutMs);
     }
     double end = timeoutMs == INFINITE ? 1e300 : SimNowMs() + timeoutMs;
+    InState blocked(lk, self, BLOCKED);
     for (;;) {
         auto it = g_handles.find((uintptr_t)handle);
         if (it == g_handles.end()) {

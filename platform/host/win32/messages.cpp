@@ -2,7 +2,8 @@
    until that thread handles it; a thread handles sends made to it only while it
    sends itself or waits for messages (never while in Sleep or a wait); posted
    messages keep their order; WM_PAINT and WM_TIMER come only when the queue is
-   otherwise empty. */
+   otherwise empty. A bounded send's bound counts the owner's time, not the
+   host's (thread_time.cpp). */
 #include "host/internal.h"
 
 namespace host {
@@ -76,9 +77,14 @@ bool HandleOneSent(Lock& lk, ThreadRec* self)
     if (w) {
         WNDPROC proc = w->proc;
         self->handling.push_back(r);
-        lk.unlock();
-        result = CallProc(r->hwnd, proc, r->msg, r->wParam, r->lParam);
-        lk.lock();
+        {
+            /* The handler is the program's code, even inside a send's wait. */
+            InState runs(lk, self, RUNS_CODE);
+            r->startedAt = self->stateTimes; /* as they stood at that step */
+            lk.unlock();
+            result = CallProc(r->hwnd, proc, r->msg, r->wParam, r->lParam);
+            lk.lock();
+        }
         if (!self->handling.empty()) self->handling.pop_back();
     }
     r->result = result;
@@ -132,22 +138,31 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs, bool
     r->wParam = w;
     r->lParam = l;
     r->sender = self;
+    r->queuedAt = TimesUpToNow(lk, target);
     target->incoming.push_back(r);
     target->cv.notify_all();
     double end = timeoutMs == INFINITE ? 1e300 : SimNowMs() + timeoutMs;
+    InState blocked(lk, self, BLOCKED);
+    std::chrono::steady_clock::time_point backstop{};
     while (!r->done) {
         /* While it waits for the answer, the sender handles sends made to it. */
         self->lastPumpMs = SimNowMs();
         if (HandleOneSent(lk, self)) continue;
-        double left = end - SimNowMs();
-        if (left <= 0 && !r->started && target->waitingForMessages && !target->ended) {
-            /* The owner waits in its queue, so on Windows it would take the
-               send at once. It has been woken and waits for the host to run
-               it: that is the host's time, which a sped-up clock would count
-               many times over, and not the program's. */
-            self->cv.wait_for(lk, std::chrono::microseconds(100));
-            CheckTerminated(lk, self);
-            continue;
+        /* The bound runs out on the owner's time, never before the clock's. */
+        double left = timeoutMs == INFINITE ? 1e300 : timeoutMs - ProgramTimeOfSend(lk, target, *r);
+        if (left > 0 && SimNowMs() >= end) {
+            /* Past the bound on the clock but not on the owner's time: the
+               host is slow to run the owner. A second of real time ends the
+               send all the same, so that an owner spinning in its code can't
+               hold it. */
+            auto now = std::chrono::steady_clock::now();
+            if (backstop == std::chrono::steady_clock::time_point{}) backstop = now + std::chrono::seconds(1);
+            if (now >= backstop) left = 0;
+            else {
+                self->cv.wait_until(lk, std::min(RealDeadline(left), backstop));
+                CheckTerminated(lk, self);
+                continue;
+            }
         }
         if (left <= 0) {
             if (!r->started) {
@@ -207,6 +222,8 @@ bool NotifyInternal(HWND h, UINT msg, WPARAM w, LPARAM l)
 
 bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove)
 {
+    /* All of it, the layer's own steps too, is the thread's time in its queue. */
+    InState inQueue(lk, self, IN_QUEUE);
     for (;;) {
         CheckTerminated(lk, self);
         self->lastPumpMs = SimNowMs();

@@ -97,14 +97,11 @@ protected:
         dialog = nullptr;
     }
 
-    /* Once the timeline was started ahead of the run: the worker has reached
-       its main loop, where the restart period is checked after each tick. It
-       takes its start with its first call of time and calls it again only
-       there. */
-    /* The worker has checked the restart period once (its second time call)
-       and gone back into the loop: it sleeps in the next tick. A test that
-       stops the run from here knows the worker checks the period once more
-       before it sees the run flag. */
+    /* Once the timeline was started ahead of the run: the worker has checked
+       the restart period once (its second call of time; the first takes its
+       start) and gone back into its main loop, where it sleeps in the next
+       tick. A test that stops the run from here knows the worker checks the
+       period once more before it sees the run flag. */
     static bool ReachesMainLoop()
     {
         std::string toolSleep = " pid " + std::to_string(hostctl::ProgramProcessId());
