@@ -69,14 +69,12 @@ target_link_libraries(kff_layer_tests PRIVATE kff_platform GTest::gtest GTest::g
 gtest_discover_tests(kff_layer_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 # The scenario tables on the host backend: one test per row, each in a
-# process of its own. The soak's rows run alone, so that their hundred pet
-# threads don't starve the timing of the tests beside them.
+# process of its own.
 file(GLOB KFF_SCENARIO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/tables/*.cpp)
 add_executable(kff_scenarios ${KFF_SCENARIO_SOURCES} ${CMAKE_SOURCE_DIR}/tests/scenarios/host/main.cpp)
 target_compile_options(kff_scenarios PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_scenarios PRIVATE kff_host_backend)
-gtest_discover_tests(kff_scenarios TEST_FILTER "-Soak.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
-gtest_discover_tests(kff_scenarios TEST_FILTER "Soak.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+gtest_discover_tests(kff_scenarios DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 # The interval benchmark on the host backend (tools/bench.sh runs it; the
 # same source is bench_ticks.exe under Wine).

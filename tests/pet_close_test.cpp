@@ -79,7 +79,7 @@ private:
 TEST_F(PetTest, CloseAllPetsEndsEveryPetItCan)
 {
     for (const CloseCase& c : CLOSE_CASES) {
-        FreshWorldWithPets(200);
+        FreshWorldWithPets();
         if (c.option) SetStandIn(c.option, 1);
         LaunchPets(c.pets);
         ASSERT_TRUE(WaitForPetWindows((size_t)c.pets)) << c.row;
@@ -90,8 +90,6 @@ TEST_F(PetTest, CloseAllPetsEndsEveryPetItCan)
         }
         if (c.hang == TAKEN_FOR_HUNG) {
             hostctl::SleepSim(6000);
-            /* Slower, so that a command left waiting would stand for long enough to be seen. */
-            hostctl::SetClockSpeed(20);
         }
 
         SetFault(c.fault, true);

@@ -19,7 +19,7 @@ const CountCase COUNT_CASES[] = {
 TEST_F(PetTest, LaunchStartsTheCountAtLeastOne)
 {
     for (const CountCase& c : COUNT_CASES) {
-        FreshWorldWithPets(50);
+        FreshWorldWithPets();
         LaunchPets(c.count);
         EXPECT_EQ(c.started, hostctl::ProcessesStarted()) << c.row;
         EXPECT_TRUE(WaitForPetWindows((size_t)c.started)) << c.row;

@@ -9,7 +9,6 @@ class PetOps : public PetTest, public ::testing::WithParamInterface<PetOpsRow> {
 
 TEST_P(PetOps, Row)
 {
-    HostClock(50);
     GetParam().walk();
 }
 

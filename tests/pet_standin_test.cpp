@@ -75,7 +75,6 @@ TEST_F(PetTest, StandInPaintsSlowlyOrHangsWhenAsked)
 
     hostctl::Reset();
     hostctl::RegisterProgram(PET_TEST_EXE, KeloPetMain);
-    hostctl::SetClockSpeed(50);
     SetStandIn(KELOPET_HANG_IN_PAINT, 1);
     pet = StartOnePet();
     ASSERT_TRUE(pet != NULL);

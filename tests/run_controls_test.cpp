@@ -119,10 +119,6 @@ protected:
 TEST_F(RunControlsTest, TheCallsOfEachStateChangeAndNoneForAGreyedPick)
 {
     hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, "D:\\Nowhere\\");
-    // Every Stop here must find the worker ended within its 5000 ms; at this
-    // speed that bound is half a real second, so a loaded machine doesn't make
-    // it run out.
-    hostctl::SetClockSpeed(10);
     Start();
     {
         SCOPED_TRACE("right after start-up");

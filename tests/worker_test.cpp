@@ -22,15 +22,6 @@ const char* const kPostRestart = "PostMessageA dialog WM_COMMAND 40001 0";
 
 class WorkerTest : public RunFixture {
 protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        // A paint may take a pet up to 1 s of simulated time; at a faster
-        // clock that is too little real time for a loaded machine, and pets
-        // would miss paints that the tests count.
-        hostctl::SetClockSpeed(10);
-    }
-
     bool BecomesIdle(uint64_t withinSimMs) { return RunShown(false, withinSimMs); }
     /* Waits until a tick of the main loop begins over every listed pet: its
        first paint goes to the first pet, after a paint to the last one showed

@@ -11,9 +11,8 @@
    keeps a leaf lock of its own, in its state (g_clock.lock, g_modulePath.lock,
    g_registry.lock, g_recording.lock) or beside its calls (profile.cpp's): it
    is taken after the world lock if at all, held only around that subsystem's
-   own state, and never while calling out of it; a function that needs it held
-   takes that hold as a Lock& too (SimNowHeld). The fault switches are atomic
-   and need none. */
+   own state, and never while calling out of it. The fault switches are
+   atomic and need none. */
 #ifndef PLATFORM_HOST_INTERNAL_H
 #define PLATFORM_HOST_INTERNAL_H
 
@@ -46,13 +45,6 @@ void RequireHeld(Lock& lk, std::mutex& lock);
 struct Process;
 struct ThreadRec;
 
-/* Where a thread's simulated time goes: its own code, a call that blocks it
-   (Sleep, a wait, a send of its own), or its queue. */
-enum ThreadState { RUNS_CODE, BLOCKED, IN_QUEUE, THREAD_STATES };
-struct StateTimes {
-    double ms[THREAD_STATES] = {0, 0, 0};
-};
-
 /* A message sent to another thread's window, waiting to be handled there. */
 struct SendRec {
     HWND hwnd;
@@ -63,8 +55,6 @@ struct SendRec {
     bool started = false;
     bool done = false;
     ThreadRec* sender = nullptr;
-    /* The owner's state times when the send was queued and when it was taken. */
-    StateTimes queuedAt, startedAt;
 };
 
 struct Timer {
@@ -94,9 +84,20 @@ struct ThreadRec {
     /* For SMTO_ABORTIFHUNG: when the thread last looked at its queue, and whether it waits there now. */
     double lastPumpMs = 0;
     bool waitingForMessages = false; /* ended by hostctl::Reset at its next blocking call */
-    ThreadState state = RUNS_CODE;
-    StateTimes stateTimes; /* simulated ms in each state, up to stateSince */
-    double stateSince = 0;
+    /* The scheduler's view (scheduler.cpp): counted among the simulated
+       threads; blocked until woken or until wakeAtMs, on waitCv, in the call
+       named by blockedIn. */
+    bool counted = false;
+    bool blocked = false;
+    double wakeAtMs = 0;
+    std::condition_variable* waitCv = nullptr;
+    const char* blockedIn = "";
+    /* A test's wait for a condition (hostctl::WaitUntil): waiting for the
+       world to settle, or looking at it; and, for any thread, whether what
+       it runs now was set off only by such a look. */
+    bool awaitsChange = false;
+    bool observing = false;
+    bool runsForAnObserver = false;
     /* A menu's modal loop on this thread: the window that opened it, and
        whether it has been told to end (WM_CANCELMODE). */
     HWND menuOwner = nullptr;
@@ -154,30 +155,34 @@ enum : UINT {
 
 /* ---- threads (threads.cpp) ---- */
 ThreadRec* Self(Lock& lk);
+/* The calling thread's record, without making one: null for a thread the
+   layer doesn't know yet. */
+ThreadRec* CurrentThreadIfKnown(Lock& lk);
 [[noreturn]] void ExitCurrentThread(Lock& lk, ThreadRec* self, DWORD code);
 ThreadRec* StartThread(Lock& lk, Process* p, void (*body)(void*), void* arg);
 /* Thread and process ids, from one sequence. */
 DWORD NextId(Lock& lk);
-/* The thread's simulated ms in each state until now (thread_time.cpp). */
-StateTimes TimesUpToNow(Lock& lk, const ThreadRec* t);
-/* Puts the thread in a state for the guard's life, then back in the one it
-   left. Made with the world lock held; a thread that ends inside
-   (CheckTerminated) stays in it. */
-class InState {
-public:
-    InState(Lock& lk, ThreadRec* t, ThreadState s);
-    ~InState();
-    InState(const InState&) = delete;
-    InState& operator=(const InState&) = delete;
-
-private:
-    Lock& lk_;
-    ThreadRec* t_;
-    ThreadState was_;
-};
-/* How much of a send's bound has run out: the owner's simulated time since
-   the send was queued, less what was the host's (see thread_time.cpp). */
-double ProgramTimeOfSend(Lock& lk, const ThreadRec* owner, const SendRec& r);
+/* ---- the scheduler (scheduler.cpp) ---- */
+/* No deadline. */
+const double kForeverMs = 1e300;
+/* Blocks the calling thread on cv until something wakes it (Wake) or
+   simulated time reaches untilMs; in names the call, for a deadlock's report.
+   Returns at once when untilMs has come. The caller tests its condition
+   again, since a wake-up says only that something changed. */
+void BlockUntil(Lock& lk, ThreadRec* self, std::condition_variable& cv, double untilMs, const char* in);
+/* Makes a blocked thread run again; nothing when it runs. */
+void Wake(Lock& lk, ThreadRec* t);
+/* Every thread blocked on a kernel object (g_kernelCv). */
+void WakeKernelWaiters(Lock& lk);
+/* For a test's wait: blocks the calling thread until the world has settled
+   after something happened in it (every other thread blocked again), or
+   until untilMs. What the caller set off while observing doesn't count. */
+void AwaitChange(Lock& lk, ThreadRec* self, double untilMs);
+/* A thread joins the simulated threads when it starts (or makes its first
+   call) and leaves them when it ends. */
+void CountThread(Lock& lk, ThreadRec* t);
+void UncountThread(Lock& lk, ThreadRec* t);
+void ResetScheduler(Lock& lk);
 extern std::vector<std::unique_ptr<ThreadRec>> g_threads;
 void ResetThreads(Lock& lk);
 void JoinAllThreads();
@@ -280,20 +285,23 @@ std::u16string WideText(const WCHAR* s); /* up to its terminator */
 
 /* ---- clock (clock.cpp) ---- */
 struct Clock {
-    std::mutex lock;
-    double speed = 1.0; /* simulated milliseconds per real one */
-    double simBaseMs = 0.0;
+    std::mutex lock; /* for the fields below but the two atomics */
+    /* Exact: time moves only as the scheduler moves it (exactNowMs, written
+       with the world lock held). Otherwise the host's time since realBase. */
+    std::atomic<bool> exact{true};
+    std::atomic<double> exactNowMs{0.0};
     std::chrono::steady_clock::time_point realBase = std::chrono::steady_clock::now();
     int64_t calendarShift = 0;       /* seconds added to what time() answers */
     std::vector<int> periodRequests; /* +n for timeBeginPeriod(n), -n for timeEndPeriod(n) */
 };
 extern Clock g_clock;
+bool ExactClock();
 double SimNowMs();
-/* The simulated time, with g_clock.lock held by the caller. */
-double SimNowHeld(Lock& held);
-/* The real time point by which simMs more simulated milliseconds will have passed (capped). */
+/* Moves the exact clock forward to ms (never back). */
+void SetSimNow(Lock& lk, double ms);
+/* On the real-time clock: the time point simMs from now, capped at 20 ms. */
 std::chrono::steady_clock::time_point RealDeadline(double simMs);
-void ResetClock();
+void ResetClock(bool exact);
 
 /* ---- windows (windows.cpp) ---- */
 /* The window's record, or null. */

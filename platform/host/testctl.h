@@ -3,7 +3,6 @@
 #ifndef PLATFORM_HOST_TESTCTL_H
 #define PLATFORM_HOST_TESTCTL_H
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,15 +14,22 @@ namespace hostctl {
 /* ---- the simulated world ------------------------------------------------ */
 
 /* Ends every simulated process and thread, destroys every window, clears the
-   registry, the recording and the fault switches, and restarts the clock at
-   speed 1. Files on disk are left alone. Call between tests. */
+   registry, the recording and the fault switches, and restarts the exact
+   clock at 0. Files on disk are left alone. Call between tests. */
 void Reset();
 
 /* ---- clock -------------------------------------------------------------- */
 
-/* Simulated milliseconds per real millisecond (1 = real time). Sleep, timed
-   waits, GetTickCount, time and clock all follow it. */
-void SetClockSpeed(double factor);
+/* The clock is exact: simulated time stands still while any simulated thread
+   (the test's own among them) runs code, and once every one is blocked in a
+   call of the layer it jumps to the earliest deadline among them. A bound on
+   it is exact both ways: what comes at 60 s comes neither at 59 nor at 61,
+   whatever the machine's load. Sleep, timed waits, GetTickCount, time and
+   clock all follow it.
+
+   UseRealTime, right after Reset, makes it the host's real time instead, for
+   a figure in real time (the benchmark, the demo). */
+void UseRealTime();
 /* Simulated milliseconds since Reset; ExactNowMs unrounded, for timing. */
 uint64_t NowMs();
 double ExactNowMs();
@@ -31,21 +37,31 @@ double ExactNowMs();
 void ShiftCalendar(int64_t seconds);
 /* Sleeps the calling (test) thread for simulated milliseconds. */
 void SleepSim(uint64_t ms);
-/* Polls pred until it holds, or until timeoutSimMs of simulated time and at
-   least WAIT_REAL_FLOOR_MS of real time have passed. The timeout only guards a
-   wait for something that should happen: on a sped-up clock a few simulated
-   seconds are a few real milliseconds, which a loaded machine can spend before
-   the awaited thread runs at all. */
-enum { WAIT_REAL_FLOOR_MS = 20000 };
+/* While one lives, the calling thread only looks at the world: what it sets
+   off (a read that sends to a window's thread) doesn't count as a change for
+   AwaitChange. */
+struct Observing {
+    Observing();
+    ~Observing();
+};
+/* Blocks the calling thread until the world has settled after a change
+   (every other thread blocked again), or until untilSimMs. */
+void AwaitChange(uint64_t untilSimMs);
+/* Tests pred, and again each time the world settles after a change, until it
+   holds (true) or timeoutSimMs have passed (false): a change is seen at the
+   simulated moment it is made. pred only looks. */
 template <class Pred> bool WaitUntil(Pred pred, uint64_t timeoutSimMs)
 {
     uint64_t end = NowMs() + timeoutSimMs;
-    std::chrono::steady_clock::time_point floor =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_REAL_FLOOR_MS);
     for (;;) {
-        if (pred()) return true;
-        if (NowMs() >= end && std::chrono::steady_clock::now() >= floor) return false;
-        SleepSim(1);
+        bool held;
+        {
+            Observing looking;
+            held = pred();
+        }
+        if (held) return true;
+        if (NowMs() >= end) return false;
+        AwaitChange(end);
     }
 }
 

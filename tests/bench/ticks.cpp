@@ -185,7 +185,7 @@ void Position(const Options& o, const std::vector<HWND>& pets, double handling, 
 
 void Bench(const Options& o)
 {
-    HostClock(1);
+    RealTimeOnHost();
     StoreSetting(SJIS_KEY_LAUNCH_COUNT, o.pets);
     StoreSetting(SJIS_KEY_UPDATE_SPEED, o.positions[0]);
     if (!StartTool()) return;

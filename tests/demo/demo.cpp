@@ -69,7 +69,7 @@ RECT AroundTheRun(const std::vector<HWND>& pets)
 
 void Run(const Options& o)
 {
-    HostClock(1);
+    RealTimeOnHost();
     StoreSetting(SJIS_KEY_LAUNCH_COUNT, o.pets);
     StoreSetting(SJIS_KEY_UPDATE_SPEED, o.speed);
     /* Near the desktop's top-left corner, so that the columns of pets laid

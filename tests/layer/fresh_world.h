@@ -1,5 +1,5 @@
-// The layer tests' fixture: a fresh simulated world for every test, on a
-// clock twenty times as fast as real time.
+// The layer tests' fixture: a fresh simulated world for every test, on the
+// exact clock.
 #ifndef TESTS_LAYER_FRESH_WORLD_H
 #define TESTS_LAYER_FRESH_WORLD_H
 
@@ -12,7 +12,6 @@ protected:
     void SetUp() override
     {
         hostctl::Reset();
-        hostctl::SetClockSpeed(20);
     }
     void TearDown() override { hostctl::Reset(); }
 };

@@ -365,7 +365,6 @@ TEST_F(LayerTest, BoundedSendToAThreadWaitingInItsQueueIsAnswered)
     Owner o;
     o.mode = Owner::PUMP;
     HANDLE t = StartOwner(&o);
-    hostctl::SetClockSpeed(100000);
     const struct {
         const char* handler;
         UINT msg;
@@ -386,7 +385,6 @@ TEST_F(LayerTest, BoundedSendToAThreadWaitingInItsQueueIsAnswered)
         }
         EXPECT_EQ(answered, row.answered);
     }
-    hostctl::SetClockSpeed(20);
     PostMessageA(o.window, WM_QUIT, 0, 0);
     EXPECT_EQ(WaitForSingleObject(t, 5000), (DWORD)WAIT_OBJECT_0);
     CloseHandle(t);

@@ -56,9 +56,10 @@ bool PlaceToolInDeepFolder(const std::string& level, size_t bytes);
    can't be made. */
 bool PlaceToolInFolderNamed(const std::string& utf8);
 
-/* The host clock's speed for this row (simulated ms per real ms); nothing
-   under Wine, where time is real. */
-void HostClock(double speed);
+/* The host's clock in real time for this program, for a figure in real
+   time; nothing under Wine, where time is real. Called before the tool
+   starts. */
+void RealTimeOnHost();
 
 /* ---- the tool ----------------------------------------------------------- */
 

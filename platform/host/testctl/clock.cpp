@@ -5,13 +5,9 @@ using namespace host;
 
 namespace hostctl {
 
-void SetClockSpeed(double factor)
+void UseRealTime()
 {
-    if (factor <= 0) factor = 1;
-    Lock held(g_clock.lock);
-    g_clock.simBaseMs = SimNowHeld(held);
-    g_clock.realBase = std::chrono::steady_clock::now();
-    g_clock.speed = factor;
+    ResetClock(false);
 }
 
 uint64_t NowMs()
@@ -32,12 +28,28 @@ void ShiftCalendar(int64_t seconds)
 
 void SleepSim(uint64_t ms)
 {
+    Lock lk(g_lock);
+    ThreadRec* self = Self(lk);
     double end = SimNowMs() + (double)ms;
-    for (;;) {
-        double left = end - SimNowMs();
-        if (left <= 0) return;
-        std::this_thread::sleep_until(RealDeadline(left));
-    }
+    while (SimNowMs() < end) BlockUntil(lk, self, self->cv, end, "the test's sleep");
+}
+
+Observing::Observing()
+{
+    Lock lk(g_lock);
+    Self(lk)->observing = true;
+}
+
+Observing::~Observing()
+{
+    Lock lk(g_lock);
+    Self(lk)->observing = false;
+}
+
+void AwaitChange(uint64_t untilSimMs)
+{
+    Lock lk(g_lock);
+    host::AwaitChange(lk, Self(lk), (double)untilSimMs);
 }
 
 std::vector<int> TimerPeriodRequests()

@@ -14,11 +14,11 @@ void Reset()
         /* Threads the test process started through the layer end at their next blocking call. */
         for (auto& t : g_threads) {
             if (t->thread.joinable()) t->killed = true;
-            t->cv.notify_all();
+            Wake(lk, t.get());
             CompleteSends(lk, t.get());
             DestroyWindowsOf(lk, t.get());
         }
-        g_kernelCv.notify_all();
+        WakeKernelWaiters(lk);
     }
     JoinAllThreads();
     {
@@ -31,7 +31,7 @@ void Reset()
         ResetThreads(lk);
         ResetProgram(lk);
     }
-    ResetClock();
+    ResetClock(true);
     ResetFaults();
     ResetRegistry();
     ResetRecording();

@@ -1,5 +1,7 @@
-/* The layer's clock: simulated milliseconds that run `speed` times as fast as
-   real time. Sleep, timed waits, GetTickCount, time and clock all follow it. */
+/* The layer's clock: simulated milliseconds, exact by default (they move only
+   when every simulated thread is blocked; scheduler.cpp), or the host's real
+   time for a figure in real time. Sleep, timed waits, GetTickCount, time and
+   clock all follow it. */
 #include "host/internal.h"
 
 namespace host {
@@ -11,35 +13,40 @@ namespace {
 const int64_t kCalendarEpoch = 1798761600; /* 2027-01-01 00:00:00 UTC */
 } // namespace
 
-double SimNowHeld(Lock& held)
+bool ExactClock()
 {
-    RequireHeld(held, g_clock.lock);
-    std::chrono::duration<double, std::milli> real = std::chrono::steady_clock::now() - g_clock.realBase;
-    return g_clock.simBaseMs + real.count() * g_clock.speed;
+    return g_clock.exact.load(std::memory_order_relaxed);
 }
 
 double SimNowMs()
 {
-    Lock held(g_clock.lock);
-    return SimNowHeld(held);
+    if (ExactClock()) return g_clock.exactNowMs.load(std::memory_order_acquire);
+    std::lock_guard<std::mutex> g(g_clock.lock);
+    std::chrono::duration<double, std::milli> real = std::chrono::steady_clock::now() - g_clock.realBase;
+    return real.count();
+}
+
+void SetSimNow(Lock& lk, double ms)
+{
+    RequireWorldLock(lk);
+    if (ms > g_clock.exactNowMs.load(std::memory_order_relaxed))
+        g_clock.exactNowMs.store(ms, std::memory_order_release);
 }
 
 std::chrono::steady_clock::time_point RealDeadline(double simMs)
 {
-    std::lock_guard<std::mutex> g(g_clock.lock);
-    double realMs = simMs / g_clock.speed;
-    /* Waits wake at least every 20 ms so a change of speed or a termination is seen. */
-    if (realMs > 20.0) realMs = 20.0;
-    if (realMs < 0.0) realMs = 0.0;
+    /* Waits wake at least every 20 ms so a termination is seen. */
+    if (simMs > 20.0) simMs = 20.0;
+    if (simMs < 0.0) simMs = 0.0;
     return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                  std::chrono::duration<double, std::milli>(realMs));
+                                                  std::chrono::duration<double, std::milli>(simMs));
 }
 
-void ResetClock()
+void ResetClock(bool exact)
 {
     std::lock_guard<std::mutex> g(g_clock.lock);
-    g_clock.speed = 1.0;
-    g_clock.simBaseMs = 0.0;
+    g_clock.exact.store(exact);
+    g_clock.exactNowMs.store(0.0);
     g_clock.realBase = std::chrono::steady_clock::now();
     g_clock.calendarShift = 0;
     g_clock.periodRequests.clear();
@@ -62,12 +69,9 @@ void Sleep(DWORD ms)
     double now = SimNowMs();
     /* Lets a test see where a thread has got to: asleep, past what came before. */
     if (TimelineOn()) NoteMoment(now, "Sleep " + std::to_string(ms) + " pid " + std::to_string(self->proc->pid));
-    double end = now + (ms == INFINITE ? 1e18 : (double)ms);
-    InState blocked(lk, self, BLOCKED);
-    for (;;) {
-        double left = end - SimNowMs();
-        if (left <= 0) return;
-        self->cv.wait_until(lk, RealDeadline(left));
+    double end = ms == INFINITE ? kForeverMs : now + (double)ms;
+    while (SimNowMs() < end) {
+        BlockUntil(lk, self, self->cv, end, "Sleep");
         CheckTerminated(lk, self);
     }
 }

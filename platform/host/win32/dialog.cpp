@@ -282,6 +282,6 @@ BOOL EndDialog(HWND dialog, INT_PTR result)
        the handler has returned; without it, an EndDialog made while handling
        a sent message would wait for the next input. */
     d->thread->posted.push_back(MSG{dialog, WM_NULL, 0, 0, (DWORD)(uint64_t)SimNowMs(), {0, 0}});
-    d->thread->cv.notify_all();
+    Wake(lk, d->thread);
     return TRUE;
 }

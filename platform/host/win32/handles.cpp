@@ -82,8 +82,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs)
         bool mutex = it != g_handles.end() && it->second.mutex;
         RecordCall("WaitForSingleObject %s%lu", mutex ? "mutex " : "", (unsigned long)timeoutMs);
     }
-    double end = timeoutMs == INFINITE ? 1e300 : SimNowMs() + timeoutMs;
-    InState blocked(lk, self, BLOCKED);
+    double end = timeoutMs == INFINITE ? kForeverMs : SimNowMs() + timeoutMs;
     for (;;) {
         auto it = g_handles.find((uintptr_t)handle);
         if (it == g_handles.end()) {
@@ -100,10 +99,9 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs)
         }
         bool signalled = h.mutex ? false : h.thread ? h.thread->ended : h.process->terminated;
         if (signalled) return WAIT_OBJECT_0;
-        double left = end - SimNowMs();
-        if (left <= 0) return WAIT_TIMEOUT;
+        if (SimNowMs() >= end) return WAIT_TIMEOUT;
         /* A waiting thread handles no messages: it only watches the object. */
-        g_kernelCv.wait_until(lk, RealDeadline(left));
+        BlockUntil(lk, self, g_kernelCv, end, "WaitForSingleObject");
         CheckTerminated(lk, self);
     }
 }
@@ -161,7 +159,7 @@ BOOL ReleaseMutex(HANDLE mutex)
     }
     if (--m->count == 0) {
         m->owner = nullptr;
-        g_kernelCv.notify_all();
+        WakeKernelWaiters(lk);
     }
     return TRUE;
 }

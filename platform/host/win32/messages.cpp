@@ -2,8 +2,7 @@
    until that thread handles it; a thread handles sends made to it only while it
    sends itself or waits for messages (never while in Sleep or a wait); posted
    messages keep their order; WM_PAINT and WM_TIMER come only when the queue is
-   otherwise empty. A bounded send's bound counts the owner's time, not the
-   host's (thread_time.cpp). */
+   otherwise empty. */
 #include "host/internal.h"
 
 namespace host {
@@ -77,19 +76,14 @@ bool HandleOneSent(Lock& lk, ThreadRec* self)
     if (w) {
         WNDPROC proc = w->proc;
         self->handling.push_back(r);
-        {
-            /* The handler is the program's code, even inside a send's wait. */
-            InState runs(lk, self, RUNS_CODE);
-            r->startedAt = self->stateTimes; /* as they stood at that step */
-            lk.unlock();
-            result = CallProc(r->hwnd, proc, r->msg, r->wParam, r->lParam);
-            lk.lock();
-        }
+        lk.unlock();
+        result = CallProc(r->hwnd, proc, r->msg, r->wParam, r->lParam);
+        lk.lock();
         if (!self->handling.empty()) self->handling.pop_back();
     }
     r->result = result;
     r->done = true;
-    if (r->sender) r->sender->cv.notify_all();
+    if (r->sender) Wake(lk, r->sender);
     return true;
 }
 
@@ -100,7 +94,7 @@ void CompleteSends(Lock& lk, ThreadRec* t)
     for (auto& r : t->incoming) {
         r->started = true;
         r->done = true;
-        if (r->sender) r->sender->cv.notify_all();
+        if (r->sender) Wake(lk, r->sender);
     }
     t->incoming.clear();
 }
@@ -138,33 +132,14 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs, bool
     r->wParam = w;
     r->lParam = l;
     r->sender = self;
-    r->queuedAt = TimesUpToNow(lk, target);
     target->incoming.push_back(r);
-    target->cv.notify_all();
-    double end = timeoutMs == INFINITE ? 1e300 : SimNowMs() + timeoutMs;
-    InState blocked(lk, self, BLOCKED);
-    std::chrono::steady_clock::time_point backstop{};
+    Wake(lk, target);
+    double end = timeoutMs == INFINITE ? kForeverMs : SimNowMs() + timeoutMs;
     while (!r->done) {
         /* While it waits for the answer, the sender handles sends made to it. */
         self->lastPumpMs = SimNowMs();
         if (HandleOneSent(lk, self)) continue;
-        /* The bound runs out on the owner's time, never before the clock's. */
-        double left = timeoutMs == INFINITE ? 1e300 : timeoutMs - ProgramTimeOfSend(lk, target, *r);
-        if (left > 0 && SimNowMs() >= end) {
-            /* Past the bound on the clock but not on the owner's time: the
-               host is slow to run the owner. A second of real time ends the
-               send all the same, so that an owner spinning in its code can't
-               hold it. */
-            auto now = std::chrono::steady_clock::now();
-            if (backstop == std::chrono::steady_clock::time_point{}) backstop = now + std::chrono::seconds(1);
-            if (now >= backstop) left = 0;
-            else {
-                self->cv.wait_until(lk, std::min(RealDeadline(left), backstop));
-                CheckTerminated(lk, self);
-                continue;
-            }
-        }
-        if (left <= 0) {
+        if (SimNowMs() >= end) {
             if (!r->started) {
                 for (auto it = target->incoming.begin(); it != target->incoming.end(); ++it) {
                     if (*it == r) {
@@ -178,7 +153,7 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs, bool
             SetLastError(ERROR_TIMEOUT);
             return 0;
         }
-        self->cv.wait_until(lk, RealDeadline(left));
+        BlockUntil(lk, self, self->cv, end, "a send");
         CheckTerminated(lk, self);
     }
     return r->result;
@@ -196,7 +171,7 @@ bool PostInternal(HWND h, UINT msg, WPARAM w, LPARAM l)
     }
     MSG m = {h, msg, w, l, (DWORD)(uint64_t)SimNowMs(), {0, 0}};
     win->thread->posted.push_back(m);
-    win->thread->cv.notify_all();
+    Wake(lk, win->thread);
     return true;
 }
 
@@ -216,14 +191,12 @@ bool NotifyInternal(HWND h, UINT msg, WPARAM w, LPARAM l)
     r->wParam = w;
     r->lParam = l;
     win->thread->incoming.push_back(r);
-    win->thread->cv.notify_all();
+    Wake(lk, win->thread);
     return true;
 }
 
 bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove)
 {
-    /* All of it, the layer's own steps too, is the thread's time in its queue. */
-    InState inQueue(lk, self, IN_QUEUE);
     for (;;) {
         CheckTerminated(lk, self);
         self->lastPumpMs = SimNowMs();
@@ -239,7 +212,7 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove)
             return true;
         }
         double now = SimNowMs();
-        double nextDue = 1e300;
+        double nextDue = kForeverMs;
         for (Timer& t : self->timers) {
             if (t.nextDueMs <= now) {
                 *msg = MSG{t.hwnd, WM_TIMER, t.id, (LPARAM)t.proc, (DWORD)(uint64_t)now, {0, 0}};
@@ -257,7 +230,7 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove)
         }
         if (!wait) return false;
         self->waitingForMessages = true;
-        self->cv.wait_until(lk, RealDeadline(nextDue - now));
+        BlockUntil(lk, self, self->cv, nextDue, "its message queue");
         self->waitingForMessages = false;
     }
 }
@@ -422,7 +395,6 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         self->menuEnded = true;
         /* A message wakes the loop, which may be waiting after a send. */
         self->posted.push_back(MSG{window, WM_NULL, 0, 0, (DWORD)(uint64_t)SimNowMs(), {0, 0}});
-        self->cv.notify_all();
         return 0;
     }
     case WM_CLOSE: DestroyWindow(window); return 0;

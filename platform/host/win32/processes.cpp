@@ -43,14 +43,14 @@ void EndProcess(Lock& lk, Process* p, DWORD code)
         CompleteSends(lk, t);
         for (auto& r : t->handling) {
             r->done = true;
-            if (r->sender) r->sender->cv.notify_all();
+            if (r->sender) Wake(lk, r->sender);
         }
         t->handling.clear();
         DestroyWindowsOf(lk, t);
-        t->cv.notify_all();
+        Wake(lk, t);
     }
     CloseProcessHandles(lk, p->pid);
-    g_kernelCv.notify_all();
+    WakeKernelWaiters(lk);
 }
 
 /* Registered programs stay: they stand for what is installed. */

@@ -17,6 +17,17 @@ thread_local ThreadRec* t_self = nullptr;
 thread_local uint64_t t_generation = 0;
 DWORD g_nextId = 0x100;
 
+/* A thread the layer didn't start leaves the simulated threads when it ends. */
+struct ForeignThreadEnd {
+    ~ForeignThreadEnd()
+    {
+        if (!t_self) return;
+        Lock lk(g_lock);
+        if (t_generation == g_generation) UncountThread(lk, t_self);
+    }
+};
+thread_local ForeignThreadEnd t_foreignThreadEnd;
+
 struct StartArgs {
     ThreadRec* rec;
     void (*body)(void*);
@@ -31,7 +42,7 @@ void FinishThread(ThreadRec* t)
     if (t->ended) return;
     for (auto& r : t->handling) {
         r->done = true;
-        if (r->sender) r->sender->cv.notify_all();
+        if (r->sender) Wake(lk, r->sender);
     }
     t->handling.clear();
     t->ended = true;
@@ -46,7 +57,8 @@ void FinishThread(ThreadRec* t)
         if (p->exitCode == STILL_ACTIVE) p->exitCode = t->exitCode;
         CloseProcessHandles(lk, p->pid);
     }
-    g_kernelCv.notify_all();
+    WakeKernelWaiters(lk);
+    UncountThread(lk, t);
 }
 
 struct FinishGuard {
@@ -74,6 +86,12 @@ DWORD NextId(Lock& lk)
     return g_nextId;
 }
 
+ThreadRec* CurrentThreadIfKnown(Lock& lk)
+{
+    RequireWorldLock(lk);
+    return t_self && t_generation == g_generation ? t_self : nullptr;
+}
+
 ThreadRec* Self(Lock& lk)
 {
     if (t_self && t_generation == g_generation) return t_self;
@@ -85,6 +103,8 @@ ThreadRec* Self(Lock& lk)
     rec->lastPumpMs = SimNowMs();
     rec->joined = true;
     rec->proc->threads.push_back(rec.get());
+    CountThread(lk, rec.get());
+    (void)&t_foreignThreadEnd; /* made now, so that it runs at the thread's end */
     t_self = rec.get();
     t_generation = g_generation;
     g_threads.push_back(std::move(rec));
@@ -108,6 +128,7 @@ ThreadRec* StartThread(Lock& lk, Process* p, void (*body)(void*), void* arg)
     rec->lastPumpMs = SimNowMs();
     ThreadRec* raw = rec.get();
     p->threads.push_back(raw);
+    CountThread(lk, raw);
     g_threads.push_back(std::move(rec));
     raw->thread = std::thread(ThreadMain, StartArgs{raw, body, arg});
     return raw;
@@ -137,6 +158,7 @@ void ResetThreads(Lock& lk)
     RequireWorldLock(lk);
     g_threads.clear();
     g_generation++;
+    ResetScheduler(lk);
 }
 
 } // namespace host

@@ -580,7 +580,7 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
     Window* w = LookUpWindow(lk, window);
     if (!w) return FALSE;
     w->needsPaint = true;
-    w->thread->cv.notify_all();
+    Wake(lk, w->thread);
     return TRUE;
 }
 

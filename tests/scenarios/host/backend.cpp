@@ -50,7 +50,6 @@ static bool SetImmutable(const std::string& path, bool on)
 void BeginHostWorld()
 {
     hostctl::Reset();
-    hostctl::SetClockSpeed(50);
     hostctl::RegisterProgram(HOST_PET_DIR "kelopet.exe", KeloPetMain);
     Dialog = nullptr;
 }
@@ -196,9 +195,9 @@ bool PlaceToolInFolderNamed(const std::string& utf8)
     return true;
 }
 
-void HostClock(double speed)
+void RealTimeOnHost()
 {
-    hostctl::SetClockSpeed(speed);
+    hostctl::UseRealTime();
 }
 
 /* ---- the tool ---- */

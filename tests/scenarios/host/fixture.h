@@ -40,10 +40,9 @@ inline void InstallPets()
     SetPetPath(REG_SZ, std::string(PET_TEST_DIR) + '\0');
 }
 /* A fresh world for one row of a table, with the stand-in installed. */
-inline void FreshWorldWithPets(double clockSpeed)
+inline void FreshWorldWithPets()
 {
     BeginHostWorld();
-    HostClock(clockSpeed);
     InstallPets();
 }
 /* Until exactly n pet windows exist, and still so a moment later, which

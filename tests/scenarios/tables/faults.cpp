@@ -122,7 +122,6 @@ void DeafAct()
 
 bool KilledArrange()
 {
-    HostClock(10); /* the sends' real time, counted at 50, would take half the ticks' share */
     StoreAll({100, 80, 30, 1, 333, 3});
     return true;
 }
@@ -451,7 +450,6 @@ bool SlowPetsArrange()
 }
 void SlowPetsAct()
 {
-    HostClock(2); /* the 900 ms paints at a pace a loaded machine still follows */
     IdleThreads = ToolThreads();
     if (!StartRun() || !Require(AllPainted(3, 60000), "3 painted pets")) return;
     /* The first listed pet has just been painted: the tick goes on through

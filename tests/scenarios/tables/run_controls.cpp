@@ -63,7 +63,6 @@ void WalkControls(const ControlsRow& row)
        states hold still while they are looked at. */
     UseMenuProbe();
     SetPetPath(REG_SZ, StandInFolder() + "nowhere\\" + '\0');
-    HostClock(10);
     if (!StartTool()) return;
     for (const Step& step : row.steps) {
         switch (step.action) {

@@ -21,7 +21,6 @@ Usage Measure()
 }
 
 struct SoakRow {
-    double hostClock;
     SixKeys stored;
     /* Drives the soak from an idle dialog back to an idle one; fills in the
        usage during a run. False ends the row. */
@@ -42,6 +41,9 @@ long FewestPaints(const std::vector<HWND>& pets, const std::vector<long>& from)
 
 bool HundredPets(Usage* during)
 {
+    /* No window is there yet at the launch's first gathering, so every run
+       finds them all at the first re-collection. */
+    SetStandIn(KELOPET_SHOW_DELAY_MS, 100);
     Press(ID_START);
     if (!Require(RunShown(true, 5000), "the run starts")) return false;
     if (!Require(WaitFor([] { return Pets().size() == 100; }, 90000), "100 pet windows")) return false;
@@ -175,7 +177,6 @@ bool TwoRestarts(Usage* during)
 
 void SoakWith(const SoakRow& row)
 {
-    HostClock(row.hostClock);
     StoreAll(row.stored);
     /* The first click makes Wine's user32 open and keep two registry keys of
        its mouse settings: "before" is the idle tool after its first input. */
@@ -224,21 +225,19 @@ void SoakWith(const SoakRow& row)
 
 } // namespace
 
-/* A paint's 1 s bound is 20 ms of real time at speed 50, which a hundred
-   pet threads under a sanitizer can miss; at 10 it is 100 ms. */
 ROW(Soak, HundredPetsAtOneMillisecond, BOTH)
 {
-    SoakWith({10, {-1, -1, 30, 1, 0, 100}, HundredPets, 100, 100});
+    SoakWith({{-1, -1, 30, 1, 0, 100}, HundredPets, 100, 100});
 }
 ROW(Soak, TwoHundredStartStopCyclesWithTenPets, BOTH)
 {
-    SoakWith({50, {-1, -1, 30, 1, 200, 10}, StartStopCycles, 10, 10});
+    SoakWith({{-1, -1, 30, 1, 200, 10}, StartStopCycles, 10, 10});
 }
 ROW(Soak, TwoTimedRestarts, BOTH_LONG_ON_WINE("two real minutes"))
 {
-    SoakWith({200, {-1, -1, 1, 1, 333, 3}, TwoRestarts, 3, 9});
+    SoakWith({{-1, -1, 1, 1, 333, 3}, TwoRestarts, 3, 9});
 }
 ROW(Soak, TwentyTimedRestarts, HOST_ONLY("twenty real minutes under Wine, where TwoTimedRestarts stands for it"))
 {
-    SoakWith({200, {-1, -1, 1, 1, 500, 3}, TwentyRestarts, 3, 63});
+    SoakWith({{-1, -1, 1, 1, 500, 3}, TwentyRestarts, 3, 63});
 }

@@ -101,7 +101,6 @@ void WithTheMenu(void (*steps)())
 {
     UseMenuProbe();
     SetPetPath(REG_SZ, StandInFolder() + "nowhere\\" + '\0');
-    HostClock(10);
     if (!StartTool()) return;
     steps();
     Check("exit code after the close", 0, CloseTool());

@@ -210,7 +210,6 @@ void WithStored(const SixKeys& keys, bool start, void (*steps)())
 {
     /* A paint may take a pet up to 1 s of simulated time; at a faster clock
        that is too little real time for a loaded machine. */
-    HostClock(10);
     StoreAll(keys);
     if (start && !StartTool()) return;
     steps();

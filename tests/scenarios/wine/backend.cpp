@@ -246,7 +246,7 @@ bool PlaceToolInFolderNamed(const std::string& utf8)
     return true;
 }
 
-void HostClock(double) {}
+void RealTimeOnHost() {}
 
 /* ---- the tool ---- */
 
