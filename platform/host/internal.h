@@ -97,6 +97,10 @@ struct ThreadRec {
        it runs now was set off only by such a look. */
     bool awaitsChange = false;
     bool observing = false;
+    /* A test's sleep or wait: at its deadline it wakes after the threads due
+       at the same moment (scheduler.cpp). */
+    bool looksLast = false;
+    bool wokeByDeadline = false; /* its last wake-up was its deadline's */
     bool runsForAnObserver = false;
     /* A menu's modal loop on this thread: the window that opened it, and
        whether it has been told to end (WM_CANCELMODE). */
@@ -175,9 +179,11 @@ void Wake(Lock& lk, ThreadRec* t);
 /* Every thread blocked on a kernel object (g_kernelCv). */
 void WakeKernelWaiters(Lock& lk);
 /* For a test's wait: blocks the calling thread until the world has settled
-   after something happened in it (every other thread blocked again), or
-   until untilMs. What the caller set off while observing doesn't count. */
-void AwaitChange(Lock& lk, ThreadRec* self, double untilMs);
+   after something happened in it (every other thread blocked again): true;
+   or until untilMs has come and the world has settled at that moment (at
+   once, when it has come already): false. What the caller set off while
+   observing doesn't count. */
+bool AwaitChange(Lock& lk, ThreadRec* self, double untilMs);
 /* A thread joins the simulated threads when it starts (or makes its first
    call) and leaves them when it ends. */
 void CountThread(Lock& lk, ThreadRec* t);

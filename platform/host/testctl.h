@@ -15,7 +15,9 @@ namespace hostctl {
 
 /* Ends every simulated process and thread, destroys every window, clears the
    registry, the recording and the fault switches, and restarts the exact
-   clock at 0. Files on disk are left alone. Call between tests. */
+   clock at 0; the caller is then one of the simulated threads, so time
+   stands still while it runs. Files on disk are left alone. Call between
+   tests. */
 void Reset();
 
 /* ---- clock -------------------------------------------------------------- */
@@ -45,23 +47,29 @@ struct Observing {
     ~Observing();
 };
 /* Blocks the calling thread until the world has settled after a change
-   (every other thread blocked again), or until untilSimMs. */
-void AwaitChange(uint64_t untilSimMs);
+   (every other thread blocked again): true; or until untilSimMs has come and
+   the world has settled then: false. */
+bool AwaitChange(uint64_t untilSimMs);
 /* Tests pred, and again each time the world settles after a change, until it
    holds (true) or timeoutSimMs have passed (false): a change is seen at the
-   simulated moment it is made. pred only looks. */
+   simulated moment it is made, and one made at the timeout's moment counts.
+   A timeout of 0 asks whether pred holds once the world has settled now.
+   pred only looks. */
 template <class Pred> bool WaitUntil(Pred pred, uint64_t timeoutSimMs)
 {
     uint64_t end = NowMs() + timeoutSimMs;
     for (;;) {
-        bool held;
+        bool held, changed;
         {
             Observing looking;
             held = pred();
         }
         if (held) return true;
-        if (NowMs() >= end) return false;
-        AwaitChange(end);
+        changed = AwaitChange(end);
+        if (!changed) {
+            Observing looking;
+            return pred();
+        }
     }
 }
 
@@ -154,8 +162,10 @@ std::vector<std::string> TakeRecording();
 /* ---- moments the program acts, on the simulated clock -------------------- */
 
 /* While on, the layer notes every call of time ("time 1798761661", the value
-   it gave) and every message posted ("PostMessageA dialog WM_COMMAND 40001 0",
-   as recorded above), each with the simulated moment of the call. A rule on
+   it gave), of Sleep and EnumWindows ("Sleep 10 pid 268", "EnumWindows pid
+   268", with the caller's process) and every message posted ("PostMessageA
+   dialog WM_COMMAND 40001 0", as recorded above), each with the simulated
+   moment of the call. A rule on
    time is checked there, where the program applies it, and not at the moment
    a test happens to look. */
 struct Moment {

@@ -356,10 +356,10 @@ INT_PTR CALLBACK ProbeProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     return FALSE;
 }
 
-// A thread that waits in its queue answers a bounded send however fast the
-// clock runs: the host's time to wake it and to run a handler that blocks in
-// nothing is not the program's. A handler that sleeps past the bound still
-// lets it run out. At this speed a millisecond's bound is 10 ns of real time.
+// A thread that waits in its queue answers a bounded send of 1 ms: on the
+// exact clock the host's time to wake it and to run a handler that blocks in
+// nothing is no simulated time. A handler that sleeps past the bound still
+// lets it run out.
 TEST_F(LayerTest, BoundedSendToAThreadWaitingInItsQueueIsAnswered)
 {
     Owner o;

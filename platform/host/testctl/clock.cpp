@@ -31,7 +31,9 @@ void SleepSim(uint64_t ms)
     Lock lk(g_lock);
     ThreadRec* self = Self(lk);
     double end = SimNowMs() + (double)ms;
+    self->looksLast = true;
     while (SimNowMs() < end) BlockUntil(lk, self, self->cv, end, "the test's sleep");
+    self->looksLast = false;
 }
 
 Observing::Observing()
@@ -46,10 +48,10 @@ Observing::~Observing()
     Self(lk)->observing = false;
 }
 
-void AwaitChange(uint64_t untilSimMs)
+bool AwaitChange(uint64_t untilSimMs)
 {
     Lock lk(g_lock);
-    host::AwaitChange(lk, Self(lk), (double)untilSimMs);
+    return host::AwaitChange(lk, Self(lk), (double)untilSimMs);
 }
 
 std::vector<int> TimerPeriodRequests()

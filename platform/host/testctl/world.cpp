@@ -35,6 +35,10 @@ void Reset()
     ResetFaults();
     ResetRegistry();
     ResetRecording();
+    /* The caller counts among the simulated threads from here: time can't
+       move on while the test itself runs. */
+    Lock lk(g_lock);
+    Self(lk);
 }
 
 } // namespace hostctl

@@ -174,6 +174,28 @@ LSTATUS RegSetValueExA(HKEY handle, LPCSTR name, DWORD reserved, DWORD type, con
     return ERROR_SUCCESS;
 }
 
+/* The values in the order of their names, ignoring case. nameSize counts
+   characters with the terminator going in and without it coming out; a name
+   that doesn't fit gives ERROR_MORE_DATA. The data are not given here. */
+LSTATUS RegEnumValueA(HKEY handle, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved, LPDWORD type,
+                      LPBYTE data, LPDWORD dataSize)
+{
+    std::lock_guard<std::mutex> hold(g_registry.lock);
+    if (reserved || !name || !nameSize || data) return ERROR_INVALID_PARAMETER;
+    REGSAM access = 0;
+    RegKey* key = Resolve(handle, &access);
+    if (!key) return ERROR_INVALID_HANDLE;
+    if (!(access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    if (index >= key->values.size()) return ERROR_NO_MORE_ITEMS;
+    auto it = std::next(key->values.begin(), (long)index);
+    if (it->first.size() + 1 > *nameSize) return ERROR_MORE_DATA;
+    memcpy(name, it->first.c_str(), it->first.size() + 1);
+    *nameSize = (DWORD)it->first.size();
+    if (type) *type = it->second.type;
+    if (dataSize) *dataSize = (DWORD)it->second.bytes.size();
+    return ERROR_SUCCESS;
+}
+
 LSTATUS RegCloseKey(HKEY handle)
 {
     std::lock_guard<std::mutex> hold(g_registry.lock);

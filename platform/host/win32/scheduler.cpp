@@ -15,7 +15,10 @@
    after something happened in it, before time moves on: so it sees a change
    at the simulated moment it was made. What the test's own look sets off (a
    read that sends to a window's thread) is not such a happening, or the look
-   and its answer would keep each other going with time standing still.
+   and its answer would keep each other going with time standing still. A
+   test's sleep or wait that runs out wakes only once every thread due at
+   the same moment has run and blocked again: what happens at that moment is
+   seen, whichever thread the host would have run first.
 
    On the real-time clock (the benchmark's) time is the host's; a blocked
    thread waits on its condition until woken or until its deadline comes. */
@@ -56,10 +59,11 @@ bool CallerObserves(Lock& lk)
     return me && (me->observing || me->runsForAnObserver);
 }
 
-void MakeRunnable(ThreadRec* t, bool forAnObserver)
+void MakeRunnable(ThreadRec* t, bool forAnObserver, bool byDeadline = false)
 {
     t->blocked = false;
     t->runsForAnObserver = forAnObserver;
+    t->wokeByDeadline = byDeadline;
     if (ExactClock() && t->counted) g_running++;
     t->waitCv->notify_all();
 }
@@ -94,8 +98,17 @@ void AdvanceIfAllBlocked(Lock& lk)
     double due = EarliestDeadline(lk);
     if (due >= kForeverMs) return;
     SetSimNow(lk, due);
+    /* The program's threads first; a test's own wait once they have settled. */
+    bool woke = false;
+    for (auto& t : g_threads) {
+        if (t->counted && t->blocked && t->wakeAtMs <= due && !t->looksLast) {
+            MakeRunnable(t.get(), false, true);
+            woke = true;
+        }
+    }
+    if (woke) return;
     for (auto& t : g_threads)
-        if (t->counted && t->blocked && t->wakeAtMs <= due) MakeRunnable(t.get(), false);
+        if (t->counted && t->blocked && t->wakeAtMs <= due) MakeRunnable(t.get(), false, true);
 }
 
 } // namespace
@@ -124,7 +137,8 @@ void UncountThread(Lock& lk, ThreadRec* t)
 void BlockUntil(Lock& lk, ThreadRec* self, std::condition_variable& cv, double untilMs, const char* in)
 {
     RequireWorldLock(lk);
-    if (untilMs <= SimNowMs()) return;
+    /* A test's wait whose moment has come still waits for the world to settle. */
+    if (untilMs < SimNowMs() || (untilMs == SimNowMs() && !self->looksLast)) return;
     self->blocked = true;
     self->wakeAtMs = untilMs;
     self->waitCv = &cv;
@@ -166,16 +180,20 @@ void WakeKernelWaiters(Lock& lk)
         if (t->blocked && t->waitCv == &g_kernelCv) Wake(lk, t.get());
 }
 
-void AwaitChange(Lock& lk, ThreadRec* self, double untilMs)
+bool AwaitChange(Lock& lk, ThreadRec* self, double untilMs)
 {
     if (!ExactClock()) {
         /* Real time: a look every millisecond. */
+        if (SimNowMs() >= untilMs) return false;
         BlockUntil(lk, self, self->cv, std::min(untilMs, SimNowMs() + 1), "a test's wait");
-        return;
+        return true;
     }
     self->awaitsChange = true;
-    BlockUntil(lk, self, self->cv, untilMs, "a test's wait");
+    self->looksLast = true;
+    BlockUntil(lk, self, self->cv, std::max(untilMs, SimNowMs()), "a test's wait");
     self->awaitsChange = false;
+    self->looksLast = false;
+    return !self->wokeByDeadline;
 }
 
 void ResetScheduler(Lock& lk)

@@ -538,6 +538,8 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM param)
     {
         Lock lk(g_lock);
         snapshot = g_topLevel;
+        /* A gathering of windows, for a test that times the program's. */
+        if (TimelineOn()) NoteMoment(SimNowMs(), "EnumWindows pid " + std::to_string(Self(lk)->proc->pid));
     }
     for (HWND h : snapshot) {
         {
