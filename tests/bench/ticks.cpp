@@ -1,5 +1,5 @@
 /* The interval benchmark, one source for both backends of the scenario
-   library: kff_bench on the host layer (in real time: the clock at speed 1)
+   library: kff_bench on the host layer (on the layer's real-time clock)
    and bench_ticks.exe against the real exe under Wine.
 
    With N stand-in pets (--pets=N, 1 to 100), the tool is started once;
@@ -13,10 +13,14 @@
    close the tool comes to what its calls allow. Each window holds at least
    --window_ticks ticks (60) and lasts at least --window_ms (500).
 
+   The rounds are the scenario side's (ToolAgainstBareLoop, pace.h), which
+   also read the CPU time of the tool's windows and of the bare loop's.
+
    Prints one "BENCH <platform> key=value ..." line per figure;
    tools/plot_intervals.py reads them. One figure is judged: at every
-   position the median of the rounds' tool / bare loop must reach
-   VS_BARE_FLOOR, or the program fails (bench.sh then says FAIL). The
+   position the median of the rounds' tool / bare loop must lie within
+   VS_BARE_LOW to VS_BARE_HIGH, or the program fails (bench.sh then says
+   FAIL): slower is the tool's own cost, faster is work left out. The
    rounds alternate the two, so a loaded machine slows both alike. */
 #include "tests/bench/ticks.h"
 
@@ -29,16 +33,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/scenarios/scenario.h"
+#include "tests/scenarios/pace.h"
 
 namespace {
-
-/* The worker's bound on one paint, as the bare loop makes it. */
-#define BARE_PAINT_TIMEOUT_MS 1000
-/* The floor on the tool's rate as a share of the bare loop's: the medians
-   of five rounds have kept within 3 % of 1 on a shared machine, and a tool
-   that spends a tenth of a tick on itself falls below it. */
-#define VS_BARE_FLOOR 0.90
 
 struct Options {
     int pets = 10, rounds = 5, windowTicks = 60;
@@ -51,89 +48,17 @@ const char* PlatformName()
     return OnWine() ? "wine" : "host";
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-/* The first pet's next paint after from; its count, or -1 after ms. */
-long NextTick(HWND pet, long from, DWORD ms)
-{
-    long now = from;
-    if (!WaitForClosely([&] { return (now = Paints(pet)) != from; }, ms)) return -1;
-    return now;
-}
-
-struct Window {
-    double ms;
-    long ticks;
-};
-
-/* From one paint of the first pet to the one at least `ticks` later. The
-   counter is read seldom until the last two ticks, so that the reads (each a
-   send to the pet) hardly add to its load; the bare loop has no reader. */
-bool ToolWindow(HWND pet, int ticks, double tickMs, Window* w)
-{
-    DWORD timeout = (DWORD)(3 * tickMs) + 2000;
-    long first = NextTick(pet, Paints(pet), timeout);
-    if (first < 0) return false;
-    double t0 = Now();
-    for (;;) {
-        long left = ticks - 2 - (Paints(pet) - first);
-        if (left <= 0) break;
-        if (Now() - t0 > ticks * (double)timeout) return false;
-        Pass((DWORD)std::max(1.0, left * tickMs / 2));
-    }
-    long last = Paints(pet);
-    while (last - first < ticks) {
-        last = NextTick(pet, last, timeout);
-        if (last < 0) return false;
-    }
-    w->ms = Now() - t0;
-    w->ticks = last - first;
-    return true;
-}
-
-/* The worker's tick with nothing of the tool around it: the same sleep, then
-   for every pet the same check and the same bounded send, at the same timer
-   resolution. ms per tick. */
-double BareLoopMs(const std::vector<HWND>& pets, int interval, int ticks)
-{
-    timeBeginPeriod(1);
-    double t0 = Now();
-    for (int k = 0; k < ticks; k++) {
-        Sleep((DWORD)interval);
-        for (HWND pet : pets) {
-            if (!IsWindow(pet)) continue;
-            DWORD_PTR answer;
-            SendMessageTimeoutA(pet, WM_PAINT, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, BARE_PAINT_TIMEOUT_MS, &answer);
-        }
-    }
-    double ms = Now() - t0;
-    timeEndPeriod(1);
-    return ms / ticks;
-}
-
 /* Moved while no run is active, so that no pause of the old length is under
    way; the interval the label then shows, or -1. */
 int MoveSlider(int position)
 {
     Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, position);
     if (!Settle()) return -1;
-    int shown = atoi(Label(ID_SPEED_LABEL).c_str());
+    int shown = ShownInterval();
     if (!Check("slider " + std::to_string(position) + ": the thumb", position, SliderPos()) || shown < 1) return -1;
     return shown;
 }
 
-/* A Start over the running pets: the tool's CPU counted from here. */
-bool StartRun()
-{
-    CountToolCpuFromHere();
-    Press(ID_START);
-    return Require(RunShown(true, 6000), "the run starts");
-}
 void StopRun()
 {
     Press(ID_STOP);
@@ -145,41 +70,30 @@ void Position(const Options& o, const std::vector<HWND>& pets, double handling, 
 {
     int interval = MoveSlider(position);
     if (interval < 0) return;
+    PaceRounds rounds;
+    rounds.rounds = o.rounds;
+    rounds.windowTicks = o.windowTicks;
+    rounds.windowMs = o.windowMs;
+    rounds.handlingMs = handling;
+    VsBareLoop r = ToolAgainstBareLoop(pets, rounds);
+    if (!Require(r.measured, "position " + std::to_string(position) + ": every round measured")) return;
     double tick = interval + handling;
-    int ticks = std::max(o.windowTicks, (int)(o.windowMs / tick));
-    std::vector<double> tool, bare, vsBare;
-    double cpuMs = 0, windowsMs = 0;
-    long toolTicks = 0;
-    for (int r = 0; r < o.rounds; r++) {
-        if (!StartRun()) return;
-        double cpu0 = ToolCpuMs();
-        Window w = {0, 0};
-        bool counted = ToolWindow(pets[0], ticks, tick, &w);
-        cpuMs += ToolCpuMs() - cpu0;
-        StopRun();
-        if (!Require(counted, "position " + std::to_string(position) + ": the first pet's counter goes on")) return;
-        toolTicks += w.ticks;
-        windowsMs += w.ms;
-        double bareMs = BareLoopMs(pets, interval, ticks);
-        tool.push_back(w.ms / (double)w.ticks);
-        bare.push_back(bareMs);
-        vsBare.push_back(bareMs / tool.back());
-    }
-    double achievedMs = Median(tool), vsBareMedian = Median(vsBare);
-    double ideal = 1000.0 / tick, achieved = 1000.0 / achievedMs;
+    double ideal = 1000.0 / tick, achieved = 1000.0 / r.toolMs;
+    /* The idle tool's CPU use over one tick's length, in µs. */
+    double idleUs = idleCpuPerS * r.toolMs;
     printf("BENCH %s pets=%d pos=%d interval_ms=%d handling_ms=%.4f achieved_ms=%.3f ticks_per_s=%.2f "
            "ideal_per_s=%.2f ratio=%.3f ratio_bare=%.3f bare_ms=%.3f vs_bare=%.4f vs_bare_min=%.4f "
-           "vs_bare_max=%.4f rounds=%d window_ticks=%d cpu_us_per_tick=%.1f cpu_us_per_tick_over_idle=%.1f\n",
-           PlatformName(), o.pets, position, interval, handling, achievedMs, achieved, ideal, achieved / ideal,
-           achieved / (1000.0 / interval), Median(bare), vsBareMedian, *std::min_element(vsBare.begin(), vsBare.end()),
-           *std::max_element(vsBare.begin(), vsBare.end()), o.rounds, ticks, cpuMs * 1000.0 / (double)toolTicks,
-           (cpuMs - idleCpuPerS * windowsMs / 1000.0) * 1000.0 / (double)toolTicks);
-    char floor[160];
-    snprintf(floor, sizeof floor, "%d pets at slider %d: tool / bare loop, median of %d rounds, at least %.2f", o.pets,
-             position, o.rounds, VS_BARE_FLOOR);
-    bool kept = vsBareMedian >= VS_BARE_FLOOR;
-    printf("%s  %s: %.4f\n", kept ? "PASS" : "FAIL", floor, vsBareMedian);
-    if (!kept) Failure(floor, "at least " + Shown(VS_BARE_FLOOR), Shown(vsBareMedian));
+           "vs_bare_max=%.4f rounds=%d window_ticks=%d cpu_us_per_tick=%.1f cpu_us_per_tick_over_idle=%.1f "
+           "bare_cpu_us_per_tick=%.1f\n",
+           PlatformName(), o.pets, position, interval, handling, r.toolMs, achieved, ideal, achieved / ideal,
+           achieved / (1000.0 / interval), r.bareMs, r.median, r.lowest, r.highest, o.rounds, r.ticks, r.toolCpuUs,
+           r.toolCpuUs - idleUs, r.bareCpuUs);
+    char band[160];
+    snprintf(band, sizeof band, "%d pets at slider %d: tool / bare loop, median of %d rounds, %.2f to %.2f", o.pets,
+             position, o.rounds, VS_BARE_LOW, VS_BARE_HIGH);
+    bool kept = r.median >= VS_BARE_LOW && r.median <= VS_BARE_HIGH;
+    printf("%s  %s: %.4f\n", kept ? "PASS" : "FAIL", band, r.median);
+    if (!kept) Failure(band, Shown(VS_BARE_LOW) + " to " + Shown(VS_BARE_HIGH), Shown(r.median));
     fflush(stdout);
 }
 

@@ -1,6 +1,6 @@
 /* The driving interface: what each backend implements, and only that, once:
-   host/ on our Win32 layer (the program in this process, on the sped-up
-   clock, with fault injection) and wine/ against the real exe (a console
+   host/ on our Win32 layer (the program in this process, on the layer's
+   exact clock, with fault injection) and wine/ against the real exe (a console
    driver inside the virtual desktop). The steps written once on top of it,
    and what both do with plain Win32 calls, are the scenario side
    (scenario.h).
@@ -60,6 +60,9 @@ bool PlaceToolInFolderNamed(const std::string& utf8);
    time; nothing under Wine, where time is real. Called before the tool
    starts. */
 void RealTimeOnHost();
+/* Whether time is real: under Wine, and on the host after RealTimeOnHost.
+   Otherwise it is the host layer's exact clock. */
+bool RealTime();
 
 /* ---- the tool ----------------------------------------------------------- */
 
@@ -104,6 +107,11 @@ std::string ToolHandleKinds();
    counts). */
 double ToolCpuMs();
 void CountToolCpuFromHere();
+/* CPU time the calling thread of this driving program has used so far, in
+   ms, the same way: for a bare loop run here. On the host the thread's own
+   CPU clock; under Wine every thread of the driver's process (the others are
+   idle while it loops). -1 when it can't be read. */
+double DriverCpuMs();
 
 /* ---- input, each delivered through the dialog's thread as a user's is ---- */
 
@@ -207,9 +215,10 @@ bool OnWine();
 bool ShiftCalendar(int seconds); /* what time() answers, moved on */
 bool FailCreateThread();
 bool FailTerminateProcess();
-/* The moments the tool called time ("time 1798761661") and posted
-   ("PostMessageA dialog WM_COMMAND 40001 0"), each with the tool's ms, from
-   StartTimeline on: a rule on time is checked where the tool applies it. */
+/* The moments the tool called time ("time 1798761661"), Sleep ("Sleep 10")
+   and EnumWindows ("EnumWindows"), and posted ("PostMessageA dialog
+   WM_COMMAND 40001 0"), each with the tool's ms, from StartTimeline on: a
+   rule on time is checked where the tool applies it. */
 struct Moment {
     double ms;
     std::string what;

@@ -1,5 +1,5 @@
 /* The host backend: the program runs in this process on our Win32 layer, on
-   the sped-up clock, driven through the layer's test controls. Each row is
+   its exact clock, driven through the layer's test controls. Each row is
    its own ctest process (the program's control caches and paths live for the
    process), set up by BeginHostRow and taken down by EndHostRow. */
 #include "tests/scenarios/host/backend.h"
@@ -16,7 +16,6 @@
 #include <fstream>
 #include <iconv.h>
 #include <set>
-#include <thread>
 
 #include "platform/host/testctl.h"
 #include "app/app.h"
@@ -34,6 +33,7 @@ static HWND Dialog;
 static std::string Immutable;         /* a file given the immutable flag, to be cleared */
 static std::vector<std::string> Deep; /* folders made for the tool, outermost first */
 static std::set<long> TasksBefore;    /* this process's threads before the tool's newest ones */
+static bool InRealTime;
 
 static bool SetImmutable(const std::string& path, bool on)
 {
@@ -52,6 +52,7 @@ void BeginHostWorld()
     hostctl::Reset();
     hostctl::RegisterProgram(HOST_PET_DIR "kelopet.exe", KeloPetMain);
     Dialog = nullptr;
+    InRealTime = false;
 }
 
 void BeginHostRow()
@@ -198,6 +199,11 @@ bool PlaceToolInFolderNamed(const std::string& utf8)
 void RealTimeOnHost()
 {
     hostctl::UseRealTime();
+    InRealTime = true;
+}
+bool RealTime()
+{
+    return InRealTime;
 }
 
 /* ---- the tool ---- */
@@ -240,13 +246,18 @@ int EndSession(DWORD ms)
     return code;
 }
 
+/* On a thread of the layer's, which the exact clock counts from its start. */
+static DWORD WINAPI SendSessionEnd(LPVOID dialog)
+{
+    if (SendMessageA((HWND)dialog, WM_QUERYENDSESSION, 0, 0) == 0) Failure("WM_QUERYENDSESSION", "agreed", "refused");
+    SendMessageA((HWND)dialog, WM_ENDSESSION, TRUE, 0);
+    return 0;
+}
+
 bool WatchSessionEnd(const std::function<bool()>& watch, int* exitCode, DWORD ms)
 {
-    HWND dialog = Dialog;
-    std::thread ender([dialog] {
-        if (SendMessageA(dialog, WM_QUERYENDSESSION, 0, 0) == 0) Failure("WM_QUERYENDSESSION", "agreed", "refused");
-        SendMessageA(dialog, WM_ENDSESSION, TRUE, 0);
-    });
+    DWORD id = 0;
+    HANDLE ender = CreateThread(NULL, 0, SendSessionEnd, Dialog, 0, &id);
     bool held = false;
     hostctl::WaitUntil(
         [&] {
@@ -256,7 +267,8 @@ bool WatchSessionEnd(const std::function<bool()>& watch, int* exitCode, DWORD ms
         },
         ms);
     *exitCode = hostctl::WaitForProgramExit(ms);
-    ender.join();
+    WaitForSingleObject(ender, INFINITE);
+    CloseHandle(ender);
     if (*exitCode != -1) Dialog = nullptr;
     return held;
 }
@@ -311,6 +323,13 @@ double ToolCpuMs()
         fclose(f);
     }
     return ns / 1e6;
+}
+
+double DriverCpuMs()
+{
+    timespec t;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return -1;
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
 /* ---- input ---- */
@@ -450,7 +469,7 @@ bool WaitFor(const std::function<bool()>& condition, DWORD ms)
 {
     return hostctl::WaitUntil(condition, ms);
 }
-/* WaitUntil polls every simulated millisecond already. */
+/* WaitUntil looks at every change already, at the moment it is made. */
 bool WaitForClosely(const std::function<bool()>& condition, DWORD ms)
 {
     return hostctl::WaitUntil(condition, ms);
@@ -605,9 +624,17 @@ bool StartTimeline()
     hostctl::StartTimeline();
     return true;
 }
+/* The tool's own moments: those the layer names with a process are kept
+   for the tool's, without the name. */
 std::vector<Moment> TimelineMoments()
 {
+    const std::string tool = " pid " + std::to_string(hostctl::ProgramProcessId());
     std::vector<Moment> out;
-    for (const hostctl::Moment& m : hostctl::Timeline()) out.push_back(Moment{(double)m.simMs, m.what});
+    for (const hostctl::Moment& m : hostctl::Timeline()) {
+        size_t at = m.what.find(" pid ");
+        if (at == std::string::npos) out.push_back(Moment{(double)m.simMs, m.what});
+        else if (m.what.compare(at, std::string::npos, tool) == 0)
+            out.push_back(Moment{(double)m.simMs, m.what.substr(0, at)});
+    }
     return out;
 }

@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 
-/* A fresh simulated world: the clock at speed 50, the stand-in registered as
+/* A fresh simulated world: the exact clock at 0, the stand-in registered as
    a program at D:\Pets\, nothing in the registry. */
 void BeginHostWorld();
 /* That world with the tool's own fresh folder (its path and settings file)

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "tests/scenarios/pace.h"
 #include "tests/scenarios/scenario.h"
 
 #include <tlhelp32.h>
@@ -247,6 +248,10 @@ bool PlaceToolInFolderNamed(const std::string& utf8)
 }
 
 void RealTimeOnHost() {}
+bool RealTime()
+{
+    return true;
+}
 
 /* ---- the tool ---- */
 
@@ -667,11 +672,12 @@ static int FindToolUnixPid()
     return pid;
 }
 void CountToolCpuFromHere() {}
-double ToolCpuMs()
+/* The user and system time of every thread of a Unix process, to the
+   nanosecond (schedstat's first field, where /proc/PID/stat counts 10 ms
+   ticks); proc is "self" or a pid. */
+static double ProcessCpuMs(const std::string& proc)
 {
-    if (ToolUnixPid == 0) ToolUnixPid = FindToolUnixPid();
-    if (ToolUnixPid == 0) return -1;
-    std::string dir = "Z:\\proc\\" + std::to_string(ToolUnixPid) + "\\task\\";
+    std::string dir = "Z:\\proc\\" + proc + "\\task\\";
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return -1;
@@ -682,6 +688,18 @@ double ToolCpuMs()
     } while (FindNextFileA(search, &found));
     FindClose(search);
     return ns / 1e6;
+}
+double ToolCpuMs()
+{
+    if (ToolUnixPid == 0) ToolUnixPid = FindToolUnixPid();
+    if (ToolUnixPid == 0) return -1;
+    return ProcessCpuMs(std::to_string(ToolUnixPid));
+}
+/* A Wine program's file calls are made by its own Unix process, so
+   /proc/self is the driver's. */
+double DriverCpuMs()
+{
+    return ProcessCpuMs("self");
 }
 
 /* ---- input ---- */
@@ -814,18 +832,7 @@ int PetProcesses()
    begins without. */
 int PetsLaunched()
 {
-    HKEY key = NULL;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, KELOPET_OPTIONS_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
-    int n = 0;
-    const size_t prefix = sizeof KELOPET_START_MARK_PREFIX - 1;
-    for (DWORD i = 0;; i++) {
-        char name[64];
-        DWORD size = sizeof name;
-        if (RegEnumValueA(key, i, name, &size, NULL, NULL, NULL, NULL) != ERROR_SUCCESS) break;
-        if (strncmp(name, KELOPET_START_MARK_PREFIX, prefix) == 0) n++;
-    }
-    RegCloseKey(key);
-    return n;
+    return (int)PetStarts().size();
 }
 static void Terminate(DWORD pid)
 {

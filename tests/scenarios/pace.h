@@ -1,0 +1,123 @@
+/* The pace of a run and the times the tool promises, judged both ways: a
+   check fails when the tool is late or slow, and when it is early or fast.
+
+   On the host's exact clock a tick is its sleep and nothing else (a pet's
+   handling takes no simulated time), so a pet is painted exactly once per
+   interval the label shows, every tick's Sleep is that interval, and a
+   promised time holds to the millisecond. Under Wine time is real: a rate is
+   the tool's against a bare loop of the worker's own calls, measured in the
+   same run in rounds that alternate the two, so that a load slows both
+   alike; and a promised time is given a second more for the driver's polls
+   and the machine. The benchmark takes its figures from the same
+   measurement (ToolAgainstBareLoop), so there is one of it. */
+#ifndef TESTS_SCENARIOS_PACE_H
+#define TESTS_SCENARIOS_PACE_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/scenarios/scenario.h"
+
+/* In real time: the band the median of the rounds' tool ÷ bare loop (ticks per
+   second) must lie in. Healthy runs keep within a few per cent of 1 (the
+   benchmark's figures); a tick that sleeps twice as long gives 0.5. */
+#define VS_BARE_LOW 0.85
+#define VS_BARE_HIGH 1.15
+/* In real time: what a promised time is given on top. */
+#define REAL_TIME_SLACK_MS 1000
+
+/* The longest a row waits for what the tool promises within ms: ms on the
+   host's exact clock, ms and REAL_TIME_SLACK_MS in real time. */
+DWORD Within(DWORD ms);
+
+double Median(std::vector<double> v);
+/* The interval the label shows now, in ms; -1 when it shows none. */
+int ShownInterval();
+
+/* The tool's ticks as one pet counts them: from one of its paints to the one
+   `ticks` later, ms per tick; -1 when the paints stop. The counter is read
+   seldom until the last two ticks, so that reading it hardly loads the pet. */
+double ToolMsPerTick(HWND pet, int ticks, double tickMs);
+/* The worker's tick with nothing of the tool around it, run here: Sleep of
+   the interval, then for every pet IsWindow and SendMessageTimeoutA of
+   WM_PAINT (SMTO_NORMAL | SMTO_ABORTIFHUNG, 1000 ms), inside
+   timeBeginPeriod(1). ms per tick. */
+double BareLoopMsPerTick(const std::vector<HWND>& pets, int intervalMs, int ticks);
+
+struct PaceRounds {
+    /* Three rounds in real time; on the exact clock one is the whole truth. */
+    int rounds = RealTime() ? 3 : 1;
+    /* Each window holds at least this many ticks and lasts at least windowMs. */
+    int windowTicks = 20;
+    double windowMs = RealTime() ? 500 : 0;
+    /* The run is going already: the first round starts with beforeTool. */
+    bool running = false;
+    /* The pet whose paints time the tool (the first when null): a healthy one. */
+    HWND counted = NULL;
+    /* The pets' handling per tick, for the window's length (0: unknown). */
+    double handlingMs = 0;
+    /* With the run going, before the tool's window: a key on the slider, say.
+       The interval the label then shows is the one both windows keep. */
+    std::function<bool()> beforeTool;
+    /* With the run stopped, before the bare loop's window. */
+    std::function<bool()> afterStop;
+    /* The bare loop's windows; on the exact clock the interval itself is
+       the measure. */
+    bool bareLoop = RealTime();
+};
+struct VsBareLoop {
+    bool measured = false;
+    int intervalMs = 0;
+    int ticks = 0;                              /* per window */
+    double toolMs = 0, bareMs = 0;              /* ms per tick, medians of the rounds */
+    double median = 0, lowest = 0, highest = 0; /* tool ÷ bare loop in ticks per second */
+    double toolCpuUs = -1, bareCpuUs = -1;      /* CPU per tick over all rounds; -1: unread */
+    /* On the host: the tool's Sleeps in its windows, and those that were not
+       the interval. */
+    int sleeps = 0, otherSleeps = 0;
+    std::string otherSleep; /* the first of those */
+};
+/* From an idle dialog over pets that are running: o.rounds rounds of Start
+   (the pets gathered at once), beforeTool, the tool's window, Stop,
+   afterStop, the bare loop's window over the same pets. Ends idle. */
+VsBareLoop ToolAgainstBareLoop(const std::vector<HWND>& pets, const PaceRounds& o = PaceRounds());
+/* The judgement, named what: on the exact clock the tool's rate is 1000 /
+   interval within a percent and every Sleep of its windows was the
+   interval; in real time the median of tool ÷ bare loop lies in the band. */
+bool ExpectPace(const std::string& what, const VsBareLoop& r);
+
+/* From a Start just pressed over a hung pet that Windows doesn't take for
+   hung yet (hung less than 5 s), with `before` the healthy pet's paints
+   then: every tick waits out the 1 s bound of the hung pet's paint, so the
+   healthy pet's next two paints come within a tick and that bound, and then
+   the interval and the bound apart, neither sooner nor later. */
+bool ExpectTicksHeldByAHungPet(const std::string& what, HWND healthy, long before, int intervalMs);
+
+/* ---- the launch phase and the restart, as the stand-in's user sees them */
+
+/* When a Start that launched every pet is to have painted them all, in ms
+   after the press, for windows that were all there shownMs after it: the
+   launch gathers no window yet; the windows are gathered afresh at the
+   first pass more than 3000 ms after the last gathering (a pass is a tick
+   once a pet window is there, a 250 ms poll before); a tick later they are
+   painted. */
+double LatestFirstPaints(double shownMs, int intervalMs);
+/* Press Start with none of n pets running, and check the first paints of
+   every pet against that rule: after the first re-collection, and no later
+   than LatestFirstPaints (Within). The pets' windows must come after the
+   launch's first gathering (the stand-in's show delay makes them). */
+bool ExpectFirstPaintsAfterLaunch(const std::string& what, size_t n, int intervalMs);
+
+/* The stand-ins' own start marks (their tick count as each started, the
+   same clock as GetTickCount here), in order. */
+std::vector<DWORD> PetStarts();
+/* A timed restart at RestartMinutes 1 comes at the first pass more than 60
+   whole seconds (time()) after the worker began, then closes the pets and
+   starts a new run, which launches at once: the next launch comes between
+   60000 and 61000 ms, a pass and the closing after the run began. Checks
+   the stand-ins' first start after runStart against that, each way, and
+   gives it (0 when there is none): the next run's start, near enough. */
+DWORD ExpectRestartLaunch(const std::string& what, DWORD runStart, int intervalMs, DWORD closingMs);
+
+#endif
