@@ -1,9 +1,6 @@
 /* Closing every pet: willing, deaf and hung pets (just hung, or long enough
    for Windows to take them for hung), and pets whose process can't be opened
    or ended, which are left alone rather than tried for ever. */
-#include <atomic>
-#include <thread>
-
 #include "tests/scenarios/host/fixture.h"
 
 namespace {
@@ -18,28 +15,32 @@ struct CloseCase {
     const char* option; /* stand-in option set to 1, or null */
     Fault fault;
     int pets;
-    size_t left;           /* pet windows, and live pet processes, afterwards */
-    uint64_t minElapsedMs; /* simulated time CloseAllPets at least takes */
+    size_t left;        /* pet windows, and live pet processes, afterwards */
+    uint64_t elapsedMs; /* simulated time CloseAllPets takes, neither more nor less */
     Hang hang;
 };
 
+/* The bounds, in ms: the exit command's send 5000, the wait for the process
+   after it 5000, the wait after ending it 5000, a window's grace after its
+   process has gone 500. */
 const CloseCase CLOSE_CASES[] = {
     {"willing pets", NULL, NO_FAULT, 3, 0, 0, NOT_HUNG},
     /* The exit command alone ends them. */
     {"willing pets, process can't be opened", NULL, CANT_OPEN, 2, 0, 0, NOT_HUNG},
     {"willing pets that couldn't be ended", NULL, CANT_END, 2, 0, 0, NOT_HUNG},
     /* Each is given its full wait, then ended. */
-    {"deaf pets", KELOPET_IGNORE_EXIT, NO_FAULT, 2, 0, 2 * PET_EXIT_WAIT_MS, NOT_HUNG},
+    {"deaf pets", KELOPET_IGNORE_EXIT, NO_FAULT, 2, 0, 2 * 5000, NOT_HUNG},
     /* Not yet taken for hung: the send runs out, and it is ended. */
-    {"hung pet", KELOPET_HANG_IN_PAINT, NO_FAULT, 1, 0, PET_EXIT_SEND_MS, JUST_HUNG},
+    {"hung pet", KELOPET_HANG_IN_PAINT, NO_FAULT, 1, 0, 5000, JUST_HUNG},
     /* Taken for hung: the command is not waited for at all. */
     {"pets taken for hung", KELOPET_HANG_IN_PAINT, NO_FAULT, 2, 0, 0, TAKEN_FOR_HUNG},
-    {"deaf pet, process can't be opened", KELOPET_IGNORE_EXIT, CANT_OPEN, 1, 1, PET_EXIT_WAIT_MS, NOT_HUNG},
-    {"deaf pet that can't be ended", KELOPET_IGNORE_EXIT, CANT_END, 1, 1, PET_EXIT_WAIT_MS, NOT_HUNG},
-    {"hung pet that can't be ended", KELOPET_HANG_IN_PAINT, CANT_END, 1, 1, PET_EXIT_SEND_MS, JUST_HUNG},
-    {"pet taken for hung that can't be ended", KELOPET_HANG_IN_PAINT, CANT_END, 1, 1, 0, TAKEN_FOR_HUNG},
-    {"hung pet, process can't be opened", KELOPET_HANG_IN_PAINT, CANT_OPEN, 1, 1, PET_EXIT_SEND_MS, JUST_HUNG},
-    {"pet taken for hung, process can't be opened", KELOPET_HANG_IN_PAINT, CANT_OPEN, 1, 1, 0, TAKEN_FOR_HUNG},
+    /* Left alone after the wait for its window and the grace. */
+    {"deaf pet, process can't be opened", KELOPET_IGNORE_EXIT, CANT_OPEN, 1, 1, 5000 + 500, NOT_HUNG},
+    {"deaf pet that can't be ended", KELOPET_IGNORE_EXIT, CANT_END, 1, 1, 5000 + 5000 + 500, NOT_HUNG},
+    {"hung pet that can't be ended", KELOPET_HANG_IN_PAINT, CANT_END, 1, 1, 5000 + 5000 + 500, JUST_HUNG},
+    {"pet taken for hung that can't be ended", KELOPET_HANG_IN_PAINT, CANT_END, 1, 1, 5000 + 500, TAKEN_FOR_HUNG},
+    {"hung pet, process can't be opened", KELOPET_HANG_IN_PAINT, CANT_OPEN, 1, 1, 5000 + 500, JUST_HUNG},
+    {"pet taken for hung, process can't be opened", KELOPET_HANG_IN_PAINT, CANT_OPEN, 1, 1, 500, TAKEN_FOR_HUNG},
 };
 
 void SetFault(Fault fault, bool on)
@@ -48,34 +49,8 @@ void SetFault(Fault fault, bool on)
     if (fault == CANT_END) hostctl::FailTerminateProcess(on);
 }
 
-/* Watches, while it lives, whether a send to any of the windows is left
-   waiting for its handling: the exit command queued at a pet that can't
-   take it. */
-class QueuedSendWatch {
-public:
-    explicit QueuedSendWatch(PetWindowList windows) : windows_(std::move(windows)), thread_([this] { Watch(); }) {}
-    ~QueuedSendWatch() { Stop(); }
-    bool Stop()
-    {
-        done_ = true;
-        if (thread_.joinable()) thread_.join();
-        return queued_;
-    }
-
-private:
-    void Watch()
-    {
-        while (!done_) {
-            for (HWND window : windows_)
-                if (hostctl::PendingSends(window) > 0) queued_ = true;
-            std::this_thread::yield();
-        }
-    }
-    PetWindowList windows_;
-    std::atomic<bool> done_{false}, queued_{false};
-    std::thread thread_;
-};
-
+/* On the exact clock the closing takes the sum of the waits it makes: a
+   longer one, or a command left waiting at a pet taken for hung, shows. */
 TEST_F(PetTest, CloseAllPetsEndsEveryPetItCan)
 {
     for (const CloseCase& c : CLOSE_CASES) {
@@ -94,10 +69,8 @@ TEST_F(PetTest, CloseAllPetsEndsEveryPetItCan)
 
         SetFault(c.fault, true);
         uint64_t start = hostctl::NowMs();
-        QueuedSendWatch watch(c.hang == TAKEN_FOR_HUNG ? pets : PetWindowList());
         CloseAllPets();
-        EXPECT_FALSE(watch.Stop()) << c.row << ": the exit command waited at a pet taken for hung";
-        EXPECT_GE(hostctl::NowMs() - start, c.minElapsedMs) << c.row;
+        EXPECT_EQ(c.elapsedMs, hostctl::NowMs() - start) << c.row;
         EXPECT_EQ(c.left, Pets().size()) << c.row;
         EXPECT_EQ(c.left, hostctl::LiveProcesses().size()) << c.row;
 

@@ -13,6 +13,7 @@
 #include "pet/worker.h"
 #include "settings/run_params.h"
 #include "tests/scenarios/host/fixture.h"
+#include "tests/scenarios/pace.h"
 #include "tools/kelopet/kelopet.h"
 
 namespace {
@@ -142,28 +143,56 @@ int ThreeWindowsOnly(HINSTANCE i, HINSTANCE p, LPSTR c, int s)
     return KeloPetMain(i, p, c, s);
 }
 
+// The tool's moments in the timeline that begin with what, at their ms.
+std::vector<uint64_t> ToolMoments(const std::string& what)
+{
+    const std::string tool = " pid " + std::to_string(hostctl::ProgramProcessId());
+    std::vector<uint64_t> at;
+    for (const hostctl::Moment& m : hostctl::Timeline())
+        if (m.what.compare(0, what.size(), what) == 0 && m.what.size() > tool.size() &&
+            m.what.compare(m.what.size() - tool.size(), tool.size(), tool) == 0)
+            at.push_back(m.simMs);
+    return at;
+}
+
+// The launch phase on the exact clock: a poll every 250 ms while no pet
+// window is there; from the first pass that finds one, ticks; a gathering
+// afresh at the first pass more than 3000 ms after the last, twelve times;
+// then the main loop at its interval.
 TEST_F(WorkerTest, FewerWindowsThanLaunchCountEndTheLaunchPhaseAfterTwelveRecollections)
 {
     hostctl::RegisterProgram(PET_TEST_EXE, ThreeWindowsOnly);
+    SetStandIn(KELOPET_SHOW_DELAY_MS, 900); // no window for the first four polls
     StoreSetting(KEY_LAUNCH_COUNT, 5);
     StoreSetting(KEY_UPDATE_SPEED, 500); // 31 ms
     Start();
-    hostctl::StartRecording();
     hostctl::StartTimeline();
+    uint64_t pressed = hostctl::NowMs();
     StartRun();
     // Nothing else gathers windows meanwhile: the test only waits.
     ASSERT_TRUE(ReachesMainLoop());
     hostctl::SleepSim(4000); // longer than a re-collection period, in the main loop
-    std::vector<std::string> lines = hostctl::StopRecording();
-    // One gathering after the launch and twelve re-collections, a little over
-    // 3 s apart; the main loop never gathers again.
-    EXPECT_EQ(Count(lines, "EnumWindows"), 13);
+    EXPECT_EQ(ToolMoments("Sleep 250 "), (std::vector<uint64_t>{pressed, pressed + 250, pressed + 500, pressed + 750}))
+        << "a poll every 250 ms while no window is there";
+    std::vector<uint64_t> ticks = ToolMoments("Sleep 31 ");
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_EQ(ticks[0], pressed + 1000) << "the first pass that finds a window ticks";
+    // One gathering after the launch and twelve re-collections, each at the
+    // first pass past 3000 ms after the last; the main loop never gathers again.
+    std::vector<uint64_t> gatherings = ToolMoments("EnumWindows ");
+    ASSERT_EQ(gatherings.size(), 13u);
+    EXPECT_EQ(gatherings[0], pressed);
+    for (size_t i = 1; i < gatherings.size(); i++) {
+        EXPECT_GT(gatherings[i] - gatherings[i - 1], 3000u) << "re-collection " << i;
+        EXPECT_LE(gatherings[i] - gatherings[i - 1], 3000u + 31u)
+            << "re-collection " << i << ", at the first pass past 3 s";
+    }
     std::vector<HWND> pets = Pets();
     ASSERT_EQ(pets.size(), 3u);
     EXPECT_TRUE(Running());
     // The main loop runs on with the three at its interval, not at the
     // launch phase's pace.
-    EXPECT_GE(TickShare({pets[2]}, 6, 31), TICK_SHARE_FLOOR) << "the main loop runs on with the three";
+    EXPECT_EQ(ToolMsPerTick(pets[2], 6, 31), 31.0) << "the main loop runs on with the three";
     Close();
 }
 
@@ -197,7 +226,7 @@ public:
         StoreSetting(KEY_LAUNCH_COUNT, 2);
         StoreSetting(KEY_RESTART_MINUTES, 1);
         StoreSetting(KEY_RESTART_ENABLED, boxTicked);
-        StoreSetting(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
+        StoreSetting(KEY_UPDATE_SPEED, 900); // 504 ms: the worker is mostly asleep in a tick
         Start();
         hostctl::StartTimeline();
         StartRun();

@@ -59,31 +59,6 @@ bool AllPainted(size_t n, DWORD ms)
         ms);
 }
 
-double TickShare(const std::vector<HWND>& pets, const std::vector<long>& from, int ticks, double tickMs, double t0)
-{
-    double slowest = 0;
-    for (size_t i = 0; i < pets.size(); i++) {
-        long want = from[i] + ticks;
-        HWND pet = pets[i];
-        if (!WaitFor([pet, want] { return Paints(pet) >= want; }, 120000)) return 0;
-        slowest = Now() - t0;
-    }
-    return slowest > 0 ? ticks / (slowest / tickMs) : 1;
-}
-double TickShare(const std::vector<HWND>& pets, int ticks, double tickMs)
-{
-    std::vector<long> from;
-    for (HWND pet : pets) from.push_back(Paints(pet));
-    return TickShare(pets, from, ticks, tickMs, Now());
-}
-bool TicksKeepComing(const std::string& what, double share)
-{
-    Note(what + ": " + std::to_string(share) + " of the ticks the time allows");
-    if (share >= TICK_SHARE_FLOOR) return true;
-    Failure(what + ": the ticks made, as a share of those the time allows", "at least 0.1", Shown(share));
-    return false;
-}
-
 /* Two clicks on the check box, which the routing ignores, each seen to take
    effect: everything given before them has been handled by then. */
 bool Settle()

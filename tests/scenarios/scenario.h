@@ -237,21 +237,4 @@ bool AllPainted(size_t n, DWORD ms);
 bool RunShown(bool running, DWORD ms);
 bool Running();
 
-/* The tool's ticks against the ticks the elapsed time allows: from t0 (the
-   tool's ms, as Now gives them: simulated on the host, real under Wine)
-   until every pet has had ticks paints more than from, the ticks made over
-   (elapsed / tickMs), for the pet that took longest; 0 when the paints stop
-   coming (after a guard that only a hang meets). One tick paints each pet
-   once, so the share is near 1 on a healthy run and below 1 by the sleep's
-   overshoot and the sends. */
-double TickShare(const std::vector<HWND>& pets, const std::vector<long>& from, int ticks, double tickMs, double t0);
-/* The same from now, over the paints the pets have now. */
-double TickShare(const std::vector<HWND>& pets, int ticks, double tickMs);
-/* What the rows that want the ticks to keep coming ask of the share: a
-   tenth. A tick held for the 1 s bound of a send gives 10 / 1010 at 10 ms,
-   and the healthy runs of a loaded machine stay well above it. */
-#define TICK_SHARE_FLOOR 0.1
-/* Checks the share, naming what was measured. */
-bool TicksKeepComing(const std::string& what, double share);
-
 #endif

@@ -5,7 +5,9 @@
    dialog closes, the exit code is 0 (the process's threads gone with it), and
    the six keys hold this session's values wherever the folder can be
    written, or the file is unchanged where it can't. */
-#include "tests/scenarios/scenario.h"
+#include <algorithm>
+
+#include "tests/scenarios/pace.h"
 #include "tools/kelopet/kelopet.h"
 
 namespace {
@@ -56,10 +58,10 @@ bool PaintsStall(HWND pet, DWORD ms = 60000)
         },
         ms);
 }
-bool PaintsResume(HWND pet)
+bool PaintsResume(HWND pet, DWORD ms = 60000)
 {
     long seen = Paints(pet);
-    return WaitFor([&] { return Paints(pet) > seen + 5; }, 60000);
+    return WaitFor([&] { return Paints(pet) > seen + 5; }, ms);
 }
 
 void NothingAct() {}
@@ -109,12 +111,15 @@ bool NewPets(const std::vector<HWND>& old, size_t n, DWORD ms)
         ms);
 }
 
-/* A restart has to end the deaf pets itself before it launches new ones. It
-   comes a minute after the start: simulated on the host, real under Wine. */
+/* A restart has to end the deaf pets itself before it launches new ones,
+   each after the 5 s its exit is waited for. It comes a minute after the
+   start: simulated on the host, real under Wine. */
 void DeafAct()
 {
     if (!StartRun() || !Require(AllPainted(2, 20000), "2 painted pets")) return;
-    if (!Require(NewPets(Pets(), 2, 180000), "a restart launches 2 new pets")) return;
+    std::vector<DWORD> starts = PetStarts();
+    if (!Require(NewPets(Pets(), 2, 90000), "a restart launches 2 new pets")) return;
+    if (!starts.empty()) ExpectRestartLaunch("the restart over 2 deaf pets", starts[0], ShownInterval(), 2 * 5000);
     Require(AllPainted(2, 20000), "the new pets are painted");
     Check("live pet processes: the deaf ones were ended", 2, PetProcesses());
     Check("pets launched: the first two and the restart's two", 4, PetsLaunched());
@@ -130,8 +135,10 @@ void KilledAct()
     if (!StartRun() || !Require(AllPainted(3, 20000), "3 painted pets")) return;
     KillPet(Pets()[1]);
     if (!Require(WaitFor([] { return Pets().size() == 2; }, 5000), "the killed pet's window goes")) return;
-    TicksKeepComing("the other two after the kill", TickShare(Pets(), 20, 10));
     Check("the run goes on", true, Running());
+    PaceRounds o;
+    o.running = true;
+    ExpectPace("the other two after the kill", ToolAgainstBareLoop(Pets(), o));
 }
 
 /* A stand-in that answers and one hung in its first paint (its window's
@@ -156,16 +163,16 @@ void HungLayoutAct()
     int row = listed[0] == answering ? 0 : 1;
     RECT first = WindowRect(listed[0]), dialog = DialogRect();
     Press(ID_LAYOUT);
-    Require(WaitFor([] { return Label(ID_LAYOUT) == CAPTION_STACK; }, 5000),
-            "the press comes back: the dialog doesn't wait for the hung pet");
+    Require(WaitFor([] { return Label(ID_LAYOUT) == CAPTION_STACK; }, Within(0)),
+            "the press comes back at once: the dialog doesn't wait for the hung pet");
     RECT want = {dialog.right, dialog.top + 160 * row, dialog.right + (first.right - first.left),
                  dialog.top + 160 * row + (first.bottom - first.top)};
     auto at = [](const RECT& r) {
         return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
                std::to_string(r.bottom - r.top);
     };
-    WaitFor([&] { return at(WindowRect(answering)) == at(want); }, 5000);
-    Check("the answering pet's place", at(want), at(WindowRect(answering)));
+    WaitFor([&] { return at(WindowRect(answering)) == at(want); }, Within(0));
+    Check("the answering pet's place, at once", at(want), at(WindowRect(answering)));
 }
 
 /* Windows whose class or title differ from the pet's only in case, made by
@@ -404,9 +411,15 @@ void LaunchPhaseAfter()
    close comes while the worker is inside it, and the stop's wait runs out. */
 void RestartAct()
 {
+    double began = Now();
     if (!StartRun() || !Require(AllPainted(2, 20000), "2 painted pets")) return;
-    /* Each deaf pet holds the closing for seconds, with no tick meanwhile. */
-    Require(PaintsStall(Pets()[0], 180000), "the restart is closing the pets: no tick meanwhile");
+    /* Each deaf pet holds the closing for seconds, with no tick meanwhile:
+       seen a second into it, which begins at the first pass past the
+       minute, 61 s and a tick after Start at the latest. */
+    double left = 61000 + ShownInterval() + 1000 + 250 - (Now() - began);
+    Require(PaintsStall(Pets()[0], Within((DWORD)std::max(0.0, left))),
+            "the restart is closing the pets: no tick meanwhile, from a pass past the minute");
+    Require(Now() - began > 61000, "the restart's closing not before the minute and its stall's second");
     Check("pet processes: still closing, none launched", 2, PetProcesses());
     Check("pets launched: the restart's new run launched none yet", 2, PetsLaunched());
 }
@@ -424,8 +437,12 @@ void UnendableAct()
     if (!StartRun() || !Require(AllPainted(1, 20000), "1 painted pet")) return;
     HWND pet = Pets()[0];
     Require(ShiftCalendar(120), "the calendar moves on");
-    if (!Require(PaintsStall(pet), "the restart is closing the pet")) return;
-    Require(PaintsResume(pet), "given up, and gathered by the new run");
+    double shifted = Now();
+    /* The next pass restarts: the exit command's 5 s, the end's 5 s, the
+       window's 0.5 s, then the new run gathers the pet and paints it. */
+    if (!Require(PaintsStall(pet, 10 + 1000 + 250), "the restart is closing the pet from the next pass")) return;
+    Require(PaintsResume(pet, 10 + 10500 + 6 * 10), "given up after its waits, and gathered by the new run");
+    Require(Now() - shifted >= 10500, "given up only after the 5 s, 5 s and 0.5 s it is waited for");
     Check("pets launched: a pet window stayed, so nothing new", 1, PetsLaunched());
     Check("the run goes on", true, Running());
 }

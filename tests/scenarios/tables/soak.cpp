@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "tests/scenarios/scenario.h"
+#include "tests/scenarios/pace.h"
 #include "tools/kelopet/kelopet.h"
 
 namespace {
@@ -67,9 +67,11 @@ bool HundredPets(Usage* during)
     }
     Note("100 pets at 1 ms: paints per pet over the first pet's " + std::to_string(gain0) + ": " +
          std::to_string(least) + " to " + std::to_string(most));
-    Require(least >= gain0 - 2 && most <= gain0 + 2, "every pet painted in every tick: " + std::to_string(least) +
-                                                         " to " + std::to_string(most) + " paints against " +
-                                                         std::to_string(gain0));
+    /* Exactly so on the exact clock, where reading them takes no time. */
+    long spread = RealTime() ? 2 : 0;
+    Require(least >= gain0 - spread && most <= gain0 + spread,
+            "every pet painted in every tick: " + std::to_string(least) + " to " + std::to_string(most) +
+                " paints against " + std::to_string(gain0));
     Check("the run goes on", true, Running());
     Press(ID_STOP);
     return Require(RunShown(false, 10000), "the run stops");
@@ -79,13 +81,16 @@ bool StartStopCycles(Usage* during)
 {
     for (int i = 0; i < 200; i++) {
         Press(ID_START);
-        if (!Require(RunShown(true, 5000), "cycle " + std::to_string(i) + ": the run starts")) return false;
+        if (!Require(RunShown(true, Within(0)), "cycle " + std::to_string(i) + ": the run starts")) return false;
         /* The Stop lands at a different point of the run each time: at once,
            within a tick, or after some ticks. */
         Pass((DWORD)(i % 7) * 3);
         if (i == 1) *during = Measure();
         Press(ID_STOP);
-        if (!Require(RunShown(false, 10000), "cycle " + std::to_string(i) + ": the run stops")) return false;
+        /* Within a tick, or the launch phase's 250 ms poll; the first also
+           waits for the launch of the ten. */
+        if (!Require(RunShown(false, i == 0 ? 10000 : Within(250)), "cycle " + std::to_string(i) + ": the run stops"))
+            return false;
         if (i == 0 && !Require(WaitFor([] { return Pets().size() == 10; }, 30000), "10 pet windows")) return false;
     }
     Require(FewestPaints(Pets(), {}) > 0, "every pet was painted by some run");
@@ -130,16 +135,48 @@ void ExpectRestartsOnTime(const std::vector<Moment>& moments, int restarts)
     Require(seen >= restarts, std::to_string(seen) + " restarts seen in the timeline");
 }
 
-/* Each restart closes the three pets and launches three new ones, none of
-   the old ones left; the next comes a restart period after the new run began. */
-bool TimedRestarts(int restarts, Usage* during)
+/* The first run is over three pets started by hand, the last of them hung
+   in its first paint: each tick waits out its 1 s bound until Windows takes
+   it for hung, then it holds none, and the other two keep the interval.
+   Then the timed run: each restart closes the three pets (the hung one at
+   once) and launches three new ones, none of the old ones left, at the
+   first pass past the minute; the next comes a minute after the new run
+   began. */
+bool TimedRestarts(int restarts, int intervalMs, Usage* during)
 {
+    for (int i = 0; i < 2; i++)
+        if (!Require(StartPetByHand(), "a healthy pet started by hand")) return false;
+    if (!Require(WaitFor([] { return Pets().size() == 2; }, 10000), "2 pet windows")) return false;
+    HWND healthy = Pets()[0];
+    SetStandIn(KELOPET_HANG_IN_PAINT, 1);
+    if (!Require(StartPetByHand() && WaitFor([] { return Pets().size() == 3; }, 10000), "the hung pet")) return false;
+    SetStandIn(KELOPET_HANG_IN_PAINT, 0);
+    std::vector<HWND> pets = Pets();
+    if (!Require(WaitFor(
+                     [&pets] {
+                         for (HWND pet : pets)
+                             if (PetHung(pet)) return true;
+                         return false;
+                     },
+                     10000),
+                 "the third pet enters its hang"))
+        return false;
+    long before = Paints(healthy);
+    Press(ID_START);
+    if (!Require(RunShown(true, Within(0)), "the run starts")) return false;
+    ExpectTicksHeldByAHungPet("the first run", healthy, before, intervalMs);
+    Pass(6000); /* taken for hung from here */
+    Press(ID_STOP);
+    if (!Require(RunShown(false, Within((DWORD)intervalMs)), "the first run stops")) return false;
+    PaceRounds o;
+    o.counted = healthy;
+    ExpectPace("the two beside the hung pet", ToolAgainstBareLoop(pets, o));
+
     double began = Now();
+    DWORD runStart = GetTickCount();
     bool timeline = StartTimeline();
     Press(ID_START);
-    if (!Require(RunShown(true, 5000), "the run starts")) return false;
-    if (!Require(AllPainted(3, 30000), "3 painted pets")) return false;
-    std::vector<HWND> pets = Pets();
+    if (!Require(RunShown(true, Within(0)), "the timed run starts")) return false;
     for (int k = 1; k <= restarts; k++) {
         std::string when = "restart " + std::to_string(k);
         std::vector<HWND> old = pets;
@@ -152,27 +189,30 @@ bool TimedRestarts(int restarts, Usage* during)
                         if (pet == gone) return false;
                 return true;
             },
-            180000);
+            90000);
         if (!Require(renewed, when + ": three new pet windows, none of the old")) return false;
         /* Each run lasts more than its minute, so the k-th restart is seen k
            minutes or more after the first Start, however late it is seen. */
         Require(Now() - began >= 60000.0 * k, when + ": " + std::to_string(k) + " minutes or more after the Start");
+        /* Closing willing pets, and one taken for hung, takes no time. */
+        runStart = ExpectRestartLaunch(when, runStart, intervalMs, 0);
         Check(when + ": pet processes", 3, PetProcesses());
         Check(when + ": a run is shown", true, Running());
+        if (runStart == 0) return false;
     }
     if (timeline) ExpectRestartsOnTime(TimelineMoments(), restarts);
     Require(AllPainted(3, 30000), "the last run paints its pets");
     *during = Measure();
     Press(ID_STOP);
-    return Require(RunShown(false, 10000), "the run stops");
+    return Require(RunShown(false, Within((DWORD)intervalMs)), "the run stops");
 }
 bool TwentyRestarts(Usage* during)
 {
-    return TimedRestarts(20, during);
+    return TimedRestarts(20, 31, during);
 }
 bool TwoRestarts(Usage* during)
 {
-    return TimedRestarts(2, during);
+    return TimedRestarts(2, 10, during);
 }
 
 void SoakWith(const SoakRow& row)

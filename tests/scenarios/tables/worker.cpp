@@ -1,11 +1,14 @@
 /* The fast-forward worker and its run controls, driven as a user drives
-   them: Start launches LaunchCount pets and paints every one about once per
-   interval, Stop ends the run well within its 5 s bound and closes no pet,
-   also once the restart period has passed with the box clear,
-   Start with pets running launches nothing, the run ends by itself once
-   every pet has gone, a hung pet holds neither the others nor the Stop, and
-   the run commands act on their identifier alone, from anyone. */
-#include "tests/scenarios/scenario.h"
+   them: Start launches LaunchCount pets and paints every one once per
+   interval from the first re-collection, Stop ends the run within the tick
+   under way and closes no pet, also once the restart period has passed with
+   the box clear, Start with pets running launches nothing and paints them a
+   tick later, the run ends by itself at the tick after every pet has gone,
+   a hung pet holds each tick for its 1 s bound until Windows takes it for
+   hung and then neither the others nor the Stop, and the run commands act
+   on their identifier alone, from anyone. The pace itself, across the
+   slider, is the Pace scenario's. */
+#include "tests/scenarios/pace.h"
 #include "tools/kelopet/kelopet.h"
 
 namespace {
@@ -21,38 +24,18 @@ std::vector<long> PaintsOver(const std::vector<HWND>& pets, DWORD ms)
     return got;
 }
 
-/* The run goes on painting every pet at the ticks the time allows (its
-   speed is measured in the benchmark), and never more than once per interval
-   in the time that took. */
-void ExpectRate(const std::string& when, const std::vector<HWND>& pets, int intervalMs)
-{
-    std::vector<long> before;
-    for (HWND pet : pets) before.push_back(Paints(pet));
-    double t0 = Now();
-    TicksKeepComing(when, TickShare(pets, before, 21, intervalMs, t0));
-    double took = Now() - t0;
-    long most = (long)(1.1 * took / intervalMs) + 2;
-    for (size_t i = 0; i < pets.size(); i++) {
-        long got = Paints(pets[i]) - before[i];
-        Require(got <= most, when + ": pet " + std::to_string(i) + " got " + std::to_string(got) + " paints in " +
-                                 std::to_string((long)took) + " ms, no more than one per interval");
-    }
-}
-
 void StartStop()
 {
     Check("interval label", IntervalLabel(10), Label(ID_SPEED_LABEL));
     Check("idle: Start enabled", true, Enabled(ID_START));
     Check("idle: Stop greyed", false, Enabled(ID_STOP));
 
-    Press(ID_START);
-    if (!Require(RunShown(true, 2000), "Start greys Start")) return;
+    ExpectFirstPaintsAfterLaunch("Start", 3, 10);
+    if (!Require(AllPainted(3, 60000), "the 3 launched pets are all painted")) return;
     Check("running: Stop enabled", true, Enabled(ID_STOP));
-    if (!Require(AllPainted(3, 20000), "the 3 launched pets are all painted")) return;
     Check("pets launched by Start", 3, PetsLaunched());
     Check("pet processes after Start", 3, PetProcesses());
     std::vector<HWND> pets = Pets();
-    ExpectRate("the run", pets, 10);
 
     /* A second Start during the run is refused (the button is greyed, so it
        comes as the command itself). */
@@ -62,27 +45,31 @@ void StartStop()
 
     double t0 = Now();
     Press(ID_STOP);
-    Require(RunShown(false, 2000), "a Stop between ticks doesn't wait out its 5 s bound");
+    Require(RunShown(false, Within(10)), "a Stop between ticks ends the run within the tick under way, 10 ms");
     Note("Stop to Start enabled: " + std::to_string((long)(Now() - t0)) + " ms");
+    RunShown(false, 60000);
     Check("idle: Stop greyed", false, Enabled(ID_STOP));
     Check("stopping closes no pet", 3, PetProcesses());
     Check("pet windows after Stop", (size_t)3, Pets().size());
     for (long got : PaintsOver(pets, 300)) Check("paints after Stop", 0L, got);
 
     /* Start while pets run: nothing launched, every window gathered at once,
-       so the ticks come from the press on; a re-collection's 3 s first would
-       give a share of 0.06. */
+       so every pet is painted a tick after the press. */
     std::vector<long> idle;
     for (HWND pet : pets) idle.push_back(Paints(pet));
-    double pressed = Now();
     Press(ID_START);
-    TicksKeepComing("with pets running, Start paints every one from the press", TickShare(pets, idle, 20, 10, pressed));
+    for (size_t i = 0; i < pets.size(); i++) {
+        HWND pet = pets[i];
+        long from = idle[i];
+        Require(WaitFor([pet, from] { return Paints(pet) > from; }, Within(10)),
+                "with pets running, pet " + std::to_string(i) + " painted a tick after Start");
+    }
     Pass(1000);
     Check("pets launched in all: Start with pets running launches none", 3, PetsLaunched());
     Check("pet processes after Start with pets running", 3, PetProcesses());
-    ExpectRate("the run over running pets", pets, 10);
     Press(ID_STOP);
-    Require(RunShown(false, 2000), "the second run stops");
+    if (!Require(RunShown(false, Within(10)), "the second run stops within the tick under way")) return;
+    ExpectPace("the runs over running pets", ToolAgainstBareLoop(pets));
 }
 
 /* Two pets closed by their own exit command, the last one killed. */
@@ -95,7 +82,7 @@ void EveryPetGone()
     for (size_t i = 0; i + 1 < pets.size(); i++) PostMessageA(pets[i], WM_COMMAND, 105, 0);
     KillPet(pets.back());
     double gone = Now();
-    Require(RunShown(false, 3000), "the run ends by itself within 3 s of the last pet's end");
+    Require(RunShown(false, Within(10)), "the run ends by itself at the tick after the last pet's end");
     Note("last pet gone to Start enabled: " + std::to_string((long)(Now() - gone)) + " ms");
     Check("Stop greyed after the run ended by itself", false, Enabled(ID_STOP));
     Require(WaitFor([] { return Pets().empty() && PetProcesses() == 0; }, 5000), "no pet left");
@@ -112,26 +99,30 @@ void NoPetProgram()
     Check("pet windows", (size_t)0, Pets().size());
     Check("pets launched", 0, PetsLaunched());
     Press(ID_STOP);
-    Require(RunShown(false, 1000), "the 250 ms poll sees the cleared flag");
+    Require(RunShown(false, Within(250)), "the 250 ms poll sees the cleared flag");
 }
 
-/* A pet that stops answering holds neither the others nor the Stop. */
+/* A pet that stops answering holds each tick for its 1 s bound until
+   Windows takes it for hung, then neither the others nor the Stop. */
 void HungPet()
 {
-    SetStandIn(KELOPET_HANG_IN_PAINT, 1);
-    if (!Require(StartPetByHand() && WaitFor([] { return Pets().size() == 1; }, 5000), "the hung pet")) return;
-    HWND hung = Pets()[0];
-    if (!Require(WaitFor([hung] { return PetHung(hung); }, 5000), "the pet enters its hang")) return;
-    SetStandIn(KELOPET_HANG_IN_PAINT, 0);
-    if (!Require(StartPetByHand() && WaitFor([] { return Pets().size() == 2; }, 5000), "the healthy pet")) return;
-    HWND healthy = Pets()[0] == hung ? Pets()[1] : Pets()[0];
     if (!StartTool()) return;
+    if (!Require(StartPetByHand() && WaitFor([] { return Pets().size() == 1; }, 5000), "the healthy pet")) return;
+    HWND healthy = Pets()[0];
+    SetStandIn(KELOPET_HANG_IN_PAINT, 1);
+    if (!Require(StartPetByHand() && WaitFor([] { return Pets().size() == 2; }, 5000), "the hung pet")) return;
+    HWND hung = Pets()[0] == healthy ? Pets()[1] : Pets()[0];
+    if (!Require(WaitFor([hung] { return PetHung(hung); }, 5000), "the pet enters its hang")) return;
+    long before = Paints(healthy);
     Press(ID_START);
-    if (!Require(RunShown(true, 2000), "the run starts")) return;
-    Pass(8000); /* the hung pet has been silent for more than 5 s */
-    TicksKeepComing("the healthy pet beside the hung one", TickShare({healthy}, 20, 10));
+    if (!Require(RunShown(true, Within(0)), "the run starts")) return;
+    ExpectTicksHeldByAHungPet("beside the hung pet", healthy, before, 10);
+    Pass(6000); /* the hung pet has been silent for more than 5 s */
     Press(ID_STOP);
-    Require(RunShown(false, 2000), "the Stop is not held");
+    if (!Require(RunShown(false, Within(10)), "the Stop is not held") && !RunShown(false, 60000)) return;
+    PaceRounds o;
+    o.counted = healthy;
+    ExpectPace("the healthy pet beside the hung one", ToolAgainstBareLoop({hung, healthy}, o));
 }
 
 /* The commands act on their low word alone, from buttons, the menu or anyone. */
@@ -196,7 +187,8 @@ void StopAfterTheRestartPeriod()
 
     double t0 = Now();
     Press(ID_STOP);
-    Require(RunShown(false, 2000), "one Stop shows idle within 2 s, not after a 5 s wait");
+    Require(RunShown(false, Within(10 + 200)),
+            "one Stop shows idle within the tick under way and the 0.2 s of the box's question, not after a 5 s wait");
     Note("Stop to Start enabled: " + std::to_string((long)(Now() - t0)) + " ms");
     Pass(1000);
     Check("still idle a second later", false, Running());
@@ -208,8 +200,6 @@ void StopAfterTheRestartPeriod()
    first), then the close. */
 void WithStored(const SixKeys& keys, bool start, void (*steps)())
 {
-    /* A paint may take a pet up to 1 s of simulated time; at a faster clock
-       that is too little real time for a loaded machine. */
     StoreAll(keys);
     if (start && !StartTool()) return;
     steps();
@@ -220,6 +210,8 @@ void WithStored(const SixKeys& keys, bool start, void (*steps)())
 
 ROW(Worker, StartLaunchesGathersPaintsAndStops, BOTH)
 {
+    /* The windows come after the launch's first gathering, as a slow pet's do. */
+    SetStandIn(KELOPET_SHOW_DELAY_MS, 400);
     WithStored({-1, -1, 30, 1, 333, 3}, true, StartStop);
 }
 ROW(Worker, RunStopsByItselfWhenEveryPetHasGone, BOTH)
