@@ -169,15 +169,17 @@ void StopAfterTheRestartPeriod()
     if (!Require(AllPainted(2, 20000), "2 painted pets")) return;
     if (StartTimeline() && ShiftCalendar(120)) {
         /* Two reads of the clock after the shift: a pass has checked the
-           period and found it passed. */
-        WaitFor(
-            [] {
-                int reads = 0;
-                for (const Moment& m : TimelineMoments())
-                    if (m.what.compare(0, 5, "time ") == 0) reads++;
-                return reads >= 2;
-            },
-            20000);
+           period and found it passed, a tick after the shift at most. */
+        if (!Require(WaitFor(
+                         [] {
+                             int reads = 0;
+                             for (const Moment& m : TimelineMoments())
+                                 if (m.what.compare(0, 5, "time ") == 0) reads++;
+                             return reads >= 2;
+                         },
+                         20),
+                     "a pass checks the period past it"))
+            return;
     } else {
         /* 61 whole seconds after the worker began, and a little over. */
         double left = 62500 - (Now() - pressed);
