@@ -3,7 +3,8 @@
 and on the host layer, for each pet count that tools/bench.sh measured, beside
 the bare loop of the worker's calls and the ideal curve trunc(10^(pos/333))
 ms, and below them the tool's rate over the bare loop's (median and range of
-the rounds); prints the figures as Markdown tables.
+the rounds); prints the figures as Markdown tables, the CPU time per tick of
+the tool beside the bare loop's among them.
 
     tools/plot_intervals.py BENCH_DIR OUT.png
 
@@ -97,17 +98,24 @@ def main():
                     vs = f"{r['vs_bare']:.3f} ({r['vs_bare_min']:.3f}–{r['vs_bare_max']:.3f})"
                 print(f"| {int(pos)} | {int(r['interval_ms'])} ms | {n} | {r['achieved_ms']:.2f} ({r['ratio']:.2f}) "
                       f"| {bare} | {vs} |")
+        print(f"\n{layer}: CPU time per tick of the tool's windows and of the bare loop's, over all rounds\n")
+        print("| slider | pets | tool µs per tick | bare loop µs per tick | tool ÷ bare loop |")
+        print("|---|---|---|---|---|")
+        for pos in sorted({r["pos"] for n in ns for r in counts[n] if "pos" in r}):
+            for n in ns:
+                r = next((r for r in counts[n] if r.get("pos") == pos and "cpu_us_per_tick" in r), None)
+                if not r:
+                    continue
+                tool, bare = r["cpu_us_per_tick"], r.get("bare_cpu_us_per_tick", -1)
+                vs = f"{tool / bare:.2f}" if tool >= 0 and bare > 0 else ""
+                print(f"| {int(pos)} | {n} | {tool:.0f} | {bare:.0f} | {vs} |")
         print(f"\n{layer}: per pet count\n")
-        print("| pets | handling ms per tick | CPU µs per tick at slider 0 | CPU µs per tick at slider 333 "
-              "| Start to all fast-forwarded (launching) | (pets running) |")
-        print("|---|---|---|---|---|---|")
+        print("| pets | handling ms per tick | Start to all fast-forwarded (launching) | (pets running) |")
+        print("|---|---|---|---|")
         for n in ns:
-            rows = counts[n]
-            cpu = {int(r["pos"]): r.get("cpu_us_per_tick") for r in rows if "pos" in r}
-            start = next((r for r in rows if "start_launch_ms" in r), {})
-            fmt = lambda v: "" if v is None else f"{v:.0f}"  # noqa: E731
-            print(f"| {n} | {start.get('handling_ms', 0):.3f} | {fmt(cpu.get(0))} | {fmt(cpu.get(333))} "
-                  f"| {start.get('start_launch_ms', 0):.0f} ms | {start.get('start_running_ms', 0):.0f} ms |")
+            start = next((r for r in counts[n] if "start_launch_ms" in r), {})
+            print(f"| {n} | {start.get('handling_ms', 0):.3f} | {start.get('start_launch_ms', 0):.0f} ms "
+                  f"| {start.get('start_running_ms', 0):.0f} ms |")
 
 
 if __name__ == "__main__":

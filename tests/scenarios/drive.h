@@ -108,9 +108,9 @@ std::string ToolHandleKinds();
 double ToolCpuMs();
 void CountToolCpuFromHere();
 /* CPU time the calling thread of this driving program has used so far, in
-   ms, the same way: for a bare loop run here. On the host the thread's own
-   CPU clock; under Wine every thread of the driver's process (the others are
-   idle while it loops). -1 when it can't be read. */
+   ms: for a bare loop run here. On the host the thread's own CPU clock;
+   under Wine every thread of the driver's Unix process, read as the tool's
+   (the others are idle while it loops). -1 when it can't be read. */
 double DriverCpuMs();
 
 /* ---- input, each delivered through the dialog's thread as a user's is ---- */

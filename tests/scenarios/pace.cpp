@@ -100,7 +100,7 @@ VsBareLoop ToolAgainstBareLoop(const std::vector<HWND>& pets, const PaceRounds& 
     HWND counted = o.counted ? o.counted : pets[0];
     std::vector<double> tool, bare, ratios;
     double toolCpu = 0, bareCpu = 0;
-    bool cpuRead = true;
+    bool toolCpuRead = true, bareCpuRead = true;
     long toolTicks = 0, bareTicks = 0;
     for (int k = 0; k < o.rounds; k++) {
         std::string round = "round " + std::to_string(k + 1) + ": ";
@@ -138,7 +138,7 @@ VsBareLoop ToolAgainstBareLoop(const std::vector<HWND>& pets, const PaceRounds& 
         tool.push_back(ms);
         toolTicks += r.ticks;
         if (cpu0 >= 0 && cpu1 >= 0) toolCpu += cpu1 - cpu0;
-        else cpuRead = false;
+        else toolCpuRead = false;
         if (o.afterStop && !o.afterStop()) return r;
         if (!o.bareLoop) continue;
         double c0 = DriverCpuMs();
@@ -148,17 +148,17 @@ VsBareLoop ToolAgainstBareLoop(const std::vector<HWND>& pets, const PaceRounds& 
         ratios.push_back(b / ms);
         bareTicks += r.ticks;
         if (c0 >= 0 && c1 >= 0) bareCpu += c1 - c0;
-        else cpuRead = false;
+        else bareCpuRead = false;
     }
     r.measured = true;
     r.toolMs = Median(tool);
-    if (cpuRead) r.toolCpuUs = toolCpu * 1000.0 / (double)toolTicks;
+    if (toolCpuRead) r.toolCpuUs = toolCpu * 1000.0 / (double)toolTicks;
     if (!ratios.empty()) {
         r.bareMs = Median(bare);
         r.median = Median(ratios);
         r.lowest = *std::min_element(ratios.begin(), ratios.end());
         r.highest = *std::max_element(ratios.begin(), ratios.end());
-        if (cpuRead) r.bareCpuUs = bareCpu * 1000.0 / (double)bareTicks;
+        if (bareCpuRead) r.bareCpuUs = bareCpu * 1000.0 / (double)bareTicks;
     }
     return r;
 }

@@ -651,7 +651,10 @@ static std::string ProcText(const std::string& path)
         if (c == '\0') c = ' ';
     return text;
 }
-static int FindToolUnixPid()
+/* The Unix process whose command line starts with this path: the tool's,
+   started by its Windows path, or the driver's, started from Linux by its
+   Linux one. */
+static int FindUnixPid(const std::string& path)
 {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
@@ -661,9 +664,9 @@ static int FindToolUnixPid()
         int candidate = atoi(found.cFileName);
         if (candidate <= 0) continue;
         std::string line = ProcText("Z:\\proc\\" + std::to_string(candidate) + "\\cmdline");
-        size_t n = ToolExe.size();
+        size_t n = path.size();
         if (line.size() >= n &&
-            CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, line.c_str(), (int)n, ToolExe.c_str(), (int)n) ==
+            CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, line.c_str(), (int)n, path.c_str(), (int)n) ==
                 CSTR_EQUAL &&
             (line.size() == n || line[n] == ' '))
             pid = candidate;
@@ -673,11 +676,11 @@ static int FindToolUnixPid()
 }
 void CountToolCpuFromHere() {}
 /* The user and system time of every thread of a Unix process, to the
-   nanosecond (schedstat's first field, where /proc/PID/stat counts 10 ms
-   ticks); proc is "self" or a pid. */
-static double ProcessCpuMs(const std::string& proc)
+   nanosecond (schedstat's first field, where /proc/PID/stat and Wine's
+   GetThreadTimes count 10 ms ticks). */
+static double ProcessCpuMs(int pid)
 {
-    std::string dir = "Z:\\proc\\" + proc + "\\task\\";
+    std::string dir = "Z:\\proc\\" + std::to_string(pid) + "\\task\\";
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return -1;
@@ -691,15 +694,28 @@ static double ProcessCpuMs(const std::string& proc)
 }
 double ToolCpuMs()
 {
-    if (ToolUnixPid == 0) ToolUnixPid = FindToolUnixPid();
+    if (ToolUnixPid == 0) ToolUnixPid = FindUnixPid(ToolExe);
     if (ToolUnixPid == 0) return -1;
-    return ProcessCpuMs(std::to_string(ToolUnixPid));
+    return ProcessCpuMs(ToolUnixPid);
 }
-/* A Wine program's file calls are made by its own Unix process, so
-   /proc/self is the driver's. */
+/* Z:\proc\self is the wineserver's, which opens the files: the driver is
+   found by its Linux path, Z: being the root. */
 double DriverCpuMs()
 {
-    return ProcessCpuMs("self");
+    static int pid = -1;
+    if (pid < 0) {
+        char module[MAX_PATH] = "";
+        GetModuleFileNameA(NULL, module, sizeof module);
+        std::string path = module;
+        pid = 0;
+        if (path.compare(0, 3, "Z:\\") == 0) {
+            path = path.substr(2);
+            for (char& c : path)
+                if (c == '\\') c = '/';
+            pid = FindUnixPid(path);
+        }
+    }
+    return pid > 0 ? ProcessCpuMs(pid) : -1;
 }
 
 /* ---- input ---- */
