@@ -94,4 +94,49 @@ TEST_F(ClockTest, ATestLooksAfterWhatHappensAtTheMomentItsWaitEnds)
     }
 }
 
+std::atomic<HWND> g_window{nullptr};
+
+LRESULT CALLBACK NoteWhenAsked(HWND window, UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_USER) {
+        SetWindowTextA(window, "asked");
+        return 0;
+    }
+    return DefWindowProcA(window, msg, w, l);
+}
+
+DWORD WINAPI OwnAWindow(LPVOID)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = NoteWhenAsked;
+    wc.lpszClassName = "ClockTestWindow";
+    RegisterClassA(&wc);
+    g_window = CreateWindowExA(0, "ClockTestWindow", "", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+    MSG msg;
+    while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);
+    return 0;
+}
+
+// A look that sends to a window's thread, whose answer wakes the test; then
+// the test's own post to that thread: what the post sets off is a change,
+// seen at the moment it is made, not at the wait's end.
+TEST_F(ClockTest, WhatATestDoesAfterALookIsAChange)
+{
+    HANDLE t = CreateThread(NULL, 0, OwnAWindow, NULL, 0, NULL);
+    ASSERT_TRUE(hostctl::WaitUntil([] { return g_window.load() != nullptr; }, 1000));
+    HWND window = g_window;
+    for (int round = 0; round < 20; round++) {
+        SCOPED_TRACE(round);
+        SetWindowTextA(window, "");
+        EXPECT_TRUE(hostctl::WaitUntil([window] { return SendMessageA(window, WM_GETTEXTLENGTH, 0, 0) == 0; }, 0));
+        uint64_t from = hostctl::NowMs();
+        PostMessageA(window, WM_USER, 0, 0);
+        EXPECT_TRUE(hostctl::WaitUntil([window] { return SendMessageA(window, WM_GETTEXTLENGTH, 0, 0) == 5; }, 1000));
+        EXPECT_EQ(hostctl::NowMs() - from, 0u);
+    }
+    PostMessageA(window, WM_QUIT, 0, 0);
+    WaitForSingleObject(t, 1000);
+    CloseHandle(t);
+}
+
 } // namespace

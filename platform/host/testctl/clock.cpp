@@ -42,10 +42,14 @@ Observing::Observing()
     Self(lk)->observing = true;
 }
 
+/* An answer to the look woke the test as one run for an observer: what it
+   does after the look is its own again. */
 Observing::~Observing()
 {
     Lock lk(g_lock);
-    Self(lk)->observing = false;
+    ThreadRec* self = Self(lk);
+    self->observing = false;
+    self->runsForAnObserver = false;
 }
 
 bool AwaitChange(uint64_t untilSimMs)
