@@ -185,6 +185,11 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         if (wParam) OnEndSession(dialog);
         return FALSE;
     case WM_COMMAND: OnCommand(dialog, LOWORD(wParam), (HWND)lParam, HIWORD(wParam)); return FALSE;
+    case WM_FASTFORWARD_ENDED:
+        /* A worker that outlived a Stop's wait has ended: the Stop is made
+           again, and finds it ended, unless a later Stop already did. */
+        if (!Closed && IsHeldRun(wParam)) StopAction();
+        return FALSE;
     case WM_SYSCOMMAND: OnSysCommand(dialog, wParam, (short)LOWORD(lParam), (short)HIWORD(lParam)); return FALSE;
     case WM_HSCROLL: OnHScroll(dialog, (HWND)lParam, LOWORD(wParam), (short)HIWORD(wParam)); return FALSE;
     case WM_VSCROLL: OnVScroll(dialog, (HWND)lParam, LOWORD(wParam), (short)HIWORD(wParam)); return FALSE;

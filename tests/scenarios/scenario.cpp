@@ -253,6 +253,27 @@ long Paints(HWND pet)
     return (long)n;
 }
 
+bool PaintsStall(HWND pet, DWORD ms)
+{
+    long seen = Paints(pet);
+    double since = Now();
+    return WaitFor(
+        [&] {
+            long now = Paints(pet);
+            if (now != seen) {
+                seen = now;
+                since = Now();
+            }
+            return Now() - since > 1000;
+        },
+        ms);
+}
+
+bool APetRunsByHand()
+{
+    return Require(StartPetByHand() && WaitFor([] { return Pets().size() == 1; }, 10000), "a pet started by hand");
+}
+
 bool PetHung(HWND pet)
 {
     DWORD pid = 0;

@@ -81,6 +81,12 @@ bool Settle();
 RECT DesktopArea();       /* the desktop window's client rectangle */
 std::vector<HWND> Pets(); /* every pet window, in enumeration order */
 long Paints(HWND pet);    /* the paints it got from outside; -1 when it doesn't answer */
+/* Until the pet has gone a second without a paint: the worker is held, in a
+   restart's closing of the pets, say. */
+bool PaintsStall(HWND pet, DWORD ms = 60000);
+/* One stand-in started by hand, its window up: a run over it holds still
+   until stopped. */
+bool APetRunsByHand();
 /* The pet of this window has entered the hang of the stand-in's HangInPaint
    option, which it marks. */
 bool PetHung(HWND pet);

@@ -39,23 +39,7 @@ bool StartRun()
     return Require(RunShown(true, 5000), "the run starts");
 }
 
-/* Until the pet has gone a second without a paint, or, after such a stall,
-   has been painted again. */
-bool PaintsStall(HWND pet, DWORD ms = 60000)
-{
-    long seen = Paints(pet);
-    double since = Now();
-    return WaitFor(
-        [&] {
-            long now = Paints(pet);
-            if (now != seen) {
-                seen = now;
-                since = Now();
-            }
-            return Now() - since > 1000;
-        },
-        ms);
-}
+/* After a stall (PaintsStall), until the pet has been painted again. */
 bool PaintsResume(HWND pet)
 {
     long seen = Paints(pet);
@@ -210,14 +194,15 @@ std::string Sz(const std::string& text)
     return text + '\0';
 }
 
-/* A run that finds no pet to launch waits in the launch phase; the close ends it. */
+/* A run that finds no pet to launch ends by itself at once. */
 void NoLaunchAct()
 {
-    if (!StartRun()) return;
-    Pass(3000);
+    double pressed = Now();
+    Press(ID_START);
+    if (!Settle()) return;
+    Require(RunShown(false, 2000) && Now() - pressed < 2000, "the run ends by itself at once");
     Check("pets launched", 0, PetsLaunched());
     Check("pet windows", (size_t)0, Pets().size());
-    Check("the run waits", true, Running());
 }
 /* A path refused as unusable leaves the bare name, which is found beside the tool. */
 void BareLaunchAct()
