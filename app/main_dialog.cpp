@@ -11,6 +11,12 @@
 #include "settings/settings_file.h"
 
 #define POSITION_UNSET (-1)
+/* How long the start-up's reads, and the close's writes, wait in all for a
+   settings file that another copy of the tool holds; the session's end
+   waits less, since its Stop comes after the saves and Windows gives the
+   whole of it about 5 s. */
+#define SETTINGS_WAIT_MS 2000
+#define SESSION_END_SETTINGS_WAIT_MS 500
 
 static void StartAction(void)
 {
@@ -41,6 +47,7 @@ static BOOL OnInitDialog(HWND dialog, WPARAM wParam, LPARAM lParam)
     HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_MAIN));
     SendMessageA(dialog, WM_SETICON, ICON_BIG, (LPARAM)icon);
 
+    BeginSettingsSequence(SETTINGS_WAIT_MS);
     int x = ReadSetting(KEY_POSITION_X, POSITION_UNSET);
     int y = ReadSetting(KEY_POSITION_Y, POSITION_UNSET);
     if (x == POSITION_UNSET && y == POSITION_UNSET) CenterOnDesktop(dialog);
@@ -59,13 +66,14 @@ static BOOL OnInitDialog(HWND dialog, WPARAM wParam, LPARAM lParam)
    them. Every value is had before the settings file is taken, the check box's
    answer among them, so that no message goes out while another copy of the
    tool may be waiting for the file. */
-static void SaveSettings(HWND dialog)
+static void SaveSettings(HWND dialog, DWORD waitMs)
 {
     /* A failed GetWindowRect leaves "no position", so the next start centres. */
     RECT rect = {POSITION_UNSET, POSITION_UNSET, POSITION_UNSET, POSITION_UNSET};
     GetWindowRect(dialog, &rect);
     bool restartEnabled = GetRestartEnabled();
 
+    BeginSettingsSequence(waitMs);
     bool taken = TakeSettingsFile();
     WriteSetting(KEY_POSITION_X, rect.left);
     WriteSetting(KEY_POSITION_Y, rect.top);
@@ -98,7 +106,7 @@ void OnClose(HWND dialog)
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
     /* A worker that outlived the stop's wait may still read the parameters. */
     KeepParameterLocks(IsFastForwardRunning());
-    SaveSettings(dialog);
+    SaveSettings(dialog, SETTINGS_WAIT_MS);
     EndMainDialog(dialog);
 }
 
@@ -113,7 +121,7 @@ static void OnEndSession(HWND dialog)
     Closed = true;
 
     KeepParameterLocks(IsFastForwardRunning());
-    SaveSettings(dialog);
+    SaveSettings(dialog, SESSION_END_SETTINGS_WAIT_MS);
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
     EndMainDialog(dialog);
 }

@@ -189,6 +189,26 @@ bool SettingsFolderExists()
     return slash != std::basic_string<WCHAR>::npos && IsFolder(path.substr(0, slash));
 }
 
+/* The lock is a mutex named "KeloFastForward.Settings." and eight upper-case
+   hex digits: FNV-1a (32 bits) over the settings file's path, each unit with
+   its ASCII letters folded to lower case. The rows' paths are ASCII, the same
+   in the wide form as in the tool's ANSI one. */
+static HANDLE HeldLock;
+
+bool HoldSettingsLock()
+{
+    DWORD hash = 2166136261u;
+    for (WCHAR unit : SettingsPath()) {
+        unsigned u = unit;
+        if (u >= 'A' && u <= 'Z') u = u - 'A' + 'a';
+        hash = (hash ^ u) * 16777619u;
+    }
+    char name[64];
+    snprintf(name, sizeof name, "KeloFastForward.Settings.%08lX", (unsigned long)hash);
+    HeldLock = CreateMutexA(NULL, TRUE, name);
+    return HeldLock != NULL && GetLastError() != ERROR_ALREADY_EXISTS;
+}
+
 /* Look-alikes made on the driving side's thread, outside the pets'
    processes, with their classes, taken down as the row ends. */
 static std::vector<std::pair<HWND, std::string>> Made;
@@ -208,6 +228,11 @@ bool MakeWindow(const char* className, const char* title)
 
 void EndScenarioRow()
 {
+    if (HeldLock) {
+        ReleaseMutex(HeldLock);
+        CloseHandle(HeldLock);
+        HeldLock = NULL;
+    }
     for (auto& made : Made) {
         DestroyWindow(made.first);
         UnregisterClassA(made.second.c_str(), GetModuleHandleA(NULL));

@@ -64,6 +64,10 @@ bool MakeSettingsPathAFolder();
 bool SettingsPathIsAFolder();
 /* The folder the settings file would be in exists. */
 bool SettingsFolderExists();
+/* Another copy of the tool holds the settings file, stuck: the driving
+   side owns the lock that copies of one folder take around their profile
+   calls until the row ends. */
+bool HoldSettingsLock();
 /* A top-level window of this class and title made by the driving side, kept
    until the row ends: a look-alike of a pet window. */
 bool MakeWindow(const char* className, const char* title);

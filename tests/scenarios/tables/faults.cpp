@@ -461,6 +461,32 @@ void NoThreadAct()
 
 #define RESTART_TAKES_A_MINUTE "a restart comes a real minute after the start"
 
+/* Another copy stuck with the settings file: the start-up's reads wait for it
+   2 s in all, the close's writes 2 s and the session end's 0.5 s, and then
+   read and write the file all the same. */
+void StuckSettingsLock(Ending ending, double waitMs)
+{
+    StoreAll({100, 80, 12, 0, 100, 7});
+    if (!Require(HoldSettingsLock(), "the settings lock held from outside")) return;
+    double t0 = Now();
+    if (!StartTool()) return;
+    double startUp = Now() - t0;
+    Note("start to the dialog: " + std::to_string((long)startUp) + " ms");
+    Require(startUp >= 2000 && startUp < 5000, "the start-up waits 2 s for the file in all, then reads it");
+    Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL));
+    Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, SESSION_SPEED);
+    if (!Settle()) return;
+    double t1 = Now();
+    int code = ending == SESSION_END ? EndSession(30000) : CloseTool(30000);
+    double closing = Now() - t1;
+    Note("close to the end: " + std::to_string((long)closing) + " ms");
+    Check("exit code", 0, code);
+    Require(closing >= waitMs && closing < waitMs + 1200, "the close waits its bound for the file in all");
+    Check("saved restart minutes", 12, Stored(SJIS_KEY_RESTART_MINUTES));
+    Check("saved update speed", SESSION_SPEED, Stored(SJIS_KEY_UPDATE_SPEED));
+    Check("saved launch count", 7, Stored(SJIS_KEY_LAUNCH_COUNT));
+}
+
 bool SavedWhole(const FaultRow& row, const RECT& rect)
 {
     return Stored(SJIS_KEY_POSITION_X) == (int)rect.left && Stored(SJIS_KEY_POSITION_Y) == (int)rect.top &&
@@ -629,4 +655,12 @@ ROW(Faults, RestartMeetsAPetThatCantBeEnded, HOST_ONLY("TerminateProcess can't b
 ROW(Faults, WorkerThreadCantBeCreated, HOST_ONLY("CreateThread can't be made to fail in the real exe"))
 {
     Fault({NoThreadArrange, NoThreadAct, nullptr, true, 30, 1, 2});
+}
+ROW(Faults, SettingsLockStuckInAnotherCopyAtTheClose, BOTH)
+{
+    StuckSettingsLock(CLOSE_BOX, 2000);
+}
+ROW(Faults, SettingsLockStuckInAnotherCopyAtTheSessionsEnd, BOTH)
+{
+    StuckSettingsLock(SESSION_END, 500);
 }
