@@ -68,9 +68,9 @@ static BOOL OnInitDialog(HWND dialog, WPARAM wParam, LPARAM lParam)
    tool may be waiting for the file. */
 static void SaveSettings(HWND dialog, DWORD waitMs)
 {
-    /* A failed GetWindowRect leaves "no position", so the next start centres. */
+    /* A failed read leaves "no position", so the next start centres. */
     RECT rect = {POSITION_UNSET, POSITION_UNSET, POSITION_UNSET, POSITION_UNSET};
-    GetWindowRect(dialog, &rect);
+    RestoredWindowRect(dialog, &rect);
     bool restartEnabled = GetRestartEnabled();
 
     BeginSettingsSequence(waitMs);

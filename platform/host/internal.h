@@ -137,6 +137,9 @@ struct Window {
     /* controls */
     int check = 0;
     int rangeMin = 0, rangeMax = 100, pos = 0;
+    /* minimised (placement.cpp): the rectangle to restore */
+    bool iconic = false;
+    RECT normalRect = {0, 0, 0, 0};
     /* dialogs */
     bool isDialog = false;
     bool dialogEnded = false;

@@ -138,8 +138,9 @@ std::vector<std::string> TakeRecording();
 /* ---- moments the program acts, on the simulated clock -------------------- */
 
 /* While on, the layer notes every call of time ("time 1798761661", the value
-   it gave) and every message posted ("PostMessageA dialog WM_COMMAND 40001 0",
-   as recorded above), each with the simulated moment of the call. A rule on
+   it gave), every message posted ("PostMessageA dialog WM_COMMAND 40001 0",
+   as recorded above) and every one sent with a timeout, each with the
+   simulated moment of the call. A rule on
    time is checked there, where the program applies it, and not at the moment
    a test happens to look. */
 struct Moment {
