@@ -83,13 +83,22 @@ static void SaveSettings(HWND dialog, DWORD waitMs)
     GiveBackSettingsFile(taken);
 }
 
+/* The move loop of a drag of the caption (WM_ENTERSIZEMOVE to
+   WM_EXITSIZEMOVE) is on. */
+static bool InMoveLoop;
+
 /* A menu the dialog has open (the system menu, opened from the keyboard)
    runs a loop of its own on this thread, which EndDialog does not end: the
    dialog would be hidden and the process left running until the menu closed.
-   So the menu is cancelled first. */
+   So the menu is cancelled first. A drag's move loop is another: Windows
+   ends it as the capture goes, which WM_CANCELMODE does, Wine only on a
+   key or the button's release, so Escape is posted for it (the place it
+   puts back has been saved already). It comes before the wake-up that
+   EndDialog posts, which is then left for the dialog's own loop. */
 static void EndMainDialog(HWND dialog)
 {
     SendMessageA(dialog, WM_CANCELMODE, 0, 0);
+    if (InMoveLoop) PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
     EndDialog(dialog, 0);
 }
 
@@ -193,6 +202,8 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         if (wParam) OnEndSession(dialog);
         return FALSE;
     case WM_COMMAND: OnCommand(dialog, LOWORD(wParam), (HWND)lParam, HIWORD(wParam)); return FALSE;
+    case WM_ENTERSIZEMOVE: InMoveLoop = true; return FALSE;
+    case WM_EXITSIZEMOVE: InMoveLoop = false; return FALSE;
     case WM_FASTFORWARD_ENDED:
         /* A worker that outlived a Stop's wait has ended: the Stop is made
            again, and finds it ended, unless a later Stop already did. */

@@ -100,6 +100,8 @@ struct ThreadRec {
     /* A menu's modal loop on this thread: the window that opened it, and
        whether it has been told to end (WM_CANCELMODE). */
     HWND menuOwner = nullptr;
+    /* The window in the move/size loop on this thread, or null (move_size.cpp). */
+    HWND moveSizeOwner = nullptr;
     bool menuEnded = false;
 };
 
@@ -363,6 +365,8 @@ void ResetMenus(Lock& lk);
 /* The system menu opened from the keyboard (WM_SYSCOMMAND SC_KEYMENU): the
    menu's modal loop, which keeps the thread until the menu ends. */
 void TrackSystemMenu(HWND window);
+/* The move/size loop of WM_SYSCOMMAND SC_MOVE and SC_SIZE (move_size.cpp). */
+void TrackMoveSize(HWND window);
 
 /* ---- resources (resources.cpp) ---- */
 /* Finds a resource by numeric type and name among those of the module whose

@@ -95,6 +95,11 @@ void PickSystemMenu(HWND window, UINT id);     /* refused when grayed or disable
    until Escape or WM_CANCELMODE ends it. */
 void OpenSystemMenu(HWND window);
 bool InMenu(HWND window);      /* the window's thread is in a menu's loop */
+/* WM_SYSCOMMAND SC_MOVE from the keyboard: the move loop a drag of the
+   caption runs, which keeps the window's thread until Return, Escape or the
+   left button's release. */
+void StartMoveLoop(HWND window);
+bool InMoveLoop(HWND window); /* the window's thread is in it */
 void PressEscape(HWND dialog); /* WM_COMMAND IDCANCEL, as the dialog manager makes it */
 void CloseByUser(HWND window); /* the caption's close box: WM_SYSCOMMAND SC_CLOSE */
 /* Runs fn on the window's thread and waits for it (a synchronous poke). */

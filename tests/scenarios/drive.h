@@ -114,6 +114,12 @@ void PickMenu(UINT id);
    dialog's thread until the menu is closed; SystemMenuOpen once it is. */
 void OpenSystemMenu();
 bool SystemMenuOpen();
+/* The dialog's caption taken to be dragged: the move loop (WM_SYSCOMMAND
+   SC_MOVE, the loop a drag of the caption runs, entered from the keyboard so
+   that no button need be held) keeps the dialog's thread until Return,
+   Escape or a button's release; Dragging once it is in it. */
+void StartDrag();
+bool Dragging();
 void Scroll(int barId, int code, int position = 0);
 void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam); /* as any program may */
 /* A key pressed and released on a control, as when it has the focus. */
@@ -206,9 +212,11 @@ bool OnWine();
 bool ShiftCalendar(int seconds); /* what time() answers, moved on */
 bool FailCreateThread();
 bool FailTerminateProcess();
-/* The moments the tool called time ("time 1798761661") and posted
-   ("PostMessageA dialog WM_COMMAND 40001 0"), each with the tool's ms, from
-   StartTimeline on: a rule on time is checked where the tool applies it. */
+/* The moments the tool called time ("time 1798761661"), posted
+   ("PostMessageA dialog WM_COMMAND 40001 0") and sent with a timeout
+   ("SendMessageTimeoutA ctl1011 BM_GETCHECK 0 0"), each with the tool's ms,
+   from StartTimeline on: a rule on time is checked where the tool applies
+   it. */
 struct Moment {
     double ms;
     std::string what;

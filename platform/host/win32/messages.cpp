@@ -413,6 +413,7 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) SendInternal(window, WM_CLOSE, 0, 0);
         if ((wParam & 0xFFF0) == SC_KEYMENU) TrackSystemMenu(window);
+        if ((wParam & 0xFFF0) == SC_MOVE || (wParam & 0xFFF0) == SC_SIZE) TrackMoveSize(window);
         if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(window, SW_MINIMIZE);
         if ((wParam & 0xFFF0) == SC_RESTORE) ShowWindow(window, SW_RESTORE);
         return 0;

@@ -344,6 +344,14 @@ bool SystemMenuOpen()
 {
     return hostctl::InMenu(Dialog);
 }
+void StartDrag()
+{
+    hostctl::StartMoveLoop(Dialog);
+}
+bool Dragging()
+{
+    return hostctl::InMoveLoop(Dialog);
+}
 void Scroll(int barId, int code, int position)
 {
     if (barId == ID_SPEED_SLIDER) hostctl::ScrollTrackbar(Item(barId), code, position);

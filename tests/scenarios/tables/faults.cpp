@@ -1,7 +1,8 @@
 /* Faults met while the tool runs, one row each: pets that hang, ignore the
    exit command or get killed, a pet path that can't be used, a settings file
-   that can't be written or holds rubbish, and the dialog closed at awkward
-   moments. Every row starts the tool once and ends with the same checks: the
+   that can't be written, holds rubbish or is held by a stuck copy, and the
+   dialog closed at awkward moments (a menu open, a drag, a launch, a
+   restart). Every row starts the tool once and ends with the same checks: the
    dialog closes, the exit code is 0 (the process's threads gone with it), and
    the six keys hold this session's values wherever the folder can be
    written, or the file is unchanged where it can't. */
@@ -424,6 +425,14 @@ void MenuOpenAct()
     Require(WaitFor([] { return SystemMenuOpen(); }, 5000), "the system menu opens");
 }
 
+/* The move loop of a drag keeps the dialog's thread too: the close has to
+   end it, and the dialog's own loop has to see its end after. */
+void DragAct()
+{
+    StartDrag();
+    Require(WaitFor([] { return Dragging(); }, 5000), "the move loop runs");
+}
+
 /* Three pets that take 900 ms over each paint: a tick of about 3 s, which
    the stop waits out. A close made in that order saves only once the worker
    has ended; the session's end saves while it still runs. */
@@ -631,6 +640,14 @@ ROW(Faults, ClosedWhileTheSystemMenuIsOpen, BOTH)
 ROW(Faults, SessionEndedWhileTheSystemMenuIsOpen, BOTH)
 {
     Fault({StoreDefaults, MenuOpenAct, nullptr, true, 30, 1, 5, SESSION_END});
+}
+ROW(Faults, ClosedDuringADrag, BOTH)
+{
+    Fault({StoreDefaults, DragAct, nullptr, true, 30, 1, 5, ANOTHER_CLOSES});
+}
+ROW(Faults, SessionEndedDuringADrag, BOTH)
+{
+    Fault({StoreDefaults, DragAct, nullptr, true, 30, 1, 5, SESSION_END});
 }
 ROW(Faults, SettingsFileTruncated, BOTH)
 {

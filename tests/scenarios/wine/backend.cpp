@@ -437,6 +437,18 @@ void OpenSystemMenu()
 {
     PostMessageA(Dialog, WM_SYSCOMMAND, SC_KEYMENU, ' ');
 }
+void StartDrag()
+{
+    PostMessageA(Dialog, WM_SYSCOMMAND, SC_MOVE, 0);
+}
+bool Dragging()
+{
+    GUITHREADINFO gui;
+    ZeroMemory(&gui, sizeof gui);
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(GetWindowThreadProcessId(Dialog, NULL), &gui);
+    return (gui.flags & GUI_INMOVESIZE) != 0;
+}
 bool SystemMenuOpen()
 {
     return InMenu();
