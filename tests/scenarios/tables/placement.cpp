@@ -94,7 +94,8 @@ ROW(Placement, ClosedWhileMinimisedStoresTheRestoredCorner, BOTH)
     MoveDialog(500, 200);
     PostToDialog(WM_SYSCOMMAND, SC_MINIMIZE, 0);
     HWND dialog = GetParent(Control(ID_START));
-    if (!Require(WaitFor([dialog] { return IsIconic(dialog) != 0; }, 5000), "the dialog is minimised")) return;
+    auto minimised = [dialog] { return IsIconic(dialog) && RectText(DialogRect()).compare(0, 8, "500,200 ") != 0; };
+    if (!Require(WaitFor(minimised, 5000), "the dialog is minimised, its rectangle the icon's")) return;
     Note("minimised, its rectangle is " + RectText(DialogRect()));
     Check("exit code after the close", 0, CloseTool(30000));
     Check("stored left edge: the restored dialog's", 500, Stored(SJIS_KEY_POSITION_X));
