@@ -124,14 +124,15 @@ static bool HaveSettingsFile(void)
 }
 
 /* One profile call on the wide path. The file stays in the ANSI code page,
-   as the ANSI calls keep it: section and keys are converted from Shift-JIS,
-   and the platform writes them back as the same bytes. */
+   as the ANSI calls keep it: section and keys are converted with that code
+   page, as the ANSI calls convert them, and the platform writes them back as
+   the same bytes on any system, not only one whose code page is 932. */
 #define WIDE_KEY_SIZE 64
 static bool WideProfileCall(bool write, const char* key, void* data, UINT size)
 {
     WCHAR section[WIDE_KEY_SIZE], wideKey[WIDE_KEY_SIZE];
-    if (MultiByteToWideChar(932, 0, SETTINGS_SECTION, -1, section, WIDE_KEY_SIZE) == 0) return false;
-    if (MultiByteToWideChar(932, 0, key, -1, wideKey, WIDE_KEY_SIZE) == 0) return false;
+    if (MultiByteToWideChar(CP_ACP, 0, SETTINGS_SECTION, -1, section, WIDE_KEY_SIZE) == 0) return false;
+    if (MultiByteToWideChar(CP_ACP, 0, key, -1, wideKey, WIDE_KEY_SIZE) == 0) return false;
     if (write) return WritePrivateProfileStructW(section, wideKey, data, size, SettingsPathW) == 1;
     return GetPrivateProfileStructW(section, wideKey, data, size, SettingsPathW) == 1;
 }

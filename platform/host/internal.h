@@ -282,6 +282,16 @@ std::u16string Cp932ToUtf16(const std::string& s);
 std::string Utf16ToUtf8(const std::u16string& s);
 std::u16string Utf8ToUtf16(const std::string& s);
 std::u16string WideText(const WCHAR* s); /* up to its terminator */
+/* The ANSI code page, 932 unless a test switches it to 1252 (testctl.h), and
+   the ANSI forms in it: the program's A calls and CP_ACP speak it. */
+UINT AnsiCodePage();
+void SetAnsiCodePageNow(UINT codePage);
+std::string AnsiToUtf8(const std::string& s);
+std::string Utf16ToAnsi(const std::u16string& s, bool* exact); /* '?' as Utf16ToCp932 */
+std::u16string AnsiToUtf16(const std::string& s);
+/* The same in code page 932 or 1252, named. */
+std::u16string CodePageToUtf16(UINT codePage, const std::string& s);
+std::string Utf16ToCodePage(UINT codePage, const std::u16string& s, bool* exact);
 
 /* ---- clock (clock.cpp) ---- */
 struct Clock {

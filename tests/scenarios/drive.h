@@ -60,6 +60,12 @@ bool PlaceToolInFolderNamed(const std::string& utf8);
    under Wine, where time is real. */
 void HostClock(double speed);
 
+/* The tool runs on a system whose ANSI code page is this one, 932 or 1252:
+   on the host the layer switches to it for the row; under Wine a check runs
+   under one code page as a whole, the one its table names with
+   ANSI_CODE_PAGE (scenario.h), and this says whether it is that one. */
+bool UseAnsiCodePage(UINT codePage);
+
 /* ---- the tool ----------------------------------------------------------- */
 
 /* Starts the tool and waits for its dialog; false (and a failure) without one. */
@@ -141,6 +147,11 @@ UINT MenuEntryState(UINT id);
    under Wine (UseMenuProbe); -1 on the host, whose layer's pick is its own
    code and is held by its recorded calls. */
 int MenuCommandsReceived();
+/* The questions (BM_GETCHECK) the restart check box has had since the tool
+   started, counted inside the tool by the probe build under Wine
+   (UseMenuProbe); -1 on the host, whose timeline notes each
+   (TimelineMoments). */
+int RestartBoxQuestions();
 /* One entry of a menu as the platform reports it. */
 struct MenuItem {
     UINT id;          /* GetMenuItemID: the stored id, -1 for an entry with a submenu */

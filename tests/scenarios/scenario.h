@@ -160,6 +160,15 @@ inline bool Require(bool condition, const std::string& what)
 
 /* ---- the tables ------------------------------------------------------------- */
 
+/* The ANSI code page of a table's Wine check: 932, unless the table names
+   another with ANSI_CODE_PAGE, once. tools/wine/run-checks.sh finds the
+   macro in the table's source and starts the check in a locale of that code
+   page (en_US.UTF-8 for 1252), and the check refuses to run under another.
+   The host ignores it: each row switches the layer (UseAnsiCodePage). */
+UINT CheckAnsiCodePage();
+bool SetCheckAnsiCodePage(UINT codePage);
+#define ANSI_CODE_PAGE(codePage) static const bool AnsiCodePageSet = SetCheckAnsiCodePage(codePage)
+
 struct ScenarioRow {
     std::string scenario, row;
     Runs runs;

@@ -196,6 +196,12 @@ bool PlaceToolInFolderNamed(const std::string& utf8)
     return true;
 }
 
+bool UseAnsiCodePage(UINT codePage)
+{
+    hostctl::SetAnsiCodePage(codePage);
+    return true;
+}
+
 void HostClock(double speed)
 {
     hostctl::SetClockSpeed(speed);
@@ -378,6 +384,10 @@ UINT MenuEntryState(UINT id)
     return state == (UINT)-1 ? 0xFFFF : state & (MF_GRAYED | MF_DISABLED);
 }
 int MenuCommandsReceived()
+{
+    return -1;
+}
+int RestartBoxQuestions()
 {
     return -1;
 }

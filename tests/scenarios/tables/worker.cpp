@@ -7,8 +7,6 @@
    none shows a window in the launch phase), a Stop ends a restart's closing
    there and stops a long launch, a hung pet holds neither the others nor the
    Stop, and the run commands act on their identifier alone, from anyone. */
-#include <algorithm>
-
 #include "tests/scenarios/scenario.h"
 #include "tools/kelopet/kelopet.h"
 
@@ -262,59 +260,47 @@ void StopAfterTheRestartPeriod()
     Check("nothing restarted: pets launched", 2, PetsLaunched());
 }
 
-/* Paints per second of the pet: the median of windows of 5 s, back to back,
-   so that a moment's load on the machine moves one window and not the
-   figure. */
-double PaintRate(HWND pet, int windows)
+/* The questions about the restart box the tool has sent: counted on the
+   host's timeline, or by the probe inside the tool under Wine. */
+int BoxQuestions()
 {
-    std::vector<double> rates;
-    for (int i = 0; i < windows; i++) {
-        long before = Paints(pet);
-        double t0 = Now();
-        Pass(5000);
-        rates.push_back((Paints(pet) - before) * 1000.0 / (Now() - t0));
-    }
-    std::sort(rates.begin(), rates.end());
-    return rates[rates.size() / 2];
-}
-
-/* The questions about the restart box the tool sent from the moment t0 on. */
-int BoxQuestionsFrom(double t0)
-{
+    int counted = RestartBoxQuestions();
+    if (counted >= 0) return counted;
     int n = 0;
     for (const Moment& m : TimelineMoments())
-        if (m.ms >= t0 && m.what.compare(0, 40, "SendMessageTimeoutA ctl1011 BM_GETCHECK ") == 0) n++;
+        if (m.what.compare(0, 40, "SendMessageTimeoutA ctl1011 BM_GETCHECK ") == 0) n++;
     return n;
 }
 
-/* Slider at 1 ms, one pet, the box clear: past the restart period the pace
-   holds, for the box is asked about once a second and not every pass; a box
-   ticked then restarts within a second and a pass. On the host the
-   questions are counted on the simulated clock; under Wine, where each one
-   is a round trip through the dialog thread, the paint rate is compared
-   with its own before the period. */
+/* Slider at 1 ms, one pet, the box clear: past the restart period the box is
+   asked about once a second, not after every pass, whose round trip through
+   the dialog thread would slow the pace the label shows; a box ticked then
+   restarts within a second and a pass. The period passes: on the host the
+   calendar moves on, under Wine the minute passes. */
 void PacePastTheRestartPeriod()
 {
+    StartTimeline();
     Press(ID_START);
     double pressed = Now();
     if (!Require(AllPainted(1, 20000), "the pet is painted")) return;
     HWND pet = Pets()[0];
-    if (StartTimeline() && ShiftCalendar(120)) {
-        Pass(1000); /* the period has passed, and the box has been asked */
-        double t0 = Now();
-        Pass(5000);
-        int asked = BoxQuestionsFrom(t0);
-        Note("box questions in 5 s past the period: " + std::to_string(asked));
-        Require(asked >= 4 && asked <= 6, "the box is asked about once a second: " + std::to_string(asked));
+    long paints = Paints(pet);
+    double t0 = Now();
+    if (ShiftCalendar(120)) {
+        Pass(1000);
     } else {
-        double before = PaintRate(pet, 10);
-        double left = 63000 - (Now() - pressed);
+        double left = 62000 - (Now() - pressed);
         if (left > 0) Pass((DWORD)left);
-        double after = PaintRate(pet, 10);
-        Note("paints per second before the period " + std::to_string(before) + ", after " + std::to_string(after));
-        Require(before > 0 && after / before > 0.9 && after / before < 1.1,
-                "the pace after the period within a tenth of the pace before");
     }
+    Note("paints per second before the period: " + std::to_string((Paints(pet) - paints) * 1000.0 / (Now() - t0)));
+    int asked = BoxQuestions();
+    paints = Paints(pet);
+    t0 = Now();
+    Pass(5000);
+    asked = BoxQuestions() - asked;
+    Note("paints per second past the period: " + std::to_string((Paints(pet) - paints) * 1000.0 / (Now() - t0)) +
+         ", box questions in 5 s: " + std::to_string(asked));
+    Require(asked >= 4 && asked <= 6, "the box is asked about once a second: " + std::to_string(asked) + " in 5 s");
     Check("the run goes on past the period with the box clear", true, Running());
     double ticked = Now();
     Press(ID_RESTART_CHECK);
@@ -376,6 +362,7 @@ ROW(Worker, RunCommandsActOnTheIdentifierAlone, BOTH)
 }
 ROW(Worker, PaceHoldsPastTheRestartPeriodWithTheBoxClear, BOTH_LONG_ON_WINE("a real minute passes there"))
 {
+    UseMenuProbe(); /* before the settings are stored: they go beside the probe */
     WithStored({-1, -1, 1, 0, 0, 1}, true, PacePastTheRestartPeriod);
 }
 ROW(Worker, StopAfterTheRestartPeriodWithTheBoxClearTakesAtOnce, BOTH_LONG_ON_WINE("a real minute passes there"))
