@@ -35,6 +35,7 @@ void Reset()
     ResetFaults();
     ResetRegistry();
     ResetRecording();
+    SetAnsiCodePageNow(932);
 }
 
 } // namespace hostctl

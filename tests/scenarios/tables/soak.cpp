@@ -82,9 +82,10 @@ bool StartStopCycles(Usage* during)
            within a tick, or after some ticks. */
         Pass((DWORD)(i % 7) * 3);
         if (i == 1) *during = Measure();
+        /* The first run launches the ten, which a Stop would cut short. */
+        if (i == 0 && !Require(WaitFor([] { return Pets().size() == 10; }, 30000), "10 pet windows")) return false;
         Press(ID_STOP);
         if (!Require(RunShown(false, 10000), "cycle " + std::to_string(i) + ": the run stops")) return false;
-        if (i == 0 && !Require(WaitFor([] { return Pets().size() == 10; }, 30000), "10 pet windows")) return false;
     }
     Require(FewestPaints(Pets(), {}) > 0, "every pet was painted by some run");
     return true;
