@@ -11,6 +11,12 @@
 #include "settings/settings_file.h"
 
 #define POSITION_UNSET (-1)
+/* How long the start-up's reads, and the close's writes, wait in all for a
+   settings file that another copy of the tool holds; the session's end
+   waits less, since its Stop comes after the saves and Windows gives the
+   whole of it about 5 s. */
+#define SETTINGS_WAIT_MS 2000
+#define SESSION_END_SETTINGS_WAIT_MS 500
 
 static void StartAction(void)
 {
@@ -41,6 +47,7 @@ static BOOL OnInitDialog(HWND dialog, WPARAM wParam, LPARAM lParam)
     HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_MAIN));
     SendMessageA(dialog, WM_SETICON, ICON_BIG, (LPARAM)icon);
 
+    BeginSettingsSequence(SETTINGS_WAIT_MS);
     int x = ReadSetting(KEY_POSITION_X, POSITION_UNSET);
     int y = ReadSetting(KEY_POSITION_Y, POSITION_UNSET);
     if (x == POSITION_UNSET && y == POSITION_UNSET) CenterOnDesktop(dialog);
@@ -59,13 +66,14 @@ static BOOL OnInitDialog(HWND dialog, WPARAM wParam, LPARAM lParam)
    them. Every value is had before the settings file is taken, the check box's
    answer among them, so that no message goes out while another copy of the
    tool may be waiting for the file. */
-static void SaveSettings(HWND dialog)
+static void SaveSettings(HWND dialog, DWORD waitMs)
 {
-    /* A failed GetWindowRect leaves "no position", so the next start centres. */
+    /* A failed read leaves "no position", so the next start centres. */
     RECT rect = {POSITION_UNSET, POSITION_UNSET, POSITION_UNSET, POSITION_UNSET};
-    GetWindowRect(dialog, &rect);
+    RestoredWindowRect(dialog, &rect);
     bool restartEnabled = GetRestartEnabled();
 
+    BeginSettingsSequence(waitMs);
     bool taken = TakeSettingsFile();
     WriteSetting(KEY_POSITION_X, rect.left);
     WriteSetting(KEY_POSITION_Y, rect.top);
@@ -75,13 +83,22 @@ static void SaveSettings(HWND dialog)
     GiveBackSettingsFile(taken);
 }
 
+/* The move loop of a drag of the caption (WM_ENTERSIZEMOVE to
+   WM_EXITSIZEMOVE) is on. */
+static bool InMoveLoop;
+
 /* A menu the dialog has open (the system menu, opened from the keyboard)
    runs a loop of its own on this thread, which EndDialog does not end: the
    dialog would be hidden and the process left running until the menu closed.
-   So the menu is cancelled first. */
+   So the menu is cancelled first. A drag's move loop is another: Windows
+   ends it as the capture goes, which WM_CANCELMODE does, Wine only on a
+   key or the button's release, so Escape is posted for it (the place it
+   puts back has been saved already). It comes before the wake-up that
+   EndDialog posts, which is then left for the dialog's own loop. */
 static void EndMainDialog(HWND dialog)
 {
     SendMessageA(dialog, WM_CANCELMODE, 0, 0);
+    if (InMoveLoop) PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
     EndDialog(dialog, 0);
 }
 
@@ -98,7 +115,7 @@ void OnClose(HWND dialog)
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
     /* A worker that outlived the stop's wait may still read the parameters. */
     KeepParameterLocks(IsFastForwardRunning());
-    SaveSettings(dialog);
+    SaveSettings(dialog, SETTINGS_WAIT_MS);
     EndMainDialog(dialog);
 }
 
@@ -113,7 +130,7 @@ static void OnEndSession(HWND dialog)
     Closed = true;
 
     KeepParameterLocks(IsFastForwardRunning());
-    SaveSettings(dialog);
+    SaveSettings(dialog, SESSION_END_SETTINGS_WAIT_MS);
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
     EndMainDialog(dialog);
 }
@@ -185,6 +202,13 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         if (wParam) OnEndSession(dialog);
         return FALSE;
     case WM_COMMAND: OnCommand(dialog, LOWORD(wParam), (HWND)lParam, HIWORD(wParam)); return FALSE;
+    case WM_ENTERSIZEMOVE: InMoveLoop = true; return FALSE;
+    case WM_EXITSIZEMOVE: InMoveLoop = false; return FALSE;
+    case WM_FASTFORWARD_ENDED:
+        /* A worker that outlived a Stop's wait has ended: the Stop is made
+           again, and finds it ended, unless a later Stop already did. */
+        if (!Closed && IsHeldRun(wParam)) StopAction();
+        return FALSE;
     case WM_SYSCOMMAND: OnSysCommand(dialog, wParam, (short)LOWORD(lParam), (short)HIWORD(lParam)); return FALSE;
     case WM_HSCROLL: OnHScroll(dialog, (HWND)lParam, LOWORD(wParam), (short)HIWORD(wParam)); return FALSE;
     case WM_VSCROLL: OnVScroll(dialog, (HWND)lParam, LOWORD(wParam), (short)HIWORD(wParam)); return FALSE;

@@ -31,3 +31,27 @@ bool PlaceInsideDesktop(HWND dialog, int x, int y, BYTE repaint)
     return MoveWindow(dialog, corner.x, corner.y, window.right - window.left, window.bottom - window.top,
                       repaint ? TRUE : FALSE) != 0;
 }
+
+/* While minimised the window rectangle is the icon's place (about -32000 on
+   Windows, a corner of the desktop on Wine). The restored place is the
+   placement's, in workspace coordinates: those of the window's monitor's
+   work area, which a taskbar at the top or the left moves off the screen's. */
+bool RestoredWindowRect(HWND dialog, RECT* rect)
+{
+    if (!IsIconic(dialog)) return GetWindowRect(dialog, rect) != 0;
+    WINDOWPLACEMENT placement;
+    placement.length = sizeof placement;
+    if (!GetWindowPlacement(dialog, &placement)) return false;
+    RECT normal = placement.rcNormalPosition;
+    MONITORINFO monitor;
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoA(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        LONG dx = monitor.rcWork.left - monitor.rcMonitor.left, dy = monitor.rcWork.top - monitor.rcMonitor.top;
+        normal.left += dx;
+        normal.right += dx;
+        normal.top += dy;
+        normal.bottom += dy;
+    }
+    *rect = normal;
+    return true;
+}

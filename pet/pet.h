@@ -28,8 +28,11 @@ bool IsPetRunning(void);
 void CollectPetWindows(PetWindowList* list);
 /* The pet executable's path from the registry, computed once. */
 const char* PetExecutablePath(void);
-/* Starts max(count, 1) instances unless a pet window exists. */
-void LaunchPets(int count);
+/* Starts max(count, 1) instances unless a pet window exists; the number of
+   processes started. */
+int LaunchPets(int count);
+/* The same, asking goOn before each instance and stopping once it says no. */
+int LaunchPetsWhile(int count, bool (*goOn)(void));
 /* Makes every pet exit, one after another, ending those that don't; on return
    no pet window is left wherever that can be done. A pet whose window stays
    after every step is left alone rather than tried for ever. */

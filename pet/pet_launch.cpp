@@ -45,11 +45,12 @@ const char* PetExecutablePath(void)
     return PetPath;
 }
 
-void LaunchPets(int count)
+int LaunchPetsWhile(int count, bool (*goOn)(void))
 {
     int n = count < 1 ? 1 : count;
-    if (IsPetRunning()) return;
-    for (int i = 0; i < n; ++i) {
+    if (IsPetRunning()) return 0;
+    int started = 0;
+    for (int i = 0; i < n && goOn(); ++i) {
         STARTUPINFOA startup;
         PROCESS_INFORMATION info;
         memset(&startup, 0, sizeof startup);
@@ -58,5 +59,17 @@ void LaunchPets(int count)
         if (!CreateProcessA(PetExecutablePath(), NULL, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) continue;
         CloseHandle(info.hThread);
         CloseHandle(info.hProcess);
+        started++;
     }
+    return started;
+}
+
+static bool Always(void)
+{
+    return true;
+}
+
+int LaunchPets(int count)
+{
+    return LaunchPetsWhile(count, Always);
 }

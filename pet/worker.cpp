@@ -21,6 +21,17 @@ static HANDLE WorkerHandle = NULL;
 /* Filled by CreateThread and not used: Windows 95, 98 and Me fail the call
    without a place for it. */
 static DWORD WorkerThreadId;
+/* Each Start's run has a number of its own, handed to its worker, so that a
+   notice from an ended worker names the run it belongs to. */
+static DWORD RunNumber;
+
+/* Who of the two hands the ended worker back, when a Stop's wait ran out: the
+   dialog thread marks that it gave up, the worker that it has ended, each by
+   one exchange. Whichever comes second sees the other's mark and posts
+   WM_FASTFORWARD_ENDED, so the controls catch up without a second press and
+   neither thread waits for the other. */
+enum { RUN_HELD, STOP_GAVE_UP, WORKER_ENDED };
+static std::atomic<int> HandBack(RUN_HELD);
 
 /* How long one paint may take a pet before the tick goes on without its
    answer. A healthy pet answers at once, so its own handling still paces the
@@ -35,6 +46,11 @@ static DWORD WorkerThreadId;
    it is busy, or has just begun to wait in a Stop, the pass goes on as if the
    box were clear, and the box is asked again after the next pass. */
 #define RESTART_ASK_MS 200
+/* Past the restart period, with the box clear, it is asked at most this
+   often: each question is a round trip through the dialog thread, which at a
+   short interval would slow every pass. A box ticked later restarts within
+   this time or a pass, whichever is longer. */
+#define RESTART_ASK_EVERY_MS 1000
 
 /* The launch phase: how often it looks for pet windows while none is there,
    and how often it gathers them afresh while fewer than wanted are. */
@@ -53,14 +69,26 @@ void StartFastForward(void)
 {
     if (WorkerHandle != NULL) return;
     RunFlag = 1;
-    WorkerHandle = CreateThread(NULL, 0, FastForwardThread, NULL, 0, &WorkerThreadId);
+    RunNumber++;
+    HandBack = RUN_HELD;
+    WorkerHandle = CreateThread(NULL, 0, FastForwardThread, (LPVOID)(ULONG_PTR)RunNumber, 0, &WorkerThreadId);
+}
+
+static void PostEnded(DWORD run)
+{
+    PostMessageA(GetMainDialog(), WM_FASTFORWARD_ENDED, (WPARAM)run, 0);
 }
 
 void StopFastForward(void)
 {
     if (WorkerHandle == NULL) return;
     RunFlag = 0;
-    if (WaitForSingleObject(WorkerHandle, STOP_WAIT_MS) == WAIT_TIMEOUT) return;
+    if (WaitForSingleObject(WorkerHandle, STOP_WAIT_MS) == WAIT_TIMEOUT) {
+        /* The worker ended just after the wait ran out: it saw no mark and
+           posted nothing, so the notice is ours to post. */
+        if (HandBack.exchange(STOP_GAVE_UP) == WORKER_ENDED) PostEnded(RunNumber);
+        return;
+    }
     CloseHandle(WorkerHandle);
     WorkerHandle = NULL;
 }
@@ -68,6 +96,16 @@ void StopFastForward(void)
 bool IsFastForwardRunning(void)
 {
     return WorkerHandle != NULL;
+}
+
+bool IsHeldRun(WPARAM run)
+{
+    return WorkerHandle != NULL && run == (WPARAM)RunNumber;
+}
+
+static bool StillRunning(void)
+{
+    return RunFlag == 1;
 }
 
 static void PostToDialog(int command)
@@ -97,39 +135,53 @@ void FastForwardTick(PetWindowList* list)
     }
 }
 
-static void LaunchAndCollect(PetWindowList* list)
+/* False when the run can have no pet: none was running and none could be
+   started. A launch stops early once the run is stopped. */
+static bool LaunchAndCollect(PetWindowList* list)
 {
     if (IsPetRunning()) {
         CollectPetWindows(list);
-        return;
+        return true;
     }
     int target = GetLaunchCount();
-    LaunchPets(target);
+    int started = LaunchPetsWhile(target, StillRunning);
+    if (started == 0 && RunFlag == 1 && !IsPetRunning()) return false;
     CollectPetWindows(list);
     clock_t mark = clock();
     int recollections = 0;
     while (RunFlag == 1) {
-        if (!IsPetRunning()) {
-            Sleep(LAUNCH_POLL_MS);
-            continue;
-        }
-        if ((int)list->size() >= target) return;
+        /* The re-collections count also while no pet window exists, so a run
+           whose pets never show a window, or all go, ends with the phase's
+           last one, its list empty. */
+        bool present = IsPetRunning();
+        if (present && (int)list->size() >= target) return true;
         if (clock() - mark > RECOLLECT_PERIOD_MS) {
             list->clear(); /* keeps its storage */
             CollectPetWindows(list);
             mark = clock();
-            if (recollections > RECOLLECT_LIMIT) return;
+            if (recollections > RECOLLECT_LIMIT) return true;
             recollections++;
+        }
+        if (!present) {
+            Sleep(LAUNCH_POLL_MS);
+            continue;
         }
         FastForwardTick(list);
     }
+    return true;
 }
 
-/* The launch phase and the main loop, up to one of the three exits. */
+/* The launch phase and the main loop, up to one of the three exits. A run
+   with no pet to paint ends as one whose pets have all gone. */
 static void RunPets(PetWindowList* list)
 {
     time_t start = time(NULL);
-    LaunchAndCollect(list);
+    if (!LaunchAndCollect(list)) {
+        PostToDialog(IDC_STOP);
+        return;
+    }
+    bool asked = false;
+    clock_t lastAsk = 0;
     while (RunFlag == 1) {
         FastForwardTick(list);
         if (list->empty()) {
@@ -141,18 +193,21 @@ static void RunPets(PetWindowList* list)
         /* Once the flag is cleared the box is not asked: the dialog thread is
            waiting for us in a Stop and would not answer. */
         if (RunFlag != 1) return;
+        if (asked && clock() - lastAsk < RESTART_ASK_EVERY_MS) continue;
+        asked = true;
+        lastAsk = clock();
         if (AskRestartEnabled(RESTART_ASK_MS)) {
-            /* A restart that has begun runs to its end: no RunFlag test here. */
+            /* The closing that has begun runs to its end; a Stop meanwhile
+               ends the run there, with no fresh pets. */
             CloseAllPets();
-            PostToDialog(IDM_RESTART);
+            if (RunFlag == 1) PostToDialog(IDM_RESTART);
             return;
         }
     }
 }
 
-static DWORD WINAPI FastForwardThread(LPVOID unused)
+static DWORD WINAPI FastForwardThread(LPVOID run)
 {
-    (void)unused;
     /* Sleep(1) lasts a whole timer period (about 15.6 ms) unless the
        resolution is raised, which would cap every short interval at 64 ticks
        a second. Raised for the run's length only. */
@@ -162,6 +217,7 @@ static DWORD WINAPI FastForwardThread(LPVOID unused)
         RunPets(&list);
     } /* the list is released before ExitThread, which runs no destructors */
     timeEndPeriod(1);
+    if (HandBack.exchange(WORKER_ENDED) == STOP_GAVE_UP) PostEnded((DWORD)(ULONG_PTR)run);
     ExitThread(0);
     return 0;
 }

@@ -124,14 +124,15 @@ static bool HaveSettingsFile(void)
 }
 
 /* One profile call on the wide path. The file stays in the ANSI code page,
-   as the ANSI calls keep it: section and keys are converted from Shift-JIS,
-   and the platform writes them back as the same bytes. */
+   as the ANSI calls keep it: section and keys are converted with that code
+   page, as the ANSI calls convert them, and the platform writes them back as
+   the same bytes on any system, not only one whose code page is 932. */
 #define WIDE_KEY_SIZE 64
 static bool WideProfileCall(bool write, const char* key, void* data, UINT size)
 {
     WCHAR section[WIDE_KEY_SIZE], wideKey[WIDE_KEY_SIZE];
-    if (MultiByteToWideChar(932, 0, SETTINGS_SECTION, -1, section, WIDE_KEY_SIZE) == 0) return false;
-    if (MultiByteToWideChar(932, 0, key, -1, wideKey, WIDE_KEY_SIZE) == 0) return false;
+    if (MultiByteToWideChar(CP_ACP, 0, SETTINGS_SECTION, -1, section, WIDE_KEY_SIZE) == 0) return false;
+    if (MultiByteToWideChar(CP_ACP, 0, key, -1, wideKey, WIDE_KEY_SIZE) == 0) return false;
     if (write) return WritePrivateProfileStructW(section, wideKey, data, size, SettingsPathW) == 1;
     return GetPrivateProfileStructW(section, wideKey, data, size, SettingsPathW) == 1;
 }
@@ -142,10 +143,26 @@ static bool WideProfileCall(bool write, const char* key, void* data, UINT size)
    path, around profile calls only. */
 #define SETTINGS_LOCK_PREFIX "KeloFastForward.Settings."
 /* A copy holds the file for a few profile calls. Should one be stuck with
-   it, the file is used all the same rather than the close held for good. */
-#define SETTINGS_LOCK_WAIT_MS 5000
+   it, the file is used all the same once the sequence's budget has run out,
+   rather than each call waiting its own bound. */
 static HANDLE SettingsLock;
 static bool SettingsLockMade;
+static DWORD SequenceStart;
+static DWORD SequenceBudget;
+
+void BeginSettingsSequence(DWORD budgetMs)
+{
+    SequenceStart = GetTickCount();
+    SequenceBudget = budgetMs;
+}
+
+/* What is left of the sequence's budget; the subtraction holds across the
+   tick count's wrap. */
+static DWORD SequenceWaitLeft(void)
+{
+    DWORD spent = GetTickCount() - SequenceStart;
+    return spent < SequenceBudget ? SequenceBudget - spent : 0;
+}
 
 /* FNV-1a over the path (its wide form where that is the one used) with its
    ASCII letters folded, as the file system folds them; a mutex name may not
@@ -176,9 +193,11 @@ bool TakeSettingsFile(void)
         SettingsLock = CreateMutexA(NULL, FALSE, name);
     }
     if (SettingsLock == NULL) return false;
-    /* Abandoned: a copy ended while it held the file; its writes are whole
-       or not made, since each profile call replaces the file. */
-    DWORD result = WaitForSingleObject(SettingsLock, SETTINGS_LOCK_WAIT_MS);
+    /* Abandoned: a copy ended while it held the file. What it wrote may be
+       cut short (a process ended inside a profile call can leave the file
+       empty); the reads then give their defaults, and this copy's own
+       writes make the file whole again. */
+    DWORD result = WaitForSingleObject(SettingsLock, SequenceWaitLeft());
     return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
 }
 

@@ -24,6 +24,10 @@ const char* SettingsFilePath(void);
    false when it could not be had (then the file is used without it). */
 bool TakeSettingsFile(void);
 void GiveBackSettingsFile(bool taken);
+/* Begins a sequence of reads or writes (the start-up's, the close's) that
+   waits for the file budgetMs in all: once that has run out, each later take
+   of the sequence tries without waiting. Outside a sequence no take waits. */
+void BeginSettingsSequence(DWORD budgetMs);
 
 bool WriteSetting(const char* key, int value);
 /* The stored integer, or defaultValue when the key can't be read. */

@@ -114,11 +114,11 @@ protected:
 };
 
 // The calls behind what the RunControls scenario shows on both platforms:
-// each change of the run state, and none for a pick of a greyed entry. With
-// no pet program installed the run stays active until stopped.
+// each change of the run state, and none for a pick of a greyed entry. Over
+// a pet started by hand the run stays active until stopped.
 TEST_F(RunControlsTest, TheCallsOfEachStateChangeAndNoneForAGreyedPick)
 {
-    hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, "D:\\Nowhere\\");
+    ASSERT_TRUE(APetRunsByHand());
     Start();
     {
         SCOPED_TRACE("right after start-up");

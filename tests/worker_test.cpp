@@ -307,7 +307,8 @@ TEST_F(WorkerTest, AnUnansweredQuestionCountsAsAClearBoxAndHoldsNeitherTheRunNor
 
 // A tick longer than the Stop's wait: the wait runs out with the handle held,
 // the period runs out meanwhile, and the worker, finding the flag cleared at
-// its check, asks nothing and restarts nothing, though the box is ticked.
+// its check, asks nothing and restarts nothing, though the box is ticked; its
+// end reaches the dialog, which shows idle with no second press.
 void StopThenShift(void* p)
 {
     SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
@@ -327,11 +328,9 @@ TEST_F(WorkerTest, AStopThatOutlivesItsWaitStillPreventsTheRestart)
     ASSERT_TRUE(WorkerEnds());
     std::vector<std::string> lines = hostctl::StopRecording();
     EXPECT_EQ(Count(lines, kAskBox), 0) << "the box is not asked once the flag is cleared";
-    EXPECT_EQ(Count(lines, "PostMessageA"), 0);
+    EXPECT_EQ(Count(lines, "PostMessageA dialog WM_COMMAND"), 0) << "no restart, no Stop command";
     EXPECT_EQ(hostctl::ProcessesStarted(), 10);
-    EXPECT_TRUE(Running()) << "the controls show the run until the next Stop";
-    hostctl::Click(Control(IDC_STOP));
-    EXPECT_TRUE(BecomesIdle(1000)) << "that Stop finds the thread ended";
+    EXPECT_TRUE(BecomesIdle(1000)) << "the controls catch up once the worker has ended";
     Close();
 }
 

@@ -55,10 +55,14 @@ fi
 # Making the zip runs nothing under Wine.
 [ "${1:-test}" = package ] && exit 0
 
-# Wine needs the ja_JP.UTF-8 locale generated to run with code page 932.
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-  if ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
-    echo 'ja_JP.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+# Wine needs the ja_JP.UTF-8 locale generated to run with code page 932,
+# and en_US.UTF-8 for the check that runs with code page 1252.
+wanted=()
+for loc in ja_JP en_US; do
+  locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8\$" && continue
+  if ! grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+    echo "$loc.UTF-8 UTF-8" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
   fi
-  "${sudo_cmd[@]}" locale-gen
-fi
+  wanted+=("$loc")
+done
+if [ ${#wanted[@]} -gt 0 ]; then "${sudo_cmd[@]}" locale-gen; fi

@@ -105,6 +105,8 @@ struct ThreadRec {
     /* A menu's modal loop on this thread: the window that opened it, and
        whether it has been told to end (WM_CANCELMODE). */
     HWND menuOwner = nullptr;
+    /* The window in the move/size loop on this thread, or null (move_size.cpp). */
+    HWND moveSizeOwner = nullptr;
     bool menuEnded = false;
 };
 
@@ -142,6 +144,9 @@ struct Window {
     /* controls */
     int check = 0;
     int rangeMin = 0, rangeMax = 100, pos = 0;
+    /* minimised (placement.cpp): the rectangle to restore */
+    bool iconic = false;
+    RECT normalRect = {0, 0, 0, 0};
     /* dialogs */
     bool isDialog = false;
     bool dialogEnded = false;
@@ -288,6 +293,16 @@ std::u16string Cp932ToUtf16(const std::string& s);
 std::string Utf16ToUtf8(const std::u16string& s);
 std::u16string Utf8ToUtf16(const std::string& s);
 std::u16string WideText(const WCHAR* s); /* up to its terminator */
+/* The ANSI code page, 932 unless a test switches it to 1252 (testctl.h), and
+   the ANSI forms in it: the program's A calls and CP_ACP speak it. */
+UINT AnsiCodePage();
+void SetAnsiCodePageNow(UINT codePage);
+std::string AnsiToUtf8(const std::string& s);
+std::string Utf16ToAnsi(const std::u16string& s, bool* exact); /* '?' as Utf16ToCp932 */
+std::u16string AnsiToUtf16(const std::string& s);
+/* The same in code page 932 or 1252, named. */
+std::u16string CodePageToUtf16(UINT codePage, const std::string& s);
+std::string Utf16ToCodePage(UINT codePage, const std::u16string& s, bool* exact);
 
 /* ---- clock (clock.cpp) ---- */
 struct Clock {
@@ -374,6 +389,8 @@ void ResetMenus(Lock& lk);
 /* The system menu opened from the keyboard (WM_SYSCOMMAND SC_KEYMENU): the
    menu's modal loop, which keeps the thread until the menu ends. */
 void TrackSystemMenu(HWND window);
+/* The move/size loop of WM_SYSCOMMAND SC_MOVE and SC_SIZE (move_size.cpp). */
+void TrackMoveSize(HWND window);
 
 /* ---- resources (resources.cpp) ---- */
 /* Finds a resource by numeric type and name among those of the module whose

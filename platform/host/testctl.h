@@ -90,6 +90,9 @@ enum { DLG_BASE_X = 6, DLG_BASE_Y = 12, FRAME_BORDER = 3, CAPTION_HEIGHT = 18 };
    gives it in UTF-16, GetModuleFileNameA in code page 932 with '?' for what
    that lacks); a null path makes them fail (0). */
 void SetModuleFileName(const char* path);
+/* The ANSI code page the program's A calls and CP_ACP speak: 932 (the
+   default) or 1252, as on a Windows set to a Western European language. */
+void SetAnsiCodePage(UINT codePage);
 
 typedef int (*ProgramMain)(HINSTANCE, HINSTANCE, LPSTR, int);
 
@@ -118,7 +121,12 @@ void PickSystemMenu(HWND window, UINT id);     /* refused when grayed or disable
 /* Alt+Space: the system menu opens, and its loop keeps the window's thread
    until Escape or WM_CANCELMODE ends it. */
 void OpenSystemMenu(HWND window);
-bool InMenu(HWND window);      /* the window's thread is in a menu's loop */
+bool InMenu(HWND window); /* the window's thread is in a menu's loop */
+/* WM_SYSCOMMAND SC_MOVE from the keyboard: the move loop a drag of the
+   caption runs, which keeps the window's thread until Return, Escape or the
+   left button's release. */
+void StartMoveLoop(HWND window);
+bool InMoveLoop(HWND window);  /* the window's thread is in it */
 void PressEscape(HWND dialog); /* WM_COMMAND IDCANCEL, as the dialog manager makes it */
 void CloseByUser(HWND window); /* the caption's close box: WM_SYSCOMMAND SC_CLOSE */
 /* Runs fn on the window's thread and waits for it (a synchronous poke). */
@@ -163,9 +171,9 @@ std::vector<std::string> TakeRecording();
 
 /* While on, the layer notes every call of time ("time 1798761661", the value
    it gave), of Sleep and EnumWindows ("Sleep 10 pid 268", "EnumWindows pid
-   268", with the caller's process) and every message posted ("PostMessageA
-   dialog WM_COMMAND 40001 0", as recorded above), each with the simulated
-   moment of the call. A rule on
+   268", with the caller's process), every message posted ("PostMessageA
+   dialog WM_COMMAND 40001 0", as recorded above) and every one sent with a
+   timeout, each with the simulated moment of the call. A rule on
    time is checked there, where the program applies it, and not at the moment
    a test happens to look. */
 struct Moment {

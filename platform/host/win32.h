@@ -69,6 +69,8 @@ typedef HKEY__* HKEY;
 typedef HKEY* PHKEY;
 typedef HDC__* HDC;
 typedef HGDIOBJ__* HGDIOBJ;
+struct HMONITOR__;
+typedef HMONITOR__* HMONITOR;
 typedef HGDIOBJ HBRUSH;
 typedef HGDIOBJ HBITMAP;
 typedef void* HANDLE;
@@ -221,6 +223,9 @@ struct INITCOMMONCONTROLSEX {
 #define WM_SETICON 0x0080
 #define WM_NCDESTROY 0x0082
 #define WM_KEYDOWN 0x0100
+#define WM_LBUTTONUP 0x0202
+#define WM_ENTERSIZEMOVE 0x0231
+#define WM_EXITSIZEMOVE 0x0232
 #define WM_KEYUP 0x0101
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
@@ -276,6 +281,7 @@ struct INITCOMMONCONTROLSEX {
 #define SC_RESTORE 0xF120
 
 #define VK_ESCAPE 0x1B
+#define VK_RETURN 0x0D
 #define VK_SPACE 0x20
 #define VK_PRIOR 0x21
 #define VK_NEXT 0x22
@@ -333,6 +339,9 @@ struct INITCOMMONCONTROLSEX {
 #define SWP_ASYNCWINDOWPOS 0x4000
 
 #define SW_SHOWNORMAL 1
+#define SW_SHOWMINIMIZED 2
+#define SW_MINIMIZE 6
+#define SW_RESTORE 9
 
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
@@ -448,6 +457,27 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 HWND GetDesktopWindow(void);
 int GetSystemMetrics(int index);
+HWND GetParent(HWND window);
+BOOL ShowWindow(HWND window, int show);
+BOOL IsIconic(HWND window);
+struct WINDOWPLACEMENT {
+    UINT length;
+    UINT flags;
+    UINT showCmd;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
+struct MONITORINFO {
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+};
+#define MONITOR_DEFAULTTONEAREST 2
+HMONITOR MonitorFromWindow(HWND window, DWORD flags);
+BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info);
 HWND FindWindowA(LPCSTR className, LPCSTR title);
 HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR title);
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param);

@@ -64,6 +64,12 @@ void RealTimeOnHost();
    Otherwise it is the host layer's exact clock. */
 bool RealTime();
 
+/* The tool runs on a system whose ANSI code page is this one, 932 or 1252:
+   on the host the layer switches to it for the row; under Wine a check runs
+   under one code page as a whole, the one its table names with
+   ANSI_CODE_PAGE (scenario.h), and this says whether it is that one. */
+bool UseAnsiCodePage(UINT codePage);
+
 /* ---- the tool ----------------------------------------------------------- */
 
 /* Starts the tool and waits for its dialog; false (and a failure) without one. */
@@ -123,6 +129,12 @@ void PickMenu(UINT id);
    dialog's thread until the menu is closed; SystemMenuOpen once it is. */
 void OpenSystemMenu();
 bool SystemMenuOpen();
+/* The dialog's caption taken to be dragged: the move loop (WM_SYSCOMMAND
+   SC_MOVE, the loop a drag of the caption runs, entered from the keyboard so
+   that no button need be held) keeps the dialog's thread until Return,
+   Escape or a button's release; Dragging once it is in it. */
+void StartDrag();
+bool Dragging();
 void Scroll(int barId, int code, int position = 0);
 void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam); /* as any program may */
 /* A key pressed and released on a control, as when it has the focus. */
@@ -144,6 +156,11 @@ UINT MenuEntryState(UINT id);
    under Wine (UseMenuProbe); -1 on the host, whose layer's pick is its own
    code and is held by its recorded calls. */
 int MenuCommandsReceived();
+/* The questions (BM_GETCHECK) the restart check box has had since the tool
+   started, counted inside the tool by the probe build under Wine
+   (UseMenuProbe); -1 on the host, whose timeline notes each
+   (TimelineMoments). */
+int RestartBoxQuestions();
 /* One entry of a menu as the platform reports it. */
 struct MenuItem {
     UINT id;          /* GetMenuItemID: the stored id, -1 for an entry with a submenu */
@@ -216,9 +233,10 @@ bool ShiftCalendar(int seconds); /* what time() answers, moved on */
 bool FailCreateThread();
 bool FailTerminateProcess();
 /* The moments the tool called time ("time 1798761661"), Sleep ("Sleep 10")
-   and EnumWindows ("EnumWindows"), and posted ("PostMessageA dialog
-   WM_COMMAND 40001 0"), each with the tool's ms, from StartTimeline on: a
-   rule on time is checked where the tool applies it. */
+   and EnumWindows ("EnumWindows"), posted ("PostMessageA dialog WM_COMMAND
+   40001 0") and sent with a timeout ("SendMessageTimeoutA ctl1011
+   BM_GETCHECK 0 0"), each with the tool's ms, from StartTimeline on: a rule
+   on time is checked where the tool applies it. */
 struct Moment {
     double ms;
     std::string what;

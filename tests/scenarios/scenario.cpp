@@ -12,6 +12,17 @@ std::vector<ScenarioRow>& ScenarioRows()
     return rows;
 }
 
+static UINT TableAnsiCodePage = 932;
+UINT CheckAnsiCodePage()
+{
+    return TableAnsiCodePage;
+}
+bool SetCheckAnsiCodePage(UINT codePage)
+{
+    TableAnsiCodePage = codePage;
+    return true;
+}
+
 void StoreAll(const SixKeys& k)
 {
     StoreSetting(SJIS_KEY_POSITION_X, k.x);
@@ -93,20 +104,22 @@ DWORD Style(int id)
     return (DWORD)GetWindowLongA(Control(id), GWL_STYLE);
 }
 
-/* The tool keeps its settings in code page 932; the file is reached by its
-   wide path, which names any folder. */
-static std::basic_string<WCHAR> Wide932(const char* text)
+/* The tool's keys are Shift-JIS bytes, which the file holds as the ANSI
+   calls write them: through the ANSI code page, which on a system whose code
+   page is not 932 gives other characters but the same bytes. The file is
+   reached by its wide path, which names any folder. */
+static std::basic_string<WCHAR> WideAnsi(const char* text)
 {
-    int n = MultiByteToWideChar(932, 0, text, -1, NULL, 0);
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, NULL, 0);
     std::basic_string<WCHAR> out(n > 0 ? (size_t)n : 1, 0);
-    if (n > 0) MultiByteToWideChar(932, 0, text, -1, &out[0], n);
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
     out.resize(out.size() - 1);
     return out;
 }
 
 void StoreSetting(const char* key, int value)
 {
-    if (!WritePrivateProfileStructW(Wide932("Pellimora").c_str(), Wide932(key).c_str(), &value, 4,
+    if (!WritePrivateProfileStructW(WideAnsi("Pellimora").c_str(), WideAnsi(key).c_str(), &value, 4,
                                     SettingsPath().c_str()))
         Failure(std::string("storing ") + key, "written", "refused");
 }
@@ -114,7 +127,7 @@ void StoreSetting(const char* key, int value)
 int Stored(const char* key, int fallback)
 {
     int value = 0;
-    return GetPrivateProfileStructW(Wide932("Pellimora").c_str(), Wide932(key).c_str(), &value, 4,
+    return GetPrivateProfileStructW(WideAnsi("Pellimora").c_str(), WideAnsi(key).c_str(), &value, 4,
                                     SettingsPath().c_str())
                ? value
                : fallback;
@@ -160,8 +173,28 @@ bool SettingsPathIsAFolder()
 bool SettingsFolderExists()
 {
     std::basic_string<WCHAR> path = SettingsPath();
-    size_t slash = path.find_last_of(Wide932("\\/"));
+    size_t slash = path.find_last_of(WideAnsi("\\/"));
     return slash != std::basic_string<WCHAR>::npos && IsFolder(path.substr(0, slash));
+}
+
+/* The lock is a mutex named "KeloFastForward.Settings." and eight upper-case
+   hex digits: FNV-1a (32 bits) over the settings file's path, each unit with
+   its ASCII letters folded to lower case. The rows' paths are ASCII, the same
+   in the wide form as in the tool's ANSI one. */
+static HANDLE HeldLock;
+
+bool HoldSettingsLock()
+{
+    DWORD hash = 2166136261u;
+    for (WCHAR unit : SettingsPath()) {
+        unsigned u = unit;
+        if (u >= 'A' && u <= 'Z') u = u - 'A' + 'a';
+        hash = (hash ^ u) * 16777619u;
+    }
+    char name[64];
+    snprintf(name, sizeof name, "KeloFastForward.Settings.%08lX", (unsigned long)hash);
+    HeldLock = CreateMutexA(NULL, TRUE, name);
+    return HeldLock != NULL && GetLastError() != ERROR_ALREADY_EXISTS;
 }
 
 /* Look-alikes made on the driving side's thread, outside the pets'
@@ -183,6 +216,11 @@ bool MakeWindow(const char* className, const char* title)
 
 void EndScenarioRow()
 {
+    if (HeldLock) {
+        ReleaseMutex(HeldLock);
+        CloseHandle(HeldLock);
+        HeldLock = NULL;
+    }
     for (auto& made : Made) {
         DestroyWindow(made.first);
         UnregisterClassA(made.second.c_str(), GetModuleHandleA(NULL));
@@ -226,6 +264,27 @@ long Paints(HWND pet)
     DWORD_PTR n = 0;
     if (!SendMessageTimeoutA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &n)) return -1;
     return (long)n;
+}
+
+bool PaintsStall(HWND pet, DWORD ms)
+{
+    long seen = Paints(pet);
+    double since = Now();
+    return WaitFor(
+        [&] {
+            long now = Paints(pet);
+            if (now != seen) {
+                seen = now;
+                since = Now();
+            }
+            return Now() - since > 1000;
+        },
+        ms);
+}
+
+bool APetRunsByHand()
+{
+    return Require(StartPetByHand() && WaitFor([] { return Pets().size() == 1; }, 10000), "a pet started by hand");
 }
 
 bool PetHung(HWND pet)

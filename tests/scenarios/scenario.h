@@ -64,6 +64,10 @@ bool MakeSettingsPathAFolder();
 bool SettingsPathIsAFolder();
 /* The folder the settings file would be in exists. */
 bool SettingsFolderExists();
+/* Another copy of the tool holds the settings file, stuck: the driving
+   side owns the lock that copies of one folder take around their profile
+   calls until the row ends. */
+bool HoldSettingsLock();
 /* A top-level window of this class and title made by the driving side, kept
    until the row ends: a look-alike of a pet window. */
 bool MakeWindow(const char* className, const char* title);
@@ -81,6 +85,12 @@ bool Settle();
 RECT DesktopArea();       /* the desktop window's client rectangle */
 std::vector<HWND> Pets(); /* every pet window, in enumeration order */
 long Paints(HWND pet);    /* the paints it got from outside; -1 when it doesn't answer */
+/* Until the pet has gone a second without a paint: the worker is held, in a
+   restart's closing of the pets, say. */
+bool PaintsStall(HWND pet, DWORD ms = 60000);
+/* One stand-in started by hand, its window up: a run over it holds still
+   until stopped. */
+bool APetRunsByHand();
 /* The pet of this window has entered the hang of the stand-in's HangInPaint
    option, which it marks. */
 bool PetHung(HWND pet);
@@ -149,6 +159,15 @@ inline bool Require(bool condition, const std::string& what)
 }
 
 /* ---- the tables ------------------------------------------------------------- */
+
+/* The ANSI code page of a table's Wine check: 932, unless the table names
+   another with ANSI_CODE_PAGE, once. tools/wine/run-checks.sh finds the
+   macro in the table's source and starts the check in a locale of that code
+   page (en_US.UTF-8 for 1252), and the check refuses to run under another.
+   The host ignores it: each row switches the layer (UseAnsiCodePage). */
+UINT CheckAnsiCodePage();
+bool SetCheckAnsiCodePage(UINT codePage);
+#define ANSI_CODE_PAGE(codePage) static const bool AnsiCodePageSet = SetCheckAnsiCodePage(codePage)
 
 struct ScenarioRow {
     std::string scenario, row;

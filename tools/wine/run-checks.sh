@@ -38,6 +38,14 @@ fi
 
 kff_wine_setup || exit 1
 
+# check_locale NAME: the locale a check runs in. A table that names ANSI code
+# page 1252 (ANSI_CODE_PAGE(1252), tests/scenarios/scenario.h) runs in
+# en_US.UTF-8, every other in the prefix's ja_JP.UTF-8 (code page 932).
+check_locale() {
+  local src=$KFF_ROOT/tests/scenarios/tables/${1#check_}.cpp
+  if [ -f "$src" ] && grep -q '^ANSI_CODE_PAGE(1252);' "$src"; then echo en_US.UTF-8; else echo "$LANG"; fi
+}
+
 # secs T0: seconds since T0 (kff_now_ms), to a tenth.
 secs() {
   local ms=$(( $(kff_now_ms) - $1 ))
@@ -71,7 +79,8 @@ long_row() {
     KFF_XVFB_PID=
     trap kff_wine_cleanup EXIT
     kff_wine_display || exit 1
-    KFF_LONG=1 timeout "${KFF_LONG_TIMEOUT:-600}" wine "$KFF_WIN32_DIR/drivers/$name.exe" \
+    loc=$(check_locale "$name")
+    LANG=$loc LC_ALL=$loc KFF_LONG=1 timeout "${KFF_LONG_TIMEOUT:-600}" wine "$KFF_WIN32_DIR/drivers/$name.exe" \
       "$(kff_winpath "$dir/KeloFastForward.exe")" "$(kff_winpath "$pet")" "$row" >"$dir/log.txt" 2>&1
   )
   local rc=$?
@@ -114,7 +123,8 @@ for name in "${checks[@]}"; do
   cp "$app" "$dir/"
   t0=$(kff_now_ms)
   # Its long rows run in their own Wine: here they are left out.
-  KFF_LONG=0 timeout "${KFF_CHECK_TIMEOUT:-120}" wine "$KFF_WIN32_DIR/drivers/$name.exe" \
+  loc=$(check_locale "$name")
+  LANG=$loc LC_ALL=$loc KFF_LONG=0 timeout "${KFF_CHECK_TIMEOUT:-120}" wine "$KFF_WIN32_DIR/drivers/$name.exe" \
     "$(kff_winpath "$dir/KeloFastForward.exe")" "$(kff_winpath "$pet")" >"$dir/log.txt" 2>&1
   rc=$?
   wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1

@@ -1,4 +1,5 @@
-/* Test controls of the program's own file name. */
+/* Test controls of the program's own file name, and of the ANSI code page
+   its A calls speak. */
 #include "host/internal.h"
 
 using namespace host;
@@ -11,6 +12,11 @@ void SetModuleFileName(const char* path)
     g_modulePath.set = true;
     g_modulePath.null = path == NULL;
     g_modulePath.path = path ? path : "";
+}
+
+void SetAnsiCodePage(UINT codePage)
+{
+    SetAnsiCodePageNow(codePage);
 }
 
 } // namespace hostctl

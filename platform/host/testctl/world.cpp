@@ -35,6 +35,7 @@ void Reset()
     ResetFaults();
     ResetRegistry();
     ResetRecording();
+    SetAnsiCodePageNow(932);
     /* The caller counts among the simulated threads from here: time can't
        move on while the test itself runs. */
     Lock lk(g_lock);

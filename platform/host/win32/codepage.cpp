@@ -1,7 +1,8 @@
-/* Code page 932 (Shift-JIS, the ANSI code page here) and UTF-16 as the
-   program sees them, and UTF-8, in which the host's file system keeps its
-   names as Linux does. A character that code page 932 lacks becomes '?' in
-   the ANSI form, as Windows gives it. */
+/* Code page 932 (Shift-JIS, the ANSI code page here unless a test switches
+   it to 1252) and UTF-16 as the program sees them, and UTF-8, in which the
+   host's file system keeps its names as Linux does. A character that the
+   ANSI code page lacks becomes '?' in the ANSI form, as Windows gives it. */
+#include <atomic>
 #include <iconv.h>
 
 #include "host/internal.h"
@@ -91,21 +92,96 @@ std::u16string WideText(const WCHAR* s)
     return out;
 }
 
+namespace {
+
+std::atomic<UINT> g_ansiCodePage(932);
+
+/* Code page 1252 at 0x80 to 0x9F, as Windows maps it: the five bytes it
+   leaves undefined stand for the C1 controls of the same value, so every
+   byte goes to UTF-16 and back unchanged. The rest is Latin-1. */
+const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::u16string Cp1252ToUtf16(const std::string& s)
+{
+    std::u16string out;
+    for (unsigned char c : s) out += c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : (char16_t)c;
+    return out;
+}
+
+std::string Utf16ToCp1252(const std::u16string& s, bool* exact)
+{
+    std::string out;
+    *exact = true;
+    for (char16_t u : s) {
+        int byte = u < 0x80 || (u >= 0xA0 && u <= 0xFF) ? (int)u : -1;
+        for (int i = 0; byte < 0 && i < 32; ++i)
+            if (kCp1252High[i] == u) byte = 0x80 + i;
+        if (byte < 0) {
+            out += '?';
+            *exact = false;
+        } else {
+            out += (char)byte;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+UINT AnsiCodePage()
+{
+    return g_ansiCodePage;
+}
+void SetAnsiCodePageNow(UINT codePage)
+{
+    g_ansiCodePage = codePage;
+}
+std::u16string CodePageToUtf16(UINT codePage, const std::string& s)
+{
+    return codePage == 1252 ? Cp1252ToUtf16(s) : Cp932ToUtf16(s);
+}
+std::string Utf16ToCodePage(UINT codePage, const std::u16string& s, bool* exact)
+{
+    return codePage == 1252 ? Utf16ToCp1252(s, exact) : Utf16ToCp932(s, exact);
+}
+std::u16string AnsiToUtf16(const std::string& s)
+{
+    return CodePageToUtf16(AnsiCodePage(), s);
+}
+std::string Utf16ToAnsi(const std::u16string& s, bool* exact)
+{
+    return Utf16ToCodePage(AnsiCodePage(), s, exact);
+}
+std::string AnsiToUtf8(const std::string& s)
+{
+    return Utf16ToUtf8(AnsiToUtf16(s));
+}
+
 } // namespace host
 
 using namespace host;
 
-/* Code page 932 only (CP_ACP is 932 here); the flags are not looked at. A
-   count of -1 takes the terminator along. */
+/* Code pages 932 and 1252 only, and CP_ACP, whichever of them is the ANSI
+   one; the flags are not looked at. A count of -1 takes the terminator
+   along. */
+static bool KnownCodePage(UINT* codePage)
+{
+    if (*codePage == CP_ACP) *codePage = AnsiCodePage();
+    return *codePage == 932 || *codePage == 1252;
+}
+
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR out, int outLength)
 {
     (void)flags;
-    if ((codePage != CP_ACP && codePage != 932) || !text) {
+    if (!KnownCodePage(&codePage) || !text) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     std::string in = length < 0 ? std::string(text, strlen(text) + 1) : std::string(text, (size_t)length);
-    std::u16string wide = Cp932ToUtf16(in);
+    std::u16string wide = CodePageToUtf16(codePage, in);
     if (outLength == 0) return (int)wide.size();
     if ((int)wide.size() > outLength) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -115,14 +191,14 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPW
     return (int)wide.size();
 }
 
-/* Code page 932 only; a character it lacks becomes '?' (defaultChar is not
-   looked at) and sets *usedDefault, as WC_NO_BEST_FIT_CHARS asks: the host
-   has no best-fit table anyway. */
+/* As MultiByteToWideChar; a character the code page lacks becomes '?'
+   (defaultChar is not looked at) and sets *usedDefault, as
+   WC_NO_BEST_FIT_CHARS asks: the host has no best-fit table anyway. */
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR out, int outLength,
                         LPCSTR defaultChar, LPBOOL usedDefault)
 {
     (void)flags;
-    if ((codePage != CP_ACP && codePage != 932) || !text) {
+    if (!KnownCodePage(&codePage) || !text) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -130,7 +206,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
     if (length < 0) in = WideText(text) + u'\0';
     else in.assign((const char16_t*)text, (size_t)length);
     bool exact = true;
-    std::string bytes = Utf16ToCp932(in, &exact);
+    std::string bytes = Utf16ToCodePage(codePage, in, &exact);
     (void)defaultChar;
     if (usedDefault) *usedDefault = exact ? FALSE : TRUE;
     if (outLength == 0) return (int)bytes.size();

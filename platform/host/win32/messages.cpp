@@ -249,6 +249,7 @@ LRESULT SendMessageTimeoutA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
                             DWORD_PTR* result)
 {
     RecordMessage("SendMessageTimeoutA", window, msg, wParam, lParam);
+    if (TimelineOn()) NoteMoment(SimNowMs(), MessageLine("SendMessageTimeoutA", window, msg, wParam, lParam));
     {
         Lock lk(g_lock);
         if (!LookUpWindow(lk, window)) return 0;
@@ -385,6 +386,9 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) SendInternal(window, WM_CLOSE, 0, 0);
         if ((wParam & 0xFFF0) == SC_KEYMENU) TrackSystemMenu(window);
+        if ((wParam & 0xFFF0) == SC_MOVE || (wParam & 0xFFF0) == SC_SIZE) TrackMoveSize(window);
+        if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(window, SW_MINIMIZE);
+        if ((wParam & 0xFFF0) == SC_RESTORE) ShowWindow(window, SW_RESTORE);
         return 0;
     case WM_CANCELMODE: {
         /* Ends a menu this window has open; its loop returns once the

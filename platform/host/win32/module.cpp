@@ -72,7 +72,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
     std::string path;
     if (!ModulePathNow(&path)) return 0;
     bool exact;
-    return CopyModulePath(host::Utf16ToCp932(host::Utf8ToUtf16(path), &exact), buffer, size);
+    return CopyModulePath(host::Utf16ToAnsi(host::Utf8ToUtf16(path), &exact), buffer, size);
 }
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)

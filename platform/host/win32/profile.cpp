@@ -185,15 +185,15 @@ bool AnsiPath(LPCSTR file, std::string* path)
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    *path = host::Cp932ToUtf8(name);
+    *path = host::AnsiToUtf8(name);
     return true;
 }
 
-/* Section and key in the file's code page. */
+/* Section and key in the file's code page, the ANSI one. */
 std::string FileText(LPCWSTR text)
 {
     bool exact;
-    return host::Utf16ToCp932(host::WideText(text), &exact);
+    return host::Utf16ToAnsi(host::WideText(text), &exact);
 }
 
 BOOL GetStruct(const std::string& section, const std::string& key, LPVOID data, UINT size, const std::string& file)

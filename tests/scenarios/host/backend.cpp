@@ -196,6 +196,12 @@ bool PlaceToolInFolderNamed(const std::string& utf8)
     return true;
 }
 
+bool UseAnsiCodePage(UINT codePage)
+{
+    hostctl::SetAnsiCodePage(codePage);
+    return true;
+}
+
 void RealTimeOnHost()
 {
     hostctl::UseRealTime();
@@ -362,6 +368,14 @@ bool SystemMenuOpen()
 {
     return hostctl::InMenu(Dialog);
 }
+void StartDrag()
+{
+    hostctl::StartMoveLoop(Dialog);
+}
+bool Dragging()
+{
+    return hostctl::InMoveLoop(Dialog);
+}
 void Scroll(int barId, int code, int position)
 {
     if (barId == ID_SPEED_SLIDER) hostctl::ScrollTrackbar(Item(barId), code, position);
@@ -388,6 +402,10 @@ UINT MenuEntryState(UINT id)
     return state == (UINT)-1 ? 0xFFFF : state & (MF_GRAYED | MF_DISABLED);
 }
 int MenuCommandsReceived()
+{
+    return -1;
+}
+int RestartBoxQuestions()
 {
     return -1;
 }

@@ -1,7 +1,8 @@
 /* Faults met while the tool runs, one row each: pets that hang, ignore the
    exit command or get killed, a pet path that can't be used, a settings file
-   that can't be written or holds rubbish, and the dialog closed at awkward
-   moments. Every row starts the tool once and ends with the same checks: the
+   that can't be written, holds rubbish or is held by a stuck copy, and the
+   dialog closed at awkward moments (a menu open, a drag, a launch, a
+   restart). Every row starts the tool once and ends with the same checks: the
    dialog closes, the exit code is 0 (the process's threads gone with it), and
    the six keys hold this session's values wherever the folder can be
    written, or the file is unchanged where it can't. */
@@ -41,23 +42,7 @@ bool StartRun()
     return Require(RunShown(true, 5000), "the run starts");
 }
 
-/* Until the pet has gone a second without a paint, or, after such a stall,
-   has been painted again. */
-bool PaintsStall(HWND pet, DWORD ms = 60000)
-{
-    long seen = Paints(pet);
-    double since = Now();
-    return WaitFor(
-        [&] {
-            long now = Paints(pet);
-            if (now != seen) {
-                seen = now;
-                since = Now();
-            }
-            return Now() - since > 1000;
-        },
-        ms);
-}
+/* After a stall (PaintsStall), until the pet has been painted again. */
 bool PaintsResume(HWND pet, DWORD ms = 60000)
 {
     long seen = Paints(pet);
@@ -218,14 +203,15 @@ std::string Sz(const std::string& text)
     return text + '\0';
 }
 
-/* A run that finds no pet to launch waits in the launch phase; the close ends it. */
+/* A run that finds no pet to launch ends by itself at once. */
 void NoLaunchAct()
 {
-    if (!StartRun()) return;
-    Pass(3000);
+    double pressed = Now();
+    Press(ID_START);
+    if (!Settle()) return;
+    Require(RunShown(false, 2000) && Now() - pressed < 2000, "the run ends by itself at once");
     Check("pets launched", 0, PetsLaunched());
     Check("pet windows", (size_t)0, Pets().size());
-    Check("the run waits", true, Running());
 }
 /* A path refused as unusable leaves the bare name, which is found beside the tool. */
 void BareLaunchAct()
@@ -457,6 +443,14 @@ void MenuOpenAct()
     Require(WaitFor([] { return SystemMenuOpen(); }, 5000), "the system menu opens");
 }
 
+/* The move loop of a drag keeps the dialog's thread too: the close has to
+   end it, and the dialog's own loop has to see its end after. */
+void DragAct()
+{
+    StartDrag();
+    Require(WaitFor([] { return Dragging(); }, 5000), "the move loop runs");
+}
+
 /* Three pets that take 900 ms over each paint: a tick of about 3 s, which
    the stop waits out. A close made in that order saves only once the worker
    has ended; the session's end saves while it still runs. */
@@ -492,6 +486,32 @@ void NoThreadAct()
 }
 
 #define RESTART_TAKES_A_MINUTE "a restart comes a real minute after the start"
+
+/* Another copy stuck with the settings file: the start-up's reads wait for it
+   2 s in all, the close's writes 2 s and the session end's 0.5 s, and then
+   read and write the file all the same. */
+void StuckSettingsLock(Ending ending, double waitMs)
+{
+    StoreAll({100, 80, 12, 0, 100, 7});
+    if (!Require(HoldSettingsLock(), "the settings lock held from outside")) return;
+    double t0 = Now();
+    if (!StartTool()) return;
+    double startUp = Now() - t0;
+    Note("start to the dialog: " + std::to_string((long)startUp) + " ms");
+    Require(startUp >= 2000 && startUp < 5000, "the start-up waits 2 s for the file in all, then reads it");
+    Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL));
+    Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, SESSION_SPEED);
+    if (!Settle()) return;
+    double t1 = Now();
+    int code = ending == SESSION_END ? EndSession(30000) : CloseTool(30000);
+    double closing = Now() - t1;
+    Note("close to the end: " + std::to_string((long)closing) + " ms");
+    Check("exit code", 0, code);
+    Require(closing >= waitMs && closing < waitMs + 1200, "the close waits its bound for the file in all");
+    Check("saved restart minutes", 12, Stored(SJIS_KEY_RESTART_MINUTES));
+    Check("saved update speed", SESSION_SPEED, Stored(SJIS_KEY_UPDATE_SPEED));
+    Check("saved launch count", 7, Stored(SJIS_KEY_LAUNCH_COUNT));
+}
 
 bool SavedWhole(const FaultRow& row, const RECT& rect)
 {
@@ -638,6 +658,14 @@ ROW(Faults, SessionEndedWhileTheSystemMenuIsOpen, BOTH)
 {
     Fault({StoreDefaults, MenuOpenAct, nullptr, true, 30, 1, 5, SESSION_END});
 }
+ROW(Faults, ClosedDuringADrag, BOTH)
+{
+    Fault({StoreDefaults, DragAct, nullptr, true, 30, 1, 5, ANOTHER_CLOSES});
+}
+ROW(Faults, SessionEndedDuringADrag, BOTH)
+{
+    Fault({StoreDefaults, DragAct, nullptr, true, 30, 1, 5, SESSION_END});
+}
 ROW(Faults, SettingsFileTruncated, BOTH)
 {
     Fault({TruncatedArrange, TruncatedAct, nullptr, true, 30, 1, 5});
@@ -661,4 +689,12 @@ ROW(Faults, RestartMeetsAPetThatCantBeEnded, HOST_ONLY("TerminateProcess can't b
 ROW(Faults, WorkerThreadCantBeCreated, HOST_ONLY("CreateThread can't be made to fail in the real exe"))
 {
     Fault({NoThreadArrange, NoThreadAct, nullptr, true, 30, 1, 2});
+}
+ROW(Faults, SettingsLockStuckInAnotherCopyAtTheClose, BOTH)
+{
+    StuckSettingsLock(CLOSE_BOX, 2000);
+}
+ROW(Faults, SettingsLockStuckInAnotherCopyAtTheSessionsEnd, BOTH)
+{
+    StuckSettingsLock(SESSION_END, 500);
 }

@@ -2,7 +2,8 @@
    corner the close stores. The desktop is 1024 x 768 on both platforms (the
    host layer's default and the Wine prefix's virtual desktop); the dialog's
    size comes from its template and differs between the platforms, so places
-   that depend on it are given against its edges. */
+   that depend on it are given against its edges. A close while minimised
+   stores the restored corner. */
 #include <climits>
 
 #include "tests/scenarios/scenario.h"
@@ -84,3 +85,19 @@ void WalkPlacement(const PlacementRow& row)
 } // namespace
 
 SCENARIO(Placement, PLACEMENTS, WalkPlacement);
+
+/* Closed while minimised: the close stores where the dialog stands restored,
+   not the icon's place (about -32000 on Windows, a corner under Wine). */
+ROW(Placement, ClosedWhileMinimisedStoresTheRestoredCorner, BOTH)
+{
+    if (!StartTool()) return;
+    MoveDialog(500, 200);
+    PostToDialog(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    HWND dialog = GetParent(Control(ID_START));
+    auto minimised = [dialog] { return IsIconic(dialog) && RectText(DialogRect()).compare(0, 8, "500,200 ") != 0; };
+    if (!Require(WaitFor(minimised, 5000), "the dialog is minimised, its rectangle the icon's")) return;
+    Note("minimised, its rectangle is " + RectText(DialogRect()));
+    Check("exit code after the close", 0, CloseTool(30000));
+    Check("stored left edge: the restored dialog's", 500, Stored(SJIS_KEY_POSITION_X));
+    Check("stored top edge: the restored dialog's", 200, Stored(SJIS_KEY_POSITION_Y));
+}

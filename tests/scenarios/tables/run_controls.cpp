@@ -59,10 +59,10 @@ void ExpectShows(const std::string& when, bool running)
 
 void WalkControls(const ControlsRow& row)
 {
-    /* With no pet program the run stays active until stopped, so both run
-       states hold still while they are looked at. */
+    /* Over a pet started by hand the run stays active until stopped, so
+       both run states hold still while they are looked at. */
     UseMenuProbe();
-    SetPetPath(REG_SZ, StandInFolder() + "nowhere\\" + '\0');
+    if (!APetRunsByHand()) return;
     if (!StartTool()) return;
     for (const Step& step : row.steps) {
         switch (step.action) {

@@ -86,12 +86,11 @@ bool StartStopCycles(Usage* during)
            within a tick, or after some ticks. */
         Pass((DWORD)(i % 7) * 3);
         if (i == 1) *during = Measure();
-        Press(ID_STOP);
-        /* Within a tick, or the launch phase's 250 ms poll; the first also
-           waits for the launch of the ten. */
-        if (!Require(RunShown(false, i == 0 ? 10000 : Within(250)), "cycle " + std::to_string(i) + ": the run stops"))
-            return false;
+        /* The first run launches the ten, which a Stop would cut short. */
         if (i == 0 && !Require(WaitFor([] { return Pets().size() == 10; }, 30000), "10 pet windows")) return false;
+        Press(ID_STOP);
+        /* Within a tick, or the launch phase's 250 ms poll. */
+        if (!Require(RunShown(false, Within(250)), "cycle " + std::to_string(i) + ": the run stops")) return false;
     }
     Require(FewestPaints(Pets(), {}) > 0, "every pet was painted by some run");
     return true;

@@ -95,12 +95,12 @@ void ThroughARun()
     same("stopped");
 }
 
-/* The tool with the probe and no pet program, so that a run waits until
-   stopped; then the steps, then the close. */
+/* The tool with the probe and a pet started by hand, so that a run holds
+   still until stopped; then the steps, then the close. */
 void WithTheMenu(void (*steps)())
 {
     UseMenuProbe();
-    SetPetPath(REG_SZ, StandInFolder() + "nowhere\\" + '\0');
+    if (!APetRunsByHand()) return;
     if (!StartTool()) return;
     steps();
     Check("exit code after the close", 0, CloseTool());

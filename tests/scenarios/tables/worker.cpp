@@ -4,10 +4,12 @@
    under way and closes no pet, also once the restart period has passed with
    the box clear, Start with pets running launches nothing and paints them a
    tick later, the run ends by itself at the tick after every pet has gone,
-   a hung pet holds each tick for its 1 s bound until Windows takes it for
-   hung and then neither the others nor the Stop, and the run commands act
-   on their identifier alone, from anyone. The pace itself, across the
-   slider, is the Pace scenario's. */
+   or as soon as it can have none (no pet started, or none shows a window in
+   the launch phase), a Stop ends a restart's closing there and stops a long
+   launch, a hung pet holds each tick for its 1 s bound until Windows takes
+   it for hung and then neither the others nor the Stop, and the run
+   commands act on their identifier alone, from anyone. The pace itself,
+   across the slider, is the Pace scenario's. */
 #include "tests/scenarios/pace.h"
 #include "tools/kelopet/kelopet.h"
 
@@ -88,18 +90,73 @@ void EveryPetGone()
     Require(WaitFor([] { return Pets().empty() && PetProcesses() == 0; }, 5000), "no pet left");
 }
 
+/* No pet could be started: the run ends at once, as one whose pets have all
+   gone, with nothing to paint. */
 void NoPetProgram()
 {
     SetPetPath(REG_SZ, StandInFolder() + "nowhere\\" + '\0');
     if (!StartTool()) return;
+    double pressed = Now();
+    Press(ID_START);
+    if (!Settle()) return;
+    Require(RunShown(false, 2000) && Now() - pressed < 2000, "the run ends by itself at once");
+    Check("Stop greyed", false, Enabled(ID_STOP));
+    Check("pets launched", 0, PetsLaunched());
+}
+
+/* Pets start but show no window: the launch phase runs its twelve
+   re-collections, a little over 3 s apart, and the run ends with the last. */
+void PetsShowNoWindow()
+{
+    SetStandIn(KELOPET_SHOW_DELAY_MS, 600000);
+    if (!StartTool()) return;
+    double pressed = Now();
     Press(ID_START);
     if (!Require(RunShown(true, 2000), "the run starts")) return;
-    Pass(3000);
-    Check("the run waits", true, Running());
-    Check("pet windows", (size_t)0, Pets().size());
-    Check("pets launched", 0, PetsLaunched());
+    if (!Require(WaitFor([] { return PetsLaunched() == 5; }, 10000), "5 pets launched")) return;
+    Pass(30000);
+    Check("the launch phase still waits for their windows after 30 s", true, Running());
+    Require(RunShown(false, 15000), "the run ends by itself with the launch phase");
+    double ended = Now() - pressed;
+    Note("Start to idle: " + std::to_string((long)ended) + " ms");
+    Require(ended >= 36000 && ended < 42000, "the run ended after twelve re-collection periods, not later");
+    Check("pets launched", 5, PetsLaunched());
+}
+
+/* A timed restart closing pets that ignore their exit command (each ended
+   after its 5 s wait): a Stop meanwhile outlives its wait, and once the pets
+   are closed the run ends there, no fresh pets, and the controls show idle
+   without a second press. */
+void StopDuringTheRestartsClosing()
+{
+    SetStandIn(KELOPET_IGNORE_EXIT, 1);
+    if (!StartTool()) return;
+    Press(ID_START);
+    if (!Require(AllPainted(2, 20000), "2 painted pets")) return;
+    ShiftCalendar(120);
+    if (!Require(PaintsStall(Pets()[0], 180000), "the restart is closing the pets")) return;
     Press(ID_STOP);
-    Require(RunShown(false, Within(250)), "the 250 ms poll sees the cleared flag");
+    if (!Require(RunShown(false, 30000), "idle once the closing is done, with the one Stop")) return;
+    Pass(3000);
+    Check("still idle", false, Running());
+    Check("pets launched: no fresh ones", 2, PetsLaunched());
+    Check("pet processes: the closing that had begun ran to its end", 0, PetProcesses());
+}
+
+/* A Stop during the launch of 100 pets stops the launching. */
+void StopDuringALongLaunch()
+{
+    if (!StartTool()) return;
+    Press(ID_START);
+    if (!Require(WaitFor([] { return PetsLaunched() >= 1; }, 10000), "the launching begins")) return;
+    double t0 = Now();
+    Press(ID_STOP);
+    Require(RunShown(false, 5000), "the Stop ends the run");
+    Note("Stop to idle: " + std::to_string((long)(Now() - t0)) + " ms, " + std::to_string(PetsLaunched()) +
+         " pets launched by then");
+    Require(Now() - t0 < 1000, "the Stop's wait is not the whole launch");
+    Pass(3000);
+    Require(PetsLaunched() < 100, "fewer than the 100 are launched: " + std::to_string(PetsLaunched()));
 }
 
 /* A pet that stops answering holds each tick for its 1 s bound until
@@ -128,8 +185,7 @@ void HungPet()
 /* The commands act on their low word alone, from buttons, the menu or anyone. */
 void CommandsByIdentifier()
 {
-    SetPetPath(REG_SZ, StandInFolder() + "nowhere\\" + '\0');
-    if (!StartTool()) return;
+    if (!APetRunsByHand() || !StartTool()) return;
     const struct {
         const char* name;
         UINT msg;
@@ -198,6 +254,58 @@ void StopAfterTheRestartPeriod()
     Check("nothing restarted: pets launched", 2, PetsLaunched());
 }
 
+/* The questions about the restart box the tool has sent: counted on the
+   host's timeline, or by the probe inside the tool under Wine. */
+int BoxQuestions()
+{
+    int counted = RestartBoxQuestions();
+    if (counted >= 0) return counted;
+    int n = 0;
+    for (const Moment& m : TimelineMoments())
+        if (m.what.compare(0, 40, "SendMessageTimeoutA ctl1011 BM_GETCHECK ") == 0) n++;
+    return n;
+}
+
+/* Slider at 1 ms, one pet, the box clear: past the restart period the box is
+   asked about once a second, not after every pass, whose round trip through
+   the dialog thread would slow the pace the label shows; a box ticked then
+   restarts within a second and a pass. The period passes: on the host the
+   calendar moves on, under Wine the minute passes. */
+void PacePastTheRestartPeriod()
+{
+    StartTimeline();
+    Press(ID_START);
+    double pressed = Now();
+    if (!Require(AllPainted(1, 20000), "the pet is painted")) return;
+    HWND pet = Pets()[0];
+    long paints = Paints(pet);
+    double t0 = Now();
+    if (ShiftCalendar(120)) {
+        Pass(1000);
+    } else {
+        double left = 62000 - (Now() - pressed);
+        if (left > 0) Pass((DWORD)left);
+    }
+    Note("paints per second before the period: " + std::to_string((Paints(pet) - paints) * 1000.0 / (Now() - t0)));
+    int asked = BoxQuestions();
+    paints = Paints(pet);
+    t0 = Now();
+    Pass(5000);
+    asked = BoxQuestions() - asked;
+    Note("paints per second past the period: " + std::to_string((Paints(pet) - paints) * 1000.0 / (Now() - t0)) +
+         ", box questions in 5 s: " + std::to_string(asked));
+    Require(asked >= 4 && asked <= 6, "the box is asked about once a second: " + std::to_string(asked) + " in 5 s");
+    Check("the run goes on past the period with the box clear", true, Running());
+    double ticked = Now();
+    Press(ID_RESTART_CHECK);
+    Require(WaitFor([] { return PetsLaunched() == 2; }, 20000), "a box ticked then restarts the run");
+    Note("box ticked to the fresh pet: " + std::to_string((long)(Now() - ticked)) + " ms");
+    Require(Now() - ticked < 3000, "within a second and a pass of the tick, and the restart's closing");
+    Check("the restart's run shows running", true, RunShown(true, 5000));
+    Press(ID_STOP);
+    RunShown(false, 5000);
+}
+
 /* The settings stored, the steps (which start the tool, or have it started
    first), then the close. */
 void WithStored(const SixKeys& keys, bool start, void (*steps)())
@@ -220,9 +328,22 @@ ROW(Worker, RunStopsByItselfWhenEveryPetHasGone, BOTH)
 {
     WithStored({-1, -1, 30, 1, 333, 3}, true, EveryPetGone);
 }
-ROW(Worker, WithNoPetProgramTheRunWaitsUntilStopped, BOTH)
+ROW(Worker, WithNoPetProgramTheRunEndsAtOnce, BOTH)
 {
     WithStored({-1, -1, 30, 1, 333, 5}, false, NoPetProgram);
+}
+ROW(Worker, PetsThatShowNoWindowEndTheRunWithTheLaunchPhase, BOTH_LONG_ON_WINE("the launch phase's 36 s pass there"))
+{
+    WithStored({-1, -1, 30, 1, 333, 5}, false, PetsShowNoWindow);
+}
+ROW(Worker, StopDuringARestartsClosingEndsTheRun, BOTH_LONG_ON_WINE("a restart comes a real minute after the start"))
+{
+    WithStored({-1, -1, 1, 1, 333, 2}, false, StopDuringTheRestartsClosing);
+}
+ROW(Worker, StopDuringTheLaunchOfManyPetsStopsLaunching,
+    WINE_ONLY("the host layer starts a process at once: all 100 are started before any Stop can come"))
+{
+    WithStored({-1, -1, 30, 1, 333, 100}, false, StopDuringALongLaunch);
 }
 ROW(Worker, HungPetDoesNotHoldTheOthersOrTheStop, BOTH)
 {
@@ -231,6 +352,11 @@ ROW(Worker, HungPetDoesNotHoldTheOthersOrTheStop, BOTH)
 ROW(Worker, RunCommandsActOnTheIdentifierAlone, BOTH)
 {
     WithStored({-1, -1, 30, 1, 333, 5}, false, CommandsByIdentifier);
+}
+ROW(Worker, PaceHoldsPastTheRestartPeriodWithTheBoxClear, BOTH_LONG_ON_WINE("a real minute passes there"))
+{
+    UseMenuProbe(); /* before the settings are stored: they go beside the probe */
+    WithStored({-1, -1, 1, 0, 0, 1}, true, PacePastTheRestartPeriod);
 }
 ROW(Worker, StopAfterTheRestartPeriodWithTheBoxClearTakesAtOnce, BOTH_LONG_ON_WINE("a real minute passes there"))
 {

@@ -103,8 +103,9 @@ bool WineSetUp(const char* app, const char* pet)
         printf("FAIL: the stand-in pet %s does not exist\n", PetExe.c_str());
         return false;
     }
-    if (GetACP() != 932) {
-        printf("FAIL: ANSI code page %u, expected 932 (is LANG=ja_JP.UTF-8 set?)\n", GetACP());
+    if (GetACP() != CheckAnsiCodePage()) {
+        printf("FAIL: ANSI code page %u, expected %u (LANG=ja_JP.UTF-8 gives 932, en_US.UTF-8 1252)\n", GetACP(),
+               CheckAnsiCodePage());
         return false;
     }
     timeBeginPeriod(1);
@@ -252,16 +253,25 @@ bool RealTime()
 {
     return true;
 }
+bool UseAnsiCodePage(UINT codePage)
+{
+    return GetACP() == codePage;
+}
 
 /* ---- the tool ---- */
 
 static HWND FindDialog()
 {
     HWND found = NULL;
-    while ((found = FindWindowExA(NULL, found, "#32770", DIALOG_CAPTION)) != NULL) {
+    /* By its caption, as the code page 932 system shows it. Wine makes the
+       caption of a dialog run by DialogBoxParamA through the ANSI code page,
+       so under another it is question marks there: then the tool's dialog
+       is the one with the Start button. */
+    const char* caption = GetACP() == 932 ? DIALOG_CAPTION : NULL;
+    while ((found = FindWindowExA(NULL, found, "#32770", caption)) != NULL) {
         DWORD pid = 0;
         GetWindowThreadProcessId(found, &pid);
-        if (pid == Tool.dwProcessId && IsWindowVisible(found)) return found;
+        if (pid == Tool.dwProcessId && IsWindowVisible(found) && GetDlgItem(found, ID_START) != NULL) return found;
     }
     return NULL;
 }
@@ -361,6 +371,10 @@ int MenuCommandsReceived()
 {
     return Refresh() ? (int)Report->runCommands : -1;
 }
+int RestartBoxQuestions()
+{
+    return Report ? (int)Report->boxQuestions : -1;
+}
 static std::vector<MenuItem> Items(const ProbeMenu& menu)
 {
     std::vector<MenuItem> out;
@@ -441,6 +455,18 @@ void PickMenu(UINT id)
 void OpenSystemMenu()
 {
     PostMessageA(Dialog, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+}
+void StartDrag()
+{
+    PostMessageA(Dialog, WM_SYSCOMMAND, SC_MOVE, 0);
+}
+bool Dragging()
+{
+    GUITHREADINFO gui;
+    ZeroMemory(&gui, sizeof gui);
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(GetWindowThreadProcessId(Dialog, NULL), &gui);
+    return (gui.flags & GUI_INMOVESIZE) != 0;
 }
 bool SystemMenuOpen()
 {

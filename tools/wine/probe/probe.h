@@ -58,6 +58,7 @@ typedef struct ProbeReport {
     ProbeMenu systemMenu; /* top level, now */
     ProbeMenu popup;      /* the submenu of the first top-level item that has one */
     int popupPosition;    /* its position, -1 when none */
+    LONG boxQuestions;    /* BM_GETCHECK sent to the restart check box */
 } ProbeReport;
 
 #endif

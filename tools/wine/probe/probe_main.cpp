@@ -71,13 +71,16 @@ static void CountRunCommand(UINT msg, WPARAM wParam)
 }
 
 /* Runs before the dialog procedure sees each sent message: WM_INITDIALOG is
-   the last moment at which the menu is still the platform's. */
+   the last moment at which the menu is still the platform's. The worker's
+   questions about the restart box come this way too. */
 static LRESULT CALLBACK BeforeDialogProc(int code, WPARAM wParam, LPARAM lParam)
 {
     const CWPSTRUCT* sent = (const CWPSTRUCT*)lParam;
     if (code == HC_ACTION && sent->message == WM_INITDIALOG && !Report->platformMenu.valid)
         ReadMenu(GetSystemMenu(sent->hwnd, FALSE), &Report->platformMenu);
     if (code == HC_ACTION) CountRunCommand(sent->message, sent->wParam);
+    if (code == HC_ACTION && sent->message == BM_GETCHECK && GetDlgCtrlID(sent->hwnd) == IDC_RESTART_CHECK)
+        InterlockedIncrement(&Report->boxQuestions);
     return CallNextHookEx(NULL, code, wParam, lParam);
 }
 
