@@ -10,6 +10,8 @@
    it for hung and then neither the others nor the Stop, and the run
    commands act on their identifier alone, from anyone. The pace itself,
    across the slider, is the Pace scenario's. */
+#include <algorithm>
+
 #include "tests/scenarios/pace.h"
 #include "tools/kelopet/kelopet.h"
 
@@ -99,7 +101,7 @@ void NoPetProgram()
     double pressed = Now();
     Press(ID_START);
     if (!Settle()) return;
-    Require(RunShown(false, 2000) && Now() - pressed < 2000, "the run ends by itself at once");
+    Require(RunShown(false, Within(0)) && Now() - pressed <= Within(0), "the run ends by itself at once");
     Check("Stop greyed", false, Enabled(ID_STOP));
     Check("pets launched", 0, PetsLaunched());
 }
@@ -119,7 +121,10 @@ void PetsShowNoWindow()
     Require(RunShown(false, 15000), "the run ends by itself with the launch phase");
     double ended = Now() - pressed;
     Note("Start to idle: " + std::to_string((long)ended) + " ms");
-    Require(ended >= 36000 && ended < 42000, "the run ended after twelve re-collection periods, not later");
+    /* Each re-collection at the first 250 ms poll past 3 s, and a tick after
+       the twelfth. */
+    Require(ended > 36000 && ended <= Within(12 * 3250 + 10),
+            "the run ended after twelve re-collection periods, not later");
     Check("pets launched", 5, PetsLaunched());
 }
 
@@ -131,12 +136,18 @@ void StopDuringTheRestartsClosing()
 {
     SetStandIn(KELOPET_IGNORE_EXIT, 1);
     if (!StartTool()) return;
+    double pressed = Now();
     Press(ID_START);
     if (!Require(AllPainted(2, 20000), "2 painted pets")) return;
-    ShiftCalendar(120);
-    if (!Require(PaintsStall(Pets()[0], 180000), "the restart is closing the pets")) return;
+    /* The closing begins at the next pass past the minute (moved on, on the
+       host), and its stall shows a second into it; it takes the 5 s of each
+       deaf pet. */
+    double begins = ShiftCalendar(120) ? Now() - pressed + 10 : 61000 + 10;
+    if (!Require(PaintsStall(Pets()[0], Within((DWORD)std::max(0.0, begins + 1250 - (Now() - pressed)))),
+                 "the restart is closing the pets"))
+        return;
     Press(ID_STOP);
-    if (!Require(RunShown(false, 30000), "idle once the closing is done, with the one Stop")) return;
+    if (!Require(RunShown(false, Within(2 * 5000)), "idle once the closing is done, with the one Stop")) return;
     Pass(3000);
     Check("still idle", false, Running());
     Check("pets launched: no fresh ones", 2, PetsLaunched());
