@@ -238,15 +238,7 @@ bool ExpectFirstPaintsAfterLaunch(const std::string& what, size_t n, int interva
         return false;
     double shown = Now() - pressed;
     double latest = LatestFirstPaints(shown, intervalMs);
-    bool all = WaitFor(
-        [n] {
-            std::vector<HWND> pets = Pets();
-            if (pets.size() != n) return false;
-            for (HWND pet : pets)
-                if (Paints(pet) <= 0) return false;
-            return true;
-        },
-        Within((DWORD)std::max(0.0, latest - (Now() - pressed))));
+    bool all = AllPainted(n, Within((DWORD)std::max(0.0, latest - (Now() - pressed))));
     double painted = Now() - pressed;
     Note(what + ": windows at " + std::to_string((long)shown) + " ms, every pet painted at " +
          std::to_string((long)painted) + " ms, at the latest " + std::to_string((long)latest));

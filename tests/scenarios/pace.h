@@ -80,7 +80,9 @@ struct VsBareLoop {
 };
 /* From an idle dialog over pets that are running: o.rounds rounds of Start
    (the pets gathered at once), beforeTool, the tool's window, Stop,
-   afterStop, the bare loop's window over the same pets. Ends idle. */
+   afterStop, the bare loop's window over the same pets. Ends idle. Each
+   round also checks the first paint a tick after Start and the Stop within
+   the tick under way, and starts the timeline afresh where there is one. */
 VsBareLoop ToolAgainstBareLoop(const std::vector<HWND>& pets, const PaceRounds& o = PaceRounds());
 /* The judgement, named what: on the exact clock the tool's rate is 1000 /
    interval within a percent and every Sleep of its windows was the
