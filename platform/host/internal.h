@@ -323,10 +323,20 @@ bool PostInternal(HWND h, UINT msg, WPARAM w, LPARAM l);
 /* Queues a send that nobody waits for: the owner handles it with its other
    sends, the next time it looks at its queue (SendNotifyMessage). */
 bool NotifyInternal(HWND h, UINT msg, WPARAM w, LPARAM l);
-/* Handles one pending send, one posted or generated message; false when the
-   thread would have to wait. With wait, blocks until there is something.
-   Returns WM_QUIT in msg when a quit was asked for. */
-bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove);
+/* What GetMessageA and PeekMessageA are asked to take: the messages of one
+   window and its children (null: any, and the thread's own), within a range
+   of message numbers (0, 0: all). Sends are handled whatever it says. */
+struct MessageFilter {
+    HWND window = nullptr;
+    UINT first = 0, last = 0;
+    bool Takes(Lock& lk, HWND h, UINT msg) const;
+};
+/* Handles every pending send, then takes one posted or generated message
+   that the filter takes; false when the thread would have to wait. With
+   wait, blocks until there is something. Returns WM_QUIT in msg when a quit
+   was asked for. */
+bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove,
+                 const MessageFilter& filter = MessageFilter());
 bool HandleOneSent(Lock& lk, ThreadRec* self);
 LRESULT CallProc(HWND h, WNDPROC proc, UINT msg, WPARAM w, LPARAM l);
 void CompleteSends(Lock& lk, ThreadRec* t);

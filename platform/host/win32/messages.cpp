@@ -220,7 +220,16 @@ bool NotifyInternal(HWND h, UINT msg, WPARAM w, LPARAM l)
     return true;
 }
 
-bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove)
+bool MessageFilter::Takes(Lock& lk, HWND h, UINT msg) const
+{
+    if ((first || last) && (msg < first || msg > last)) return false;
+    if (!window) return true;
+    for (Window* w = FindWindowRec(lk, h); w; w = w->parent ? FindWindowRec(lk, w->parent) : nullptr)
+        if (w->hwnd == window) return true;
+    return false;
+}
+
+bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove, const MessageFilter& filter)
 {
     /* All of it, the layer's own steps too, is the thread's time in its queue. */
     InState inQueue(lk, self, IN_QUEUE);
@@ -228,12 +237,14 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove)
         CheckTerminated(lk, self);
         self->lastPumpMs = SimNowMs();
         if (HandleOneSent(lk, self)) continue;
-        if (!self->posted.empty()) {
-            *msg = self->posted.front();
-            if (remove) self->posted.pop_front();
+        auto posted = self->posted.begin();
+        while (posted != self->posted.end() && !filter.Takes(lk, posted->hwnd, posted->message)) ++posted;
+        if (posted != self->posted.end()) {
+            *msg = *posted;
+            if (remove) self->posted.erase(posted);
             return true;
         }
-        if (self->quit) {
+        if (self->quit && filter.Takes(lk, NULL, WM_QUIT)) {
             *msg = MSG{NULL, WM_QUIT, (WPARAM)self->quitCode, 0, 0, {0, 0}};
             if (remove) self->quit = false;
             return true;
@@ -241,6 +252,7 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove)
         double now = SimNowMs();
         double nextDue = 1e300;
         for (Timer& t : self->timers) {
+            if (!filter.Takes(lk, t.hwnd, WM_TIMER)) continue;
             if (t.nextDueMs <= now) {
                 *msg = MSG{t.hwnd, WM_TIMER, t.id, (LPARAM)t.proc, (DWORD)(uint64_t)now, {0, 0}};
                 if (remove) t.nextDueMs = now + t.periodMs;
@@ -250,7 +262,7 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove)
         }
         for (auto& kv : g_windows) {
             Window* w = kv.second.get();
-            if (w->thread == self && w->needsPaint && !w->parent) {
+            if (w->thread == self && w->needsPaint && !w->parent && filter.Takes(lk, w->hwnd, WM_PAINT)) {
                 *msg = MSG{w->hwnd, WM_PAINT, 0, 0, (DWORD)(uint64_t)now, {0, 0}};
                 return true;
             }
@@ -294,6 +306,22 @@ BOOL PostMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     return PostInternal(window, msg, wParam, lParam) ? TRUE : FALSE;
 }
 
+/* A message for the thread itself, with no window: its loop takes it and
+   dispatches it nowhere. */
+BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    Lock lk(g_lock);
+    Self(lk);
+    for (auto& t : g_threads) {
+        if (t->tid != threadId || t->ended) continue;
+        t->posted.push_back(MSG{NULL, msg, wParam, lParam, (DWORD)(uint64_t)SimNowMs(), {0, 0}});
+        t->cv.notify_all();
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+}
+
 void PostQuitMessage(int exitCode)
 {
     Lock lk(g_lock);
@@ -304,23 +332,25 @@ void PostQuitMessage(int exitCode)
 
 BOOL GetMessageA(LPMSG msg, HWND window, UINT first, UINT last)
 {
-    (void)window;
-    (void)first;
-    (void)last;
     Lock lk(g_lock);
     ThreadRec* self = Self(lk);
-    NextMessage(lk, self, msg, true, true);
+    MessageFilter filter;
+    filter.window = window;
+    filter.first = first;
+    filter.last = last;
+    NextMessage(lk, self, msg, true, true, filter);
     return msg->message != WM_QUIT;
 }
 
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove)
 {
-    (void)window;
-    (void)first;
-    (void)last;
     Lock lk(g_lock);
     ThreadRec* self = Self(lk);
-    return NextMessage(lk, self, msg, false, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+    MessageFilter filter;
+    filter.window = window;
+    filter.first = first;
+    filter.last = last;
+    return NextMessage(lk, self, msg, false, (remove & PM_REMOVE) != 0, filter) ? TRUE : FALSE;
 }
 
 BOOL TranslateMessage(const MSG* msg)
