@@ -60,13 +60,15 @@ target_compile_options(kff_tests PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_tests PRIVATE kff_host_backend GTest::gtest_main)
 gtest_discover_tests(kff_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
-# The host layer's own tests, apart from the product's: they link the layer
-# alone.
+# The host layer's own rows (tests/layer/, the same source as check_layer.exe
+# under Wine), apart from the product's: they link the layer alone. Every row
+# is a test of its own, Layer.Scenario.Row.
 file(GLOB KFF_LAYER_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/layer/*.cpp)
-add_executable(kff_layer_tests ${KFF_LAYER_TEST_SOURCES})
+list(REMOVE_ITEM KFF_LAYER_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/layer/wine_main.cpp)
+add_executable(kff_layer_tests ${KFF_LAYER_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/scenarios/rows.cpp)
 target_compile_options(kff_layer_tests PRIVATE ${KFF_WARNINGS})
-target_link_libraries(kff_layer_tests PRIVATE kff_platform GTest::gtest GTest::gtest_main)
-gtest_discover_tests(kff_layer_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+target_link_libraries(kff_layer_tests PRIVATE kff_platform GTest::gtest)
+gtest_discover_tests(kff_layer_tests TEST_PREFIX "Layer." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 # The scenario tables on the host backend: one test per row, each in a
 # process of its own. The soak's rows run alone, so that their hundred pet
