@@ -28,7 +28,6 @@
 #include <thread>
 #include <vector>
 
-#include "host/testctl.h" /* the figures and records it shares with the tests */
 #include "host/win32.h"
 
 namespace host {
@@ -93,7 +92,7 @@ struct ThreadRec {
     bool killed = false;
     /* For SMTO_ABORTIFHUNG: when the thread last looked at its queue, and whether it waits there now. */
     double lastPumpMs = 0;
-    bool waitingForMessages = false; /* ended by hostctl::Reset at its next blocking call */
+    bool waitingForMessages = false; /* ended by a reset of the world at its next blocking call */
     ThreadState state = RUNS_CODE;
     StateTimes stateTimes; /* simulated ms in each state, up to stateSince */
     double stateSince = 0;
@@ -239,12 +238,17 @@ extern FaultSwitches g_faults;
 void ResetFaults();
 
 /* ---- recording (recording.cpp) ---- */
+/* A moment of the timeline: the simulated ms of a call, and what it was. */
+struct NotedMoment {
+    double simMs;
+    std::string what;
+};
 struct Recording {
     std::mutex lock;
     bool on = false;
     std::vector<std::string> lines;
     bool timelineOn = false;
-    std::vector<hostctl::Moment> timeline;
+    std::vector<NotedMoment> timeline;
 };
 extern Recording g_recording;
 /* Appends one printf-formatted line to the recording when it is on; the
@@ -296,6 +300,10 @@ std::chrono::steady_clock::time_point RealDeadline(double simMs);
 void ResetClock();
 
 /* ---- windows (windows.cpp) ---- */
+/* The non-client frame of a captioned window: a border on every side and a
+   caption above; and the base units of the dialog manager's template font
+   (about what a 9-point Japanese UI font gives at 96 dpi). */
+enum { FRAME_BORDER = 3, CAPTION_HEIGHT = 18, DLG_BASE_X = 6, DLG_BASE_Y = 12 };
 /* The window's record, or null. */
 Window* FindWindowRec(Lock& lk, HWND h);
 /* The same for a window a call was handed: null with ERROR_INVALID_WINDOW_HANDLE. */
@@ -304,6 +312,8 @@ void DestroyWindowsOf(Lock& lk, ThreadRec* t);
 /* Drops a window and its children from the tables, with no messages. */
 void RemoveWindow(Lock& lk, HWND h);
 void ResetWindows(Lock& lk);
+/* Unregisters a process's classes, as its end does. */
+void ForgetClassesOf(Lock& lk, DWORD pid);
 std::string Describe(Lock& lk, HWND h);
 RECT ScreenRect(Lock& lk, const Window* w);
 extern int g_desktopWidth, g_desktopHeight;

@@ -56,10 +56,6 @@ std::vector<int> TimerPeriodRequests();
 
 void SetDesktopSize(int width, int height); /* default 1024 x 768 */
 
-/* Dialog-unit conversion of the host's dialog manager (the template font is
-   taken to have base units 6 x 12 pixels), and the non-client frame it adds. */
-enum { DLG_BASE_X = 6, DLG_BASE_Y = 12, FRAME_BORDER = 3, CAPTION_HEIGHT = 18 };
-
 /* ---- the program under test --------------------------------------------- */
 
 /* The program's path as the file system names it, in UTF-8 (GetModuleFileNameW

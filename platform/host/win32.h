@@ -128,6 +128,20 @@ struct WNDCLASSA {
     LPCSTR lpszClassName;
 };
 
+struct GUITHREADINFO {
+    DWORD cbSize;
+    DWORD flags;
+    HWND hwndActive;
+    HWND hwndFocus;
+    HWND hwndCapture;
+    HWND hwndMenuOwner;
+    HWND hwndMoveSize;
+    HWND hwndCaret;
+    RECT rcCaret;
+};
+#define GUI_INMENUMODE 0x00000004
+#define GUI_SYSTEMMENUMODE 0x00000008
+
 struct PAINTSTRUCT {
     HDC hdc;
     BOOL fErase;
@@ -201,6 +215,10 @@ struct INITCOMMONCONTROLSEX {
     DWORD dwICC;
 };
 
+/* A dialog template in memory: the bytes of a DIALOGEX record. */
+struct DLGTEMPLATE;
+typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
+
 /* ---- messages ---------------------------------------------------------- */
 
 #define WM_NULL 0x0000
@@ -228,6 +246,8 @@ struct INITCOMMONCONTROLSEX {
 #define WM_TIMER 0x0113
 #define WM_HSCROLL 0x0114
 #define WM_VSCROLL 0x0115
+#define WM_ENTERMENULOOP 0x0211
+#define WM_EXITMENULOOP 0x0212
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
@@ -301,10 +321,14 @@ struct INITCOMMONCONTROLSEX {
 #define WS_GROUP 0x00020000L
 #define WS_TABSTOP 0x00010000L
 #define WS_MINIMIZEBOX 0x00020000L
+#define WS_EX_NOPARENTNOTIFY 0x00000004L
 #define WS_EX_TOOLWINDOW 0x00000080L
+#define WS_EX_WINDOWEDGE 0x00000100L
+#define WS_EX_CONTROLPARENT 0x00010000L
 #define WS_EX_STATICEDGE 0x00020000L
 
 #define DS_SETFONT 0x40L
+#define DS_3DLOOK 0x04L
 
 #define BS_PUSHBUTTON 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L
@@ -416,6 +440,9 @@ typedef UINT MMRESULT;
 
 /* dialogs, windows, messages */
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner, DLGPROC proc,
+                                LPARAM param);
+BOOL MapDialogRect(HWND dialog, LPRECT rect);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND window);
@@ -445,6 +472,8 @@ BOOL SetWindowTextA(HWND window, LPCSTR text);
 int GetClassNameA(HWND window, LPSTR buffer, int size);
 BOOL GetWindowRect(HWND window, LPRECT rect);
 BOOL GetClientRect(HWND window, LPRECT rect);
+/* From one window's client area to another's; null is the screen. */
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 HWND GetDesktopWindow(void);
@@ -474,6 +503,8 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA in
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text);
 BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);
 BOOL DrawMenuBar(HWND window);
+/* Of the thread's state, only whether it is in a menu's loop and for which window. */
+BOOL GetGUIThreadInfo(DWORD threadId, GUITHREADINFO* info);
 
 /* painting; the host draws nothing and only keeps the calls' contracts */
 HDC BeginPaint(HWND window, PAINTSTRUCT* ps);

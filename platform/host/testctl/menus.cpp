@@ -2,6 +2,7 @@
    dialog manager refuses for a grayed or disabled entry, and the system menu
    opened from the keyboard, whose loop keeps the window's thread. */
 #include "host/internal.h"
+#include "host/testctl.h"
 
 using namespace host;
 

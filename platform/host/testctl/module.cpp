@@ -1,5 +1,6 @@
 /* Test controls of the program's own file name. */
 #include "host/internal.h"
+#include "host/testctl.h"
 
 using namespace host;
 

@@ -129,7 +129,7 @@ void ResetMenus(Lock& lk)
 
 /* As Windows runs it inside DefWindowProc: the thread stays in the menu's
    loop, which handles sends and dispatches every other message meanwhile
-   (a WM_CLOSE posted to the window among them), until Escape closes the
+   (a WM_CLOSE posted to the window among them), until two Escapes close the
    menu or the window gets WM_CANCELMODE. Ending the dialog meanwhile does not
    end the loop; the dialog's own loop sees its end only after. The host
    draws no menu and picks no entry here (PickSystemMenu does that). */
@@ -142,6 +142,8 @@ void TrackSystemMenu(HWND window)
         self->menuOwner = window;
         self->menuEnded = false;
     }
+    SendInternal(window, WM_ENTERMENULOOP, FALSE, 0);
+    bool popupClosed = false;
     for (;;) {
         MSG msg;
         {
@@ -154,13 +156,22 @@ void TrackSystemMenu(HWND window)
                 break;
             }
         }
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) break;
+        /* The first Escape closes the popup and leaves the menu bar in
+           keyboard mode, as Windows and Wine do; the second ends it. */
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            if (popupClosed) break;
+            popupClosed = true;
+            continue;
+        }
         DispatchMessageA(&msg);
     }
-    Lock lk(g_lock);
-    ThreadRec* self = Self(lk);
-    self->menuOwner = nullptr;
-    self->menuEnded = false;
+    {
+        Lock lk(g_lock);
+        ThreadRec* self = Self(lk);
+        self->menuOwner = nullptr;
+        self->menuEnded = false;
+    }
+    SendInternal(window, WM_EXITMENULOOP, FALSE, 0);
 }
 
 } // namespace host
@@ -343,4 +354,24 @@ BOOL DrawMenuBar(HWND window)
     Lock lk(g_lock);
     RecordCall("DrawMenuBar %s", Describe(lk, window).c_str());
     return LookUpWindow(lk, window) != nullptr;
+}
+
+BOOL GetGUIThreadInfo(DWORD threadId, GUITHREADINFO* info)
+{
+    if (!info || info->cbSize != sizeof(GUITHREADINFO)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Lock lk(g_lock);
+    Self(lk);
+    for (auto& t : g_threads) {
+        if (t->tid != threadId || t->ended) continue;
+        std::memset(info, 0, sizeof *info);
+        info->cbSize = sizeof *info;
+        if (t->menuOwner) info->flags = GUI_INMENUMODE | GUI_SYSTEMMENUMODE;
+        info->hwndMenuOwner = t->menuOwner;
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
 }

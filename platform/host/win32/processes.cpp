@@ -50,6 +50,7 @@ void EndProcess(Lock& lk, Process* p, DWORD code)
         t->cv.notify_all();
     }
     CloseProcessHandles(lk, p->pid);
+    ForgetClassesOf(lk, p->pid);
     g_kernelCv.notify_all();
 }
 
