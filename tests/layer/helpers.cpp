@@ -53,7 +53,7 @@ std::string Hex(DWORD value)
     return text;
 }
 
-std::string Bytes(const std::string& bytes)
+std::string HexBytes(const std::string& bytes)
 {
     std::string out;
     for (unsigned char c : bytes) {

@@ -156,6 +156,6 @@ bool EndWindowThread(WindowThread* t);
 
 /* Text for the checks. */
 std::string Hex(DWORD value);
-std::string Bytes(const std::string& bytes); /* "41 42 8C C2" */
+std::string HexBytes(const std::string& bytes); /* "41 42 8C C2" */
 
 #endif
