@@ -275,8 +275,11 @@ std::string HexText(const char* text);
 /* The host's file system names files in UTF-8; the program's ANSI calls
    speak code page 932, its wide calls UTF-16. */
 std::string Cp932ToUtf8(const std::string& s);
-/* '?' for each character code page 932 lacks, and *exact false then. */
-std::string Utf16ToCp932(const std::u16string& s, bool* exact);
+/* '?' for each character code page 932 lacks, and *exact false then; with
+   bestFit, a look-alike where Windows' best fit has one. */
+std::string Utf16ToCp932(const std::u16string& s, bool* exact, bool bestFit = true);
+/* The first byte of a double-byte character of code page 932. */
+bool IsCp932LeadByte(unsigned char c);
 std::u16string Cp932ToUtf16(const std::string& s);
 std::string Utf16ToUtf8(const std::u16string& s);
 std::u16string Utf8ToUtf16(const std::string& s);

@@ -8,7 +8,8 @@
    one more byte, the sum of the block's bytes modulo 256. Names compare without
    case for ASCII letters; the second byte of a Shift-JIS character compares
    exactly. A write replaces the whole file by renaming a finished copy over it,
-   so a crash mid-write leaves the old file.
+   so a crash mid-write leaves the old file; it writes the other lines back
+   as Wine does, tidied.
 
    The file's path is in code page 932 for the A calls and UTF-16 for the W
    calls; on disk it is UTF-8, as Linux names files. An A path with '?' or
@@ -28,17 +29,12 @@ namespace {
 
 std::mutex g_profileLock;
 
-bool IsShiftJisLeadByte(unsigned char c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 bool SameName(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-        if (IsShiftJisLeadByte(x)) {
+        if (host::IsCp932LeadByte(x)) {
             /* a double-byte character: both bytes exactly */
             if (x != y) return false;
             if (i + 1 < a.size() && a[i + 1] != b[i + 1]) return false;
@@ -249,8 +245,16 @@ BOOL WriteStruct(const std::string& section, const std::string& key, LPVOID data
         lines.push_back("[" + section + "]");
         lines.push_back(key + "=" + value);
     }
+    /* The rest is written back as Wine writes it: names and values without
+       the blanks around them, and no blank lines. */
     std::string out;
-    for (const std::string& line : lines) out += line + "\r\n";
+    for (const std::string& line : lines) {
+        std::string name, k, v, t = Trim(line);
+        if (t.empty()) continue;
+        if (SectionName(t, &name)) out += "[" + name + "]\r\n";
+        else if (KeyLine(t, &k, &v)) out += k + "=" + v + "\r\n";
+        else out += t + "\r\n";
+    }
     return ReplaceFile(path, out) ? TRUE : FALSE;
 }
 

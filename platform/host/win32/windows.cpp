@@ -553,7 +553,7 @@ static bool SameNameNoCase(const std::string& a, const char* b)
     if (a.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
         unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-        if ((x >= 0x81 && x <= 0x9F) || (x >= 0xE0 && x <= 0xFC)) {
+        if (IsCp932LeadByte(x)) {
             if (x != y || (i + 1 < n && a[i + 1] != b[i + 1])) return false;
             ++i;
         } else if (std::tolower(x) != std::tolower(y)) {
