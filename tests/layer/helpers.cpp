@@ -46,6 +46,36 @@ bool EndWindowThread(WindowThread* t)
     return Require(ended, "the window's thread ends");
 }
 
+bool PutFile(const WideText& path, const std::string& bytes)
+{
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(f, bytes.data(), (DWORD)bytes.size(), &written, NULL) && written == bytes.size();
+    CloseHandle(f);
+    return ok;
+}
+
+std::string FileBytes(const WideText& path, bool* opened)
+{
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (opened) *opened = f != INVALID_HANDLE_VALUE;
+    std::string bytes;
+    if (f == INVALID_HANDLE_VALUE) return bytes;
+    char chunk[4096];
+    DWORD n = 0;
+    while (ReadFile(f, chunk, sizeof chunk, &n, NULL) && n > 0) bytes.append(chunk, n);
+    CloseHandle(f);
+    return bytes;
+}
+
+std::string Ansi(const WideText& text)
+{
+    char out[4096];
+    int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), (int)text.size(), out, sizeof out, NULL, NULL);
+    return std::string(out, n > 0 ? (size_t)n : 0);
+}
+
 std::string Hex(DWORD value)
 {
     char text[16];

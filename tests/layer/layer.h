@@ -154,6 +154,13 @@ bool StartWindowThread(WindowThread* t);
    didn't end within the guard. */
 bool EndWindowThread(WindowThread* t);
 
+/* A file's bytes through the wide file calls: written whole (created or
+   replaced), and read whole ("" and false when it can't be opened). */
+bool PutFile(const WideText& path, const std::string& bytes);
+std::string FileBytes(const WideText& path, bool* opened = nullptr);
+/* A wide text in the ANSI code page, as WideCharToMultiByte gives it. */
+std::string Ansi(const WideText& text);
+
 /* Text for the checks. */
 std::string Hex(DWORD value);
 std::string HexBytes(const std::string& bytes); /* "41 42 8C C2" */
