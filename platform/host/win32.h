@@ -540,6 +540,7 @@ HMODULE GetModuleHandleA(LPCSTR name);
 #define CREATE_ALWAYS 2
 #define OPEN_EXISTING 3
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 typedef struct OVERLAPPED OVERLAPPED;
@@ -588,6 +589,8 @@ LSTATUS RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, 
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
 LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 LSTATUS RegCloseKey(HKEY key);
+/* A key without subkeys, and its values. */
+LSTATUS RegDeleteKeyA(HKEY parent, LPCSTR subKey);
 
 /* timer resolution (winmm) */
 MMRESULT timeBeginPeriod(UINT periodMs);

@@ -85,7 +85,8 @@ LPSTR lstrcpynA(LPSTR dest, LPCSTR src, int size)
 
 /* wsprintfA as Windows has it: %d %i %u %x %X %c %s %p and %%, with the flags
    '-', '0' and '#', a width, a precision and the size prefixes h, l and I64.
-   No floating point. The output stops at 1024 characters plus the terminator. */
+   No floating point. The output stops at 1024 bytes, the terminator's
+   among them. */
 enum { WSPRINTF_LIMIT = 1024 };
 
 int wsprintfA(LPSTR buffer, LPCSTR format, ...)
@@ -163,7 +164,7 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...)
         ++p;
     }
     va_end(args);
-    if (out.size() > WSPRINTF_LIMIT) out.resize(WSPRINTF_LIMIT);
+    if (out.size() > WSPRINTF_LIMIT - 1) out.resize(WSPRINTF_LIMIT - 1);
     memcpy(buffer, out.data(), out.size());
     buffer[out.size()] = '\0';
     return (int)out.size();
