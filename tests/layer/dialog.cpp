@@ -206,3 +206,40 @@ ROW(Dialog, PlainDlgTemplateIsReadToo, BOTH)
     Seen seen;
     TODO(OnlyDialogExTemplates) Check("the dialog from a DLGTEMPLATE", 7, (int)Run(t, &seen));
 }
+
+/* The dialog of a program's own resources, by its resource name: a template
+   cut short builds no dialog. */
+namespace {
+INT_PTR CALLBACK EndsAtOnce(HWND h, UINT msg, WPARAM, LPARAM)
+{
+    if (msg == WM_INITDIALOG) EndDialog(h, 7);
+    return msg == WM_INITDIALOG;
+}
+int WINAPI ShowsDialogOne(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    return (int)DialogBoxParamA(instance, MAKEINTRESOURCEA(1), NULL, EndsAtOnce, 0);
+}
+} // namespace
+
+ROW(Dialog, ResourceTemplateCutShortBuildsNoDialog,
+    HOST_ONLY("Windows reads a template cut short past its end; the layer's resources have a size it holds to"))
+{
+    Bytes whole = Template(false);
+    Bytes insideAnItem = whole, insideItsData = whole, insideTheHeader = whole;
+    insideAnItem.b.resize(whole.b.size() - 14); /* in the scroll bar's class */
+    insideItsData.b.resize(whole.b.size() - 3); /* in its creation data */
+    insideTheHeader.b.resize(10);
+    const struct {
+        const char* name;
+        const Bytes* dialog;
+        int result;
+    } rows[] = {{"whole", &whole, 7},
+                {"cut short inside an item", &insideAnItem, -1},
+                {"cut short inside an item's creation data", &insideItsData, -1},
+                {"cut short inside the header", &insideTheHeader, -1}};
+    for (const auto& row : rows) {
+        Bytes res = ResFile();
+        ResEntry(res, 5 /* RT_DIALOG */, 1, *row.dialog);
+        Check(std::string(row.name) + ": DialogBoxParamA", row.result, RunProgramWithResources(res.b, ShowsDialogOne));
+    }
+}

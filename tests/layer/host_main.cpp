@@ -199,6 +199,11 @@ bool SetModulePath(const char* utf8)
     hostctl::SetModuleFileName(utf8);
     return true;
 }
+int RunProgramWithResources(const std::vector<unsigned char>& resources, ProgramEntry main)
+{
+    hostctl::StartProgram(main, resources.data(), resources.size());
+    return hostctl::WaitForProgramExit(10000);
+}
 
 int main(int argc, char** argv)
 {

@@ -126,6 +126,10 @@ bool FailRegCreateKey(bool on);
 bool ResetWorld(); /* ends every thread and window, clears the registry */
 /* The module path the layer reports, in UTF-8; null makes it fail. */
 bool SetModulePath(const char* utf8);
+/* Runs main as a program whose module holds the compiled resources (the
+   bytes of a .res file); what main returned, or -1 when it didn't return. */
+typedef int (*ProgramEntry)(HINSTANCE, HINSTANCE, LPSTR, int);
+int RunProgramWithResources(const std::vector<unsigned char>& resources, ProgramEntry main);
 
 /* ---- helpers of the rows ------------------------------------------------- */
 

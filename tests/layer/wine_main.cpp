@@ -207,6 +207,10 @@ bool SetModulePath(const char*)
 {
     return false;
 }
+int RunProgramWithResources(const std::vector<unsigned char>&, ProgramEntry)
+{
+    return -1;
+}
 
 int main(int argc, char** argv)
 {

@@ -121,6 +121,7 @@ bool ParseDialogTemplate(const unsigned char* data, size_t size, DialogTemplate*
         it.text = r.Id(&ord);
         uint16_t extra = r.U16();
         r.off += extra;
+        if (r.off > r.n) r.ok = false;
         items.push_back(it);
     }
     if (!r.ok) return false;
