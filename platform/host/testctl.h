@@ -87,11 +87,7 @@ void Click(HWND button); /* refused when WS_DISABLED */
 void ScrollTrackbar(HWND trackbar, int code, int position = 0);
 void ScrollBarArrow(HWND scrollBar, int code); /* a vertical scroll bar's SB_ code */
 void PickSystemMenu(HWND window, UINT id);     /* refused when grayed or disabled */
-/* Alt+Space: the system menu opens, and its loop keeps the window's thread
-   until Escape or WM_CANCELMODE ends it. */
-void OpenSystemMenu(HWND window);
-bool InMenu(HWND window);      /* the window's thread is in a menu's loop */
-void PressEscape(HWND dialog); /* WM_COMMAND IDCANCEL, as the dialog manager makes it */
+void PressEscape(HWND dialog);                 /* WM_COMMAND IDCANCEL, as the dialog manager makes it */
 void CloseByUser(HWND window); /* the caption's close box: WM_SYSCOMMAND SC_CLOSE */
 /* Runs fn on the window's thread and waits for it (a synchronous poke). */
 void RunOnWindowThread(HWND window, void (*fn)(void*), void* arg);

@@ -336,13 +336,18 @@ void PickMenu(UINT id)
 {
     hostctl::PickSystemMenu(Dialog, id);
 }
+/* Alt+Space, and the dialog's thread in a menu's loop, as the Wine backend
+   asks of Windows. */
 void OpenSystemMenu()
 {
-    hostctl::OpenSystemMenu(Dialog);
+    PostMessageA(Dialog, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
 }
 bool SystemMenuOpen()
 {
-    return hostctl::InMenu(Dialog);
+    GUITHREADINFO gui;
+    memset(&gui, 0, sizeof gui);
+    gui.cbSize = sizeof gui;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(Dialog, NULL), &gui) && (gui.flags & GUI_INMENUMODE) != 0;
 }
 void Scroll(int barId, int code, int position)
 {
