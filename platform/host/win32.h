@@ -349,6 +349,7 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
 #define GWL_USERDATA (-21)
 
 #define CW_USEDEFAULT ((int)0x80000000)
+#define HWND_TOP ((HWND)0)
 /* SetWindowPos */
 #define SWP_NOSIZE 0x0001
 #define SWP_NOMOVE 0x0002

@@ -46,3 +46,24 @@ ROW(Files, WriteReadFoldersAndClosedHandles, BOTH)
               INVALID_HANDLE_VALUE);
     Check("its error", (DWORD)ERROR_ACCESS_DENIED, GetLastError());
 }
+
+DIFFERS(FilesAreNotShared, PLATFORM_HOST,
+        "CreateFileW doesn't look at the sharing asked for: a second open succeeds where Windows refuses one that "
+        "the first open's sharing doesn't allow, with ERROR_SHARING_VIOLATION.");
+
+ROW(Files, OpenRefusedByTheSharingOfAnOpenHandle, BOTH)
+{
+    WideText file = ScratchFolder() + Wide("held.dat");
+    PutFile(file, "x");
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    if (!Require(held != INVALID_HANDLE_VALUE, "opened, shared with no one")) return;
+    SetLastError(0);
+    HANDLE second = CreateFileW(file.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    DWORD error = GetLastError();
+    TODO(FilesAreNotShared) {
+        Check("a second open", true, second == INVALID_HANDLE_VALUE);
+        Check("its error", (DWORD)32 /* ERROR_SHARING_VIOLATION */, error);
+    }
+    if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
+    CloseHandle(held);
+}

@@ -128,7 +128,7 @@ bool ResetWorld(); /* ends every thread and window, clears the registry */
 bool SetModulePath(const char* utf8);
 /* Runs main as a program whose module holds the compiled resources (the
    bytes of a .res file); what main returned, or -1 when it didn't return. */
-typedef int (*ProgramEntry)(HINSTANCE, HINSTANCE, LPSTR, int);
+typedef int(WINAPI* ProgramEntry)(HINSTANCE, HINSTANCE, LPSTR, int);
 int RunProgramWithResources(const std::vector<unsigned char>& resources, ProgramEntry main);
 
 /* ---- helpers of the rows ------------------------------------------------- */

@@ -42,6 +42,10 @@ ROW(Strings, WsprintfStopsAt1024Bytes, BOTH)
     TODO(WsprintfCountsTheTerminatorOfACutText) Check("what it returns", 1023, n);
 }
 
+DIFFERS(LstrcmpComparesBytes, PLATFORM_HOST,
+        "lstrcmpA compares bytes, which gives the answers the programs ask for (whether two strings are equal); "
+        "Windows compares by the user's locale, where a lowercase letter sorts before its capital.");
+
 ROW(Strings, CopyAppendMeasureCompare, BOTH)
 {
     char buffer[8];
@@ -57,4 +61,5 @@ ROW(Strings, CopyAppendMeasureCompare, BOTH)
     Check("a longer string after", true, lstrcmpA("program", "prog") > 0);
     Check("case counts", true, lstrcmpA("Program", "program") != 0);
     Check("Shift-JIS after ASCII", true, lstrcmpA("\x8C\xC2", "a") > 0);
+    TODO(LstrcmpComparesBytes) Check("a lowercase letter before its capital", true, lstrcmpA("program", "Program") < 0);
 }

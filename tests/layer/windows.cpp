@@ -47,8 +47,9 @@ void MakeOrderWindowB(WindowThread* t)
 } // namespace
 
 /* Top-level windows come in z-order, the newest of those never shown or
-   activated on top, whichever thread made them; FindWindowExA walks on in
-   the same order from the window it is given. */
+   activated on top, whichever thread made them, and as SetWindowPos puts
+   them; FindWindowExA walks on in the same order from the window it is
+   given. */
 ROW(Windows, EnumWindowsAndFindWindowExGoNewestFirst, BOTH)
 {
     const char* cls = "LayerRows.Order";
@@ -64,6 +65,10 @@ ROW(Windows, EnumWindowsAndFindWindowExGoNewestFirst, BOTH)
     Check("FindWindowA", c, FindWindowA(cls, NULL));
     DestroyWindow(c);
     Check("EnumWindows once the newest has gone", "BA", Enumerated(cls));
+    SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Check("EnumWindows once the oldest is put on top", "AB", Enumerated(cls));
+    SetWindowPos(a, other.window, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Check("and then after the other", "BA", Enumerated(cls));
     EndWindowThread(&other);
     DestroyWindow(a);
 }
@@ -77,6 +82,7 @@ ROW(Windows, FindWindowComparesNamesWithoutCase, BOTH)
     HWND title = MakeWindow(cls, nullptr, "Title");
     HWND titles = MakeWindow(cls, nullptr, "Titles");
     HWND sjis = MakeWindow(cls, nullptr, "\x83\x41\x83\x42"); /* アイ */
+    HWND wide = MakeWindow(cls, nullptr, "\x82\x60\x82\x61"); /* ＡＢ */
     const struct {
         const char* name;
         const char* cls;
@@ -91,8 +97,10 @@ ROW(Windows, FindWindowComparesNamesWithoutCase, BOTH)
         {"a Shift-JIS title", "LayerRows.Find", "\x83\x41\x83\x42", sjis},
         /* 0x83 0x61 0x83 0x62 is ャ and ッ: other characters, not the same in another case */
         {"its second bytes in another case", "LayerRows.Find", "\x83\x61\x83\x62", NULL},
+        {"a full-width title in another case", "LayerRows.Find", "\x82\x81\x82\x82", wide}, /* ａｂ for ＡＢ */
     };
     for (const auto& row : rows) Check(std::string(row.name) + ": FindWindowA", row.expected, FindWindowA(row.cls, row.title));
+    DestroyWindow(wide);
     DestroyWindow(sjis);
     DestroyWindow(titles);
     DestroyWindow(title);

@@ -507,18 +507,26 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
     return PlaceWindow(line, window, x, y, width, height, repaint != FALSE, false);
 }
 
-/* Moves and sizes only: the z-order and activation are not modelled, and
-   insertAfter is ignored. */
+/* Moves, sizes, and puts a top-level window in the z-order after
+   insertAfter (on top for HWND_TOP); activation is not modelled. The
+   z-order changes at once, where Windows has the owner of another thread's
+   window make that change with the move. */
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
 {
-    (void)insertAfter;
     char line[128];
     RECT now = {0, 0, 0, 0};
     {
         Lock lk(g_lock);
         std::snprintf(line, sizeof line, "SetWindowPos %s %d %d %d %d 0x%04X", Describe(lk, window).c_str(), x, y,
                       width, height, flags);
-        if (Window* win = FindWindowRec(lk, window)) now = win->rect;
+        Window* win = FindWindowRec(lk, window);
+        if (win) now = win->rect;
+        auto at = std::find(g_topLevel.begin(), g_topLevel.end(), window);
+        if (win && !(flags & SWP_NOZORDER) && at != g_topLevel.end() && insertAfter != window) {
+            g_topLevel.erase(at);
+            auto after = std::find(g_topLevel.begin(), g_topLevel.end(), insertAfter);
+            g_topLevel.insert(after == g_topLevel.end() ? g_topLevel.begin() : after + 1, window);
+        }
     }
     if (flags & SWP_NOMOVE) {
         x = now.left;
@@ -544,22 +552,26 @@ int GetSystemMetrics(int index)
     return 0;
 }
 
-/* Windows compares a class or a title without case: ASCII letters fold, and
-   the second byte of a Shift-JIS character compares exactly. (Full-width
-   letters, which Windows also folds, are not modelled.) */
+/* The lowercase of a letter of code page 932: ASCII, full-width Latin, Greek
+   and Cyrillic; every other unit as it is. */
+static char16_t FoldedUnit(char16_t c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0x0391 && c <= 0x03A9 && c != 0x03A2) ||
+        (c >= 0x0410 && c <= 0x042F))
+        return (char16_t)(c + (c >= 0xFF21 ? 0x20 : c >= 0x0410 ? 0x20 : c >= 0x0391 ? 0x20 : 'a' - 'A'));
+    if (c == 0x0401) return 0x0451;
+    return c;
+}
+
+/* Windows compares a class or a title without case, character by
+   character: the letters fold (full-width ones too), and the second byte of
+   a Shift-JIS character is no letter even where its value is one. */
 static bool SameNameNoCase(const std::string& a, const char* b)
 {
-    size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-        if (IsCp932LeadByte(x)) {
-            if (x != y || (i + 1 < n && a[i + 1] != b[i + 1])) return false;
-            ++i;
-        } else if (std::tolower(x) != std::tolower(y)) {
-            return false;
-        }
-    }
+    std::u16string x = Cp932ToUtf16(a), y = Cp932ToUtf16(b);
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (FoldedUnit(x[i]) != FoldedUnit(y[i])) return false;
     return true;
 }
 
