@@ -69,6 +69,11 @@ add_executable(kff_layer_tests ${KFF_LAYER_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tes
 target_compile_options(kff_layer_tests PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_layer_tests PRIVATE kff_platform GTest::gtest)
 gtest_discover_tests(kff_layer_tests TEST_PREFIX "Layer." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+# docs/host-layer.md lists the rows' marks, generated from them: out of date, it fails.
+if(NOT KFF_SANITIZE)
+  add_test(NAME Layer.PageListsItsMarks
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tools/layer/page.sh --check $<TARGET_FILE:kff_layer_tests>)
+endif()
 
 # The scenario tables on the host backend: one test per row, each in a
 # process of its own. The soak's rows run alone, so that their hundred pet
