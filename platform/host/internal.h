@@ -70,7 +70,6 @@ struct Timer {
     HWND hwnd;
     UINT_PTR id;
     UINT periodMs;
-    TIMERPROC proc;
     double nextDueMs;
 };
 
@@ -83,7 +82,7 @@ struct ThreadRec {
     std::deque<std::shared_ptr<SendRec>> incoming;
     std::vector<std::shared_ptr<SendRec>> handling; /* sends being handled, innermost last */
     std::vector<Timer> timers;
-    bool quit = false;
+    bool quit = false; /* PostQuitMessage: a WM_QUIT once nothing else is queued */
     int quitCode = 0;
     bool ended = false;
     DWORD exitCode = STILL_ACTIVE;
@@ -127,7 +126,6 @@ struct Window {
     ThreadRec* thread = nullptr;
     WNDPROC proc = nullptr;
     DLGPROC dlgProc = nullptr;
-    LONG userData = 0;
     HINSTANCE instance = nullptr;
     bool needsPaint = false;
     HMENU sysMenu = nullptr;
@@ -141,6 +139,10 @@ struct Window {
     bool dialogEnded = false;
     INT_PTR dialogResult = 0;
 };
+
+/* A modal loop's end on a WM_QUIT it took: the message goes back to the front
+   of the queue, for the thread's own loop. */
+void LeaveQuit(Lock& lk, ThreadRec* self, const MSG& quit);
 
 /* Messages the layer posts to itself for test input; above the registered-message range. */
 enum : UINT {

@@ -227,7 +227,6 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
 #define WM_ENABLE 0x000A
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
-#define WM_GETTEXTLENGTH 0x000E
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUERYENDSESSION 0x0011
@@ -235,7 +234,6 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
 #define WM_ERASEBKGND 0x0014
 #define WM_ENDSESSION 0x0016
 #define WM_CANCELMODE 0x001F
-#define WM_GETICON 0x007F
 #define WM_SETICON 0x0080
 #define WM_NCDESTROY 0x0082
 #define WM_KEYDOWN 0x0100
@@ -343,10 +341,8 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
 #define TBS_NOTICKS 0x0010
 
 #define GWL_HINSTANCE (-6)
-#define GWL_ID (-12)
 #define GWL_STYLE (-16)
 #define GWL_EXSTYLE (-20)
-#define GWL_USERDATA (-21)
 
 #define CW_USEDEFAULT ((int)0x80000000)
 #define HWND_TOP ((HWND)0)
@@ -487,6 +483,7 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+/* A window's timer; one with a procedure of its own is not offered (0). */
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
 int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc);
@@ -510,8 +507,6 @@ BOOL GetGUIThreadInfo(DWORD threadId, GUITHREADINFO* info);
 /* painting; the host draws nothing and only keeps the calls' contracts */
 HDC BeginPaint(HWND window, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* ps);
-HDC GetDC(HWND window);
-int ReleaseDC(HWND window, HDC dc);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HGDIOBJ GetStockObject(int index);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
@@ -579,7 +574,6 @@ void Sleep(DWORD ms);
 DWORD GetTickCount(void);
 DWORD GetCurrentProcessId(void);
 DWORD GetCurrentThreadId(void);
-HANDLE GetCurrentProcess(void);
 DWORD GetLastError(void);
 void SetLastError(DWORD error);
 

@@ -243,3 +243,29 @@ ROW(Dialog, ResourceTemplateCutShortBuildsNoDialog,
         Check(std::string(row.name) + ": DialogBoxParamA", row.result, RunProgramWithResources(res.b, ShowsDialogOne));
     }
 }
+
+/* A WM_QUIT ends the modal loop and is left in the queue for the thread's
+   own loop, with its exit code. */
+namespace {
+INT_PTR CALLBACK QuitsAtOnce(HWND h, UINT msg, WPARAM, LPARAM)
+{
+    if (msg == WM_INITDIALOG) {
+        g_seen->dialog = h;
+        PostThreadMessageA(GetCurrentThreadId(), WM_QUIT, 9, 0);
+    }
+    return msg == WM_INITDIALOG;
+}
+} // namespace
+
+ROW(Dialog, QuitEndsTheModalLoopAndStaysForTheThreadsOwnLoop, BOTH)
+{
+    Seen seen;
+    g_seen = &seen;
+    DialogBoxIndirectParamA(NULL, (LPCDLGTEMPLATEA)Template(false).b.data(), NULL, QuitsAtOnce, 0);
+    Check("the dialog gone once the loop returns", FALSE, IsWindow(seen.dialog));
+    MSG m;
+    memset(&m, 0, sizeof m);
+    Check("the message the thread's own loop takes next", (UINT)WM_QUIT,
+          PeekMessageA(&m, NULL, 0, 0, PM_REMOVE) ? m.message : 0);
+    Check("its exit code", (WPARAM)9, m.wParam);
+}

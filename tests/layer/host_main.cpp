@@ -176,10 +176,6 @@ bool WaitsInQueue(HWND window)
 {
     return hostctl::WaitsInQueue(window);
 }
-int PendingSends(HWND window)
-{
-    return hostctl::PendingSends(window);
-}
 int OpenRegistryKeys()
 {
     return hostctl::OpenRegistryKeys();
@@ -192,11 +188,6 @@ bool FailRegCreateKey(bool on)
 bool ResetWorld()
 {
     hostctl::Reset();
-    return true;
-}
-bool SetModulePath(const char* utf8)
-{
-    hostctl::SetModuleFileName(utf8);
     return true;
 }
 int RunProgramWithResources(const std::vector<unsigned char>& resources, ProgramEntry main)

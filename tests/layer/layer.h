@@ -120,12 +120,9 @@ bool StartRecording();
 std::vector<std::string> StopRecording();
 bool SetClockSpeed(double factor); /* simulated ms per real ms */
 bool WaitsInQueue(HWND window);    /* the window's thread waits in GetMessageA */
-int PendingSends(HWND window);     /* sends queued for the window, not yet taken */
 int OpenRegistryKeys();
 bool FailRegCreateKey(bool on);
 bool ResetWorld(); /* ends every thread and window, clears the registry */
-/* The module path the layer reports, in UTF-8; null makes it fail. */
-bool SetModulePath(const char* utf8);
 /* Runs main as a program whose module holds the compiled resources (the
    bytes of a .res file); what main returned, or -1 when it didn't return. */
 typedef int(WINAPI* ProgramEntry)(HINSTANCE, HINSTANCE, LPSTR, int);

@@ -91,6 +91,11 @@ bool OpenFromTheKeyboard(const WindowThread& t)
 
 } // namespace
 
+DIFFERS(WineMenuLoopHoldsOnAQuit, PLATFORM_WINE,
+        "Wine's menu loop stops taking the thread's messages while a WM_QUIT waits in the queue, and keeps the "
+        "thread; Windows' modal loops end on a WM_QUIT and leave it for the thread's own loop, as Wine's dialog "
+        "loop does.");
+
 ROW(Menus, SystemMenuLoopKeepsTheThreadUntilEscapeOrCancelMode, BOTH)
 {
     WindowThread t;
@@ -121,6 +126,17 @@ ROW(Menus, SystemMenuLoopKeepsTheThreadUntilEscapeOrCancelMode, BOTH)
         Check("in the menu's loop after one Escape", true, InMenu(t));
         PressEscape(t);
         Require(WaitFor([&] { return !InMenu(t) && g_exited == 2; }, 10000), "the second Escape ends it");
+    }
+    /* A WM_QUIT ends the menu's loop, as it ends the dialog's, and is left
+       for the thread's own loop. */
+    if (OpenFromTheKeyboard(t)) {
+        PostThreadMessageA(t.tid, WM_QUIT, 0, 0);
+        bool ended = WaitFor([&] { return WaitForSingleObject(t.thread, 0) == WAIT_OBJECT_0; }, 3000);
+        TODO(WineMenuLoopHoldsOnAQuit) Check("the thread's own loop took the quit: the thread ended", true, ended);
+        if (!ended) {
+            CloseHandle(t.thread); /* it ends with the row's process */
+            t.thread = NULL;
+        }
     }
     EndWindowThread(&t);
 }

@@ -187,10 +187,6 @@ bool WaitsInQueue(HWND)
 {
     return false;
 }
-int PendingSends(HWND)
-{
-    return -1;
-}
 int OpenRegistryKeys()
 {
     return -1;
@@ -200,10 +196,6 @@ bool FailRegCreateKey(bool)
     return false;
 }
 bool ResetWorld()
-{
-    return false;
-}
-bool SetModulePath(const char*)
 {
     return false;
 }

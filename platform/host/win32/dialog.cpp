@@ -57,13 +57,10 @@ const char* OrdinalClass(int ordinal)
 {
     switch (ordinal) {
     case 0x80: return "Button";
-    case 0x81: return "Edit";
     case 0x82: return "Static";
-    case 0x83: return "ListBox";
     case 0x84: return "ScrollBar";
-    case 0x85: return "ComboBox";
     }
-    return "";
+    return ""; /* a class the layer doesn't have, such as an edit box */
 }
 
 /* v * base / units, rounded half away from zero, as MulDiv does. */
@@ -270,7 +267,7 @@ static INT_PTR RunDialog(const unsigned char* data, size_t size, HINSTANCE insta
                 NextMessage(lk, self, &msg, true, true);
             }
             if (msg.message == WM_QUIT) {
-                self->quit = true; /* left for the caller's own loop */
+                LeaveQuit(lk, self, msg);
                 break;
             }
         }

@@ -152,7 +152,7 @@ void TrackSystemMenu(HWND window)
             if (self->menuEnded) break;
             NextMessage(lk, self, &msg, true, true);
             if (msg.message == WM_QUIT) {
-                self->quit = true; /* left for the loop outside */
+                LeaveQuit(lk, self, msg);
                 break;
             }
         }
@@ -236,22 +236,14 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags)
     return state;
 }
 
+/* By position only: deleting by command is not offered (FALSE). */
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags)
 {
     Lock lk(g_lock);
     RecordCall("DeleteMenu %u %s", position, (flags & MF_BYPOSITION) ? "bypos" : "bycmd");
     Menu* m = FindMenu(lk, menu);
-    if (!m) return FALSE;
-    size_t index;
-    if (flags & MF_BYPOSITION) {
-        if (position >= m->items.size()) return FALSE;
-        index = position;
-    } else {
-        auto it = std::find_if(m->items.begin(), m->items.end(),
-                               [position](const MenuItem& i) { return !i.sub && i.id == position; });
-        if (it == m->items.end()) return FALSE;
-        index = (size_t)(it - m->items.begin());
-    }
+    if (!m || !(flags & MF_BYPOSITION) || position >= m->items.size()) return FALSE;
+    size_t index = position;
     HMENU sub = m->items[index].sub;
     m->items.erase(m->items.begin() + (long)index);
     /* Deleting an item destroys the submenu it opens. */

@@ -15,9 +15,7 @@ std::string MessageName(UINT msg)
     switch (msg) {
     case WM_PAINT: return "WM_PAINT";
     case WM_COMMAND: return "WM_COMMAND";
-    case WM_SYSCOMMAND: return "WM_SYSCOMMAND";
     case WM_SETICON: return "WM_SETICON";
-    case WM_CLOSE: return "WM_CLOSE";
     case WM_QUERYENDSESSION: return "WM_QUERYENDSESSION";
     case WM_ENDSESSION: return "WM_ENDSESSION";
     case BM_GETCHECK: return "BM_GETCHECK";
@@ -25,8 +23,6 @@ std::string MessageName(UINT msg)
     case TBM_SETPOS: return "TBM_SETPOS";
     case TBM_SETRANGEMIN: return "TBM_SETRANGEMIN";
     case TBM_SETRANGEMAX: return "TBM_SETRANGEMAX";
-    case WM_HSCROLL: return "WM_HSCROLL";
-    case WM_VSCROLL: return "WM_VSCROLL";
     }
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%04X", msg);
@@ -64,6 +60,12 @@ LRESULT CallProc(HWND h, WNDPROC proc, UINT msg, WPARAM w, LPARAM l)
     }
     if (!proc) return 0;
     return proc(h, msg, w, l);
+}
+
+void LeaveQuit(Lock& lk, ThreadRec* self, const MSG& quit)
+{
+    RequireWorldLock(lk);
+    self->posted.push_front(quit);
 }
 
 bool HandleOneSent(Lock& lk, ThreadRec* self)
@@ -254,7 +256,7 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove, co
         for (Timer& t : self->timers) {
             if (!filter.Takes(lk, t.hwnd, WM_TIMER)) continue;
             if (t.nextDueMs <= now) {
-                *msg = MSG{t.hwnd, WM_TIMER, t.id, (LPARAM)t.proc, (DWORD)(uint64_t)now, {0, 0}};
+                *msg = MSG{t.hwnd, WM_TIMER, t.id, 0, (DWORD)(uint64_t)now, {0, 0}};
                 if (remove) t.nextDueMs = now + t.periodMs;
                 return true;
             }
@@ -361,10 +363,6 @@ BOOL TranslateMessage(const MSG* msg)
 
 LRESULT DispatchMessageA(const MSG* msg)
 {
-    if (msg->message == WM_TIMER && msg->lParam) {
-        ((TIMERPROC)msg->lParam)(msg->hwnd, WM_TIMER, (UINT_PTR)msg->wParam, (DWORD)msg->time);
-        return 0;
-    }
     WNDPROC proc;
     {
         Lock lk(g_lock);
@@ -404,11 +402,6 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         buf[n] = 0;
         return (LRESULT)n;
     }
-    case WM_GETTEXTLENGTH: {
-        Lock lk(g_lock);
-        Window* w = LookUpWindow(lk, window);
-        return w ? (LRESULT)w->text.size() : 0;
-    }
     case WM_SETTEXT: {
         Lock lk(g_lock);
         Window* w = LookUpWindow(lk, window);
@@ -422,7 +415,6 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         if (w) w->needsPaint = false;
         return 0;
     }
-    case WM_ERASEBKGND: return 1;
     case WM_QUERYENDSESSION: return TRUE;
     case WM_SETICON: {
         Lock lk(g_lock);
@@ -432,12 +424,6 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         HICON old = slot;
         slot = (HICON)lParam;
         return (LRESULT)old;
-    }
-    case WM_GETICON: {
-        Lock lk(g_lock);
-        Window* w = LookUpWindow(lk, window);
-        if (!w) return 0;
-        return (LRESULT)(wParam == ICON_BIG ? w->bigIcon : w->smallIcon);
     }
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) SendInternal(window, WM_CLOSE, 0, 0);
@@ -455,24 +441,26 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         self->cv.notify_all();
         return 0;
     }
-    case WM_CLOSE: DestroyWindow(window); return 0;
     }
     return 0;
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc)
 {
+    if (proc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     Lock lk(g_lock);
     ThreadRec* self = Self(lk);
     if (elapseMs < 10) elapseMs = 10; /* USER_TIMER_MINIMUM */
     for (Timer& t : self->timers) {
         if (t.hwnd == window && t.id == id) {
             t.periodMs = elapseMs;
-            t.proc = proc;
             t.nextDueMs = SimNowMs() + elapseMs;
             return id;
         }
     }
-    self->timers.push_back(Timer{window, id, elapseMs, proc, SimNowMs() + elapseMs});
+    self->timers.push_back(Timer{window, id, elapseMs, SimNowMs() + elapseMs});
     return id;
 }

@@ -203,8 +203,3 @@ DWORD GetCurrentProcessId(void)
     Lock lk(g_lock);
     return Self(lk)->proc->pid;
 }
-
-HANDLE GetCurrentProcess(void)
-{
-    return (HANDLE)(intptr_t)-1;
-}

@@ -101,16 +101,11 @@ Location Find(const std::vector<std::string>& lines, const std::string& section,
     return at;
 }
 
-/* A name without a folder means a file of that name in the Windows directory;
-   the host keeps one such directory per process under the temporary folder.
-   name is UTF-8. */
-std::string ResolvePath(const std::string& name)
+/* A name without a folder, which Windows takes for a file of its own
+   directory, is not offered: the calls fail. */
+bool InAFolder(const std::string& name)
 {
-    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return name;
-    const char* tmp = getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kff-windows-" + std::to_string(getpid());
-    mkdir(dir.c_str(), 0700);
-    return dir + "/" + name;
+    return name.find('/') != std::string::npos || name.find('\\') != std::string::npos;
 }
 
 /* The whole file, or false when it's missing or unreadable. */
@@ -196,7 +191,7 @@ BOOL GetStruct(const std::string& section, const std::string& key, LPVOID data, 
 {
     std::lock_guard<std::mutex> lock(g_profileLock);
     std::string text;
-    if (!ReadFile(ResolvePath(file), &text)) return FALSE;
+    if (!InAFolder(file) || !ReadFile(file, &text)) return FALSE;
     std::vector<std::string> lines = SplitLines(text);
     Location at = Find(lines, section, key);
     if (at.key < 0) return FALSE;
@@ -227,7 +222,8 @@ BOOL WriteStruct(const std::string& section, const std::string& key, LPVOID data
     std::string value = host::HexBytes(in, size) + host::HexBytes(&sum, 1);
 
     std::lock_guard<std::mutex> lock(g_profileLock);
-    std::string path = ResolvePath(file);
+    if (!InAFolder(file)) return FALSE;
+    const std::string& path = file;
     std::string text;
     if (!ReadFile(path, &text)) {
         if (access(path.c_str(), F_OK) == 0) return FALSE; /* there but unreadable */

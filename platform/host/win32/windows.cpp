@@ -314,40 +314,25 @@ LONG GetWindowLongA(HWND window, int index)
     switch (index) {
     case GWL_STYLE: return (LONG)w->style;
     case GWL_EXSTYLE: return (LONG)w->exStyle;
-    case GWL_ID: return w->id;
     case GWL_HINSTANCE: return (LONG)(uintptr_t)w->instance;
-    case GWL_USERDATA: return w->userData;
     }
     SetLastError(1413); /* ERROR_INVALID_INDEX */
     return 0;
 }
 
+/* The style alone can be set. */
 LONG SetWindowLongA(HWND window, int index, LONG value)
 {
     Lock lk(g_lock);
     Window* w = LookUpWindow(lk, window);
     if (!w) return 0;
     RecordCall("SetWindowLongA %s %d 0x%08X", Describe(lk, window).c_str(), index, (unsigned)value);
-    LONG old = 0;
-    switch (index) {
-    case GWL_STYLE:
-        old = (LONG)w->style;
-        w->style = (DWORD)value;
-        break;
-    case GWL_EXSTYLE:
-        old = (LONG)w->exStyle;
-        w->exStyle = (DWORD)value;
-        break;
-    case GWL_ID:
-        old = w->id;
-        w->id = value;
-        break;
-    case GWL_USERDATA:
-        old = w->userData;
-        w->userData = value;
-        break;
-    default: SetLastError(1413); return 0;
+    if (index != GWL_STYLE) {
+        SetLastError(1413); /* ERROR_INVALID_INDEX */
+        return 0;
     }
+    LONG old = (LONG)w->style;
+    w->style = (DWORD)value;
     return old;
 }
 
