@@ -88,7 +88,7 @@ void ScrollTrackbar(HWND trackbar, int code, int position = 0);
 void ScrollBarArrow(HWND scrollBar, int code); /* a vertical scroll bar's SB_ code */
 void PickSystemMenu(HWND window, UINT id);     /* refused when grayed or disabled */
 void PressEscape(HWND dialog);                 /* WM_COMMAND IDCANCEL, as the dialog manager makes it */
-void CloseByUser(HWND window); /* the caption's close box: WM_SYSCOMMAND SC_CLOSE */
+void CloseByUser(HWND window);                 /* the caption's close box: WM_SYSCOMMAND SC_CLOSE */
 /* Runs fn on the window's thread and waits for it (a synchronous poke). */
 void RunOnWindowThread(HWND window, void (*fn)(void*), void* arg);
 std::string Text(HWND window);

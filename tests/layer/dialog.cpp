@@ -140,7 +140,8 @@ DIFFERS(WineRegistersCommonControlsAtLoad, PLATFORM_WINE,
 ROW(Dialog, TemplateNamingACommonControlNeedsInitCommonControlsEx, BOTH)
 {
     Seen before;
-    TODO(WineRegistersCommonControlsAtLoad) Check("the dialog before InitCommonControlsEx", -1, (int)Run(Template(true), &before));
+    TODO(WineRegistersCommonControlsAtLoad)
+    Check("the dialog before InitCommonControlsEx", -1, (int)Run(Template(true), &before));
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES};
     Check("InitCommonControlsEx", TRUE, InitCommonControlsEx(&icc));
     Seen after;

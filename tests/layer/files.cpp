@@ -7,7 +7,8 @@ ROW(Files, WriteReadFoldersAndClosedHandles, BOTH)
     WideText file = ScratchFolder() + Wide("a.dat"), folder = ScratchFolder() + Wide("sub");
     Check("the attributes of no file", (DWORD)INVALID_FILE_ATTRIBUTES, GetFileAttributesW(file.c_str()));
     Check("opening no file", true,
-          CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL) == INVALID_HANDLE_VALUE);
+          CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL) ==
+              INVALID_HANDLE_VALUE);
 
     /* More than one read's worth, with a zero inside, written over a longer file. */
     std::string bytes(4500, 'x');
@@ -20,7 +21,8 @@ ROW(Files, WriteReadFoldersAndClosedHandles, BOTH)
         Check("bytes written", (DWORD)text.size(), n);
         Check("closed", TRUE, CloseHandle(w));
     }
-    Check("a file just written: marked for archiving", Hex(FILE_ATTRIBUTE_ARCHIVE), Hex(GetFileAttributesW(file.c_str())));
+    Check("a file just written: marked for archiving", Hex(FILE_ATTRIBUTE_ARCHIVE),
+          Hex(GetFileAttributesW(file.c_str())));
     HANDLE r = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     if (!Require(r != INVALID_HANDLE_VALUE, "the file opened")) return;
     std::string back;
@@ -60,7 +62,8 @@ ROW(Files, OpenRefusedByTheSharingOfAnOpenHandle, BOTH)
     SetLastError(0);
     HANDLE second = CreateFileW(file.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     DWORD error = GetLastError();
-    TODO(FilesAreNotShared) {
+    TODO(FilesAreNotShared)
+    {
         Check("a second open", true, second == INVALID_HANDLE_VALUE);
         Check("its error", (DWORD)32 /* ERROR_SHARING_VIOLATION */, error);
     }

@@ -127,7 +127,8 @@ static std::string Utf8Of(const WideText& units)
     std::string utf8;
     for (size_t i = 0; i < units.size(); ++i) {
         uint32_t c = units[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size()) c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
         if (c < 0x80) utf8 += (char)c;
         else if (c < 0x800) utf8 += {(char)(0xC0 | c >> 6), (char)(0x80 | (c & 0x3F))};
         else if (c < 0x10000)

@@ -48,7 +48,7 @@ struct Difference {
 };
 std::vector<const Difference*>& Differences();
 bool AddDifference(const Difference* d);
-#define DIFFERS(Name, on, why)                                                                                      \
+#define DIFFERS(Name, on, why)                                                                                         \
     static const Difference Name = {#Name, on, why, __FILE__};                                                         \
     static const bool Name##Added = AddDifference(&Name)
 

@@ -13,8 +13,8 @@ struct Entry {
 /* What Windows gives a captioned window with a system menu, in order (0: a
    separator). */
 const Entry SYSTEM_MENU[] = {
-    {SC_RESTORE, "Restore"}, {SC_MOVE, "Move"},         {SC_SIZE, "Size"}, {SC_MINIMIZE, "Minimize"},
-    {SC_MAXIMIZE, "Maximize"}, {0, "separator"}, {SC_CLOSE, "Close"},
+    {SC_RESTORE, "Restore"},   {SC_MOVE, "Move"}, {SC_SIZE, "Size"},   {SC_MINIMIZE, "Minimize"},
+    {SC_MAXIMIZE, "Maximize"}, {0, "separator"},  {SC_CLOSE, "Close"},
 };
 
 } // namespace

@@ -10,8 +10,8 @@ namespace {
 
 /* The messages the owners below answer. */
 enum : UINT {
-    ASK_THREAD = WM_USER,         /* answers the id of the thread that handles it */
-    ENTER_STATE = WM_APP,         /* the owner goes into its state, until released */
+    ASK_THREAD = WM_USER, /* answers the id of the thread that handles it */
+    ENTER_STATE = WM_APP, /* the owner goes into its state, until released */
     SLEEP_UNTIL_RELEASED = WM_APP + 1,
     SPIN_UNTIL_RELEASED = WM_APP + 2,
 };
@@ -121,8 +121,8 @@ bool EnterState(Owner* o)
 {
     if (o->state == IDLE) return true;
     PostMessageA(o->t.window, ENTER_STATE, 0, 0);
-    return Require(WaitFor([o] { return o->inState.load(); }, 10000), std::string("the owner ") +
-                                                                          STATE_NAMES[o->state] + " from now");
+    return Require(WaitFor([o] { return o->inState.load(); }, 10000),
+                   std::string("the owner ") + STATE_NAMES[o->state] + " from now");
 }
 
 /* A send made on a thread of its own, so that one that waits can't hold the row. */
@@ -361,8 +361,7 @@ ROW(Messages, SendMessageTimeoutAgainstOwnersBusySleepingBlockedOrIdle, BOTH)
         } else {
             Check(what + "SMTO_ABORTIFHUNG: result", 0, (int)hung.result);
             Check(what + "SMTO_ABORTIFHUNG: last error", (DWORD)ERROR_TIMEOUT, hung.error);
-            Check(what + "SMTO_ABORTIFHUNG: returned before the owner was let go", false,
-                  owners[s].stateEnded.load());
+            Check(what + "SMTO_ABORTIFHUNG: returned before the owner was let go", false, owners[s].stateEnded.load());
         }
         EndRelease(&later);
     }
@@ -378,10 +377,10 @@ ROW(Messages, SendMessageTimeoutAgainstOwnersBusySleepingBlockedOrIdle, BOTH)
 /* The bound runs on while the owner handles the send: a handler that
    sleeps or runs its own code past the bound lets the send time out. */
 DIFFERS(HandlerTimeIsNotCounted, PLATFORM_HOST,
-           "A bounded send leaves out the time the owner spends running the handler's own code (it counts only "
-           "the handler's time blocked in Sleep, a wait or a send, and a second of real time past the bound ends "
-           "the send all the same), so that a clock sped up for the tests doesn't turn a loaded machine's delays "
-           "into timeouts; on Windows a handler that runs its code past the bound times the send out.");
+        "A bounded send leaves out the time the owner spends running the handler's own code (it counts only "
+        "the handler's time blocked in Sleep, a wait or a send, and a second of real time past the bound ends "
+        "the send all the same), so that a clock sped up for the tests doesn't turn a loaded machine's delays "
+        "into timeouts; on Windows a handler that runs its code past the bound times the send out.");
 
 ROW(Messages, SendMessageTimeoutRunsOutWhileTheHandlerRuns, BOTH)
 {

@@ -65,10 +65,11 @@ ROW(Profile, KeysKeepTheirBytesAndOrder, BOTH)
     Write(f, "\x96\xBC\x91\x4F" /* 名前 */, 333);
     Write(f, "\xB7\xB0" /* ｷｰ, half width */, 0x12345678);
     Write(f, "\x83\x4C\x81\x5B", 7);
-    Check("the file", "[Section]\r\n"
-                      "\x83\x4C\x81\x5B=0700000007\r\n"
-                      "\x96\xBC\x91\x4F=4D0100004E\r\n"
-                      "\xB7\xB0=7856341214\r\n",
+    Check("the file",
+          "[Section]\r\n"
+          "\x83\x4C\x81\x5B=0700000007\r\n"
+          "\x96\xBC\x91\x4F=4D0100004E\r\n"
+          "\xB7\xB0=7856341214\r\n",
           FileBytes(f.wide));
     Check("read back", "7", Read(f, "\x83\x4C\x81\x5B"));
 }
@@ -82,7 +83,8 @@ ROW(Profile, ShiftJisSecondBytesKeepTheirCase, BOTH)
     Write(f, "\x8D\x78", 2); /* one that reads as 'x' */
     Write(f, "ab", 3);
     Write(f, "AB", 4);
-    Check("the file", "[Section]\r\n\x8D\x58=0100000001\r\n\x8D\x78=0200000002\r\nab=0400000004\r\n", FileBytes(f.wide));
+    Check("the file", "[Section]\r\n\x8D\x58=0100000001\r\n\x8D\x78=0200000002\r\nab=0400000004\r\n",
+          FileBytes(f.wide));
     Check("section and key in another case", "4", Read(f, "aB", "SECTION"));
 }
 
@@ -204,7 +206,8 @@ ROW(Profile, WideCallsReachAFolderTheAnsiCallsCantName, BOTH)
     if (!Require(CreateDirectoryW(folder.c_str(), NULL) != FALSE, "the folder made")) return;
     WideText wide = folder + PATH_SEPARATOR + Wide("prog.dat");
     std::string ansi = Ansi(wide);
-    Check("its ANSI form ends", "??" + std::string(1, (char)PATH_SEPARATOR) + "prog.dat", ansi.substr(ansi.size() - 11));
+    Check("its ANSI form ends", "??" + std::string(1, (char)PATH_SEPARATOR) + "prog.dat",
+          ansi.substr(ansi.size() - 11));
     int32_t value = 7;
     SetLastError(0);
     Check("WritePrivateProfileStructA by that form", FALSE,

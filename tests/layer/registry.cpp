@@ -103,7 +103,9 @@ ROW(Registry, QueryGivesSizeAndTypeForEveryBuffer, BOTH)
         Check(std::string(c.row) + ": result", (long)c.result, (long)result);
         Check(std::string(c.row) + ": size", c.sizeAfter, size);
         Check(std::string(c.row) + ": type", c.typeAfter, type);
-        if (c.bytesAfter) Check(std::string(c.row) + ": the buffer", HexBytes(std::string(c.bytesAfter, 5)), HexBytes(std::string(buffer, 5)));
+        if (c.bytesAfter)
+            Check(std::string(c.row) + ": the buffer", HexBytes(std::string(c.bytesAfter, 5)),
+                  HexBytes(std::string(buffer, 5)));
     }
     RegCloseKey(key);
     DeleteKeys();
@@ -123,7 +125,8 @@ ROW(Registry, ValuesKeepTheirBytesAndType, BOTH)
     memset(buffer, '#', sizeof buffer);
     DWORD size = sizeof buffer, type = 0;
     Check("the string", (long)ERROR_SUCCESS, (long)RegQueryValueExA(key, "Raw", NULL, &type, (LPBYTE)buffer, &size));
-    TODO(WineTerminatesAStringStoredWithout) {
+    TODO(WineTerminatesAStringStoredWithout)
+    {
         Check("its bytes", HexBytes("D:\\Data\\#"), HexBytes(std::string(buffer, 9)));
         Check("its size", (DWORD)8, size);
     }
@@ -143,7 +146,8 @@ ROW(Registry, HandlesAllowOnlyTheAccessTheyWereOpenedWith, BOTH)
     HKEY writer = Open(Key(), KEY_SET_VALUE);
     const BYTE data[] = "y";
     DWORD size = 0;
-    Check("a write through the reader", (long)ERROR_ACCESS_DENIED, (long)RegSetValueExA(reader, "Value", 0, REG_SZ, data, 2));
+    Check("a write through the reader", (long)ERROR_ACCESS_DENIED,
+          (long)RegSetValueExA(reader, "Value", 0, REG_SZ, data, 2));
     Check("a query through the writer", (long)ERROR_ACCESS_DENIED,
           (long)RegQueryValueExA(writer, "Value", NULL, NULL, NULL, &size));
     Check("a write through the writer", (long)ERROR_SUCCESS, (long)RegSetValueExA(writer, "Value", 0, REG_SZ, data, 2));

@@ -99,7 +99,8 @@ ROW(Windows, FindWindowComparesNamesWithoutCase, BOTH)
         {"its second bytes in another case", "LayerRows.Find", "\x83\x61\x83\x62", NULL},
         {"a full-width title in another case", "LayerRows.Find", "\x82\x81\x82\x82", wide}, /* ａｂ for ＡＢ */
     };
-    for (const auto& row : rows) Check(std::string(row.name) + ": FindWindowA", row.expected, FindWindowA(row.cls, row.title));
+    for (const auto& row : rows)
+        Check(std::string(row.name) + ": FindWindowA", row.expected, FindWindowA(row.cls, row.title));
     DestroyWindow(wide);
     DestroyWindow(sjis);
     DestroyWindow(titles);
@@ -217,11 +218,16 @@ ROW(Windows, CallsOnAWindowThatHasGoneFail, BOTH)
         const char* call;
         bool (*fails)();
     } calls[] = {
-        {"GetWindowRect", GoneRect},          {"GetClassNameA", GoneClass},
-        {"GetWindowTextA", GoneText},         {"SetWindowTextA", GoneSetText},
-        {"GetWindowLongA", GoneLong},         {"SendMessageA", GoneSend},
-        {"SendMessageTimeoutA", GoneSendTimeout}, {"PostMessageA", GonePost},
-        {"SetWindowPos", GoneMove},           {"GetWindowThreadProcessId", GoneThread},
+        {"GetWindowRect", GoneRect},
+        {"GetClassNameA", GoneClass},
+        {"GetWindowTextA", GoneText},
+        {"SetWindowTextA", GoneSetText},
+        {"GetWindowLongA", GoneLong},
+        {"SendMessageA", GoneSend},
+        {"SendMessageTimeoutA", GoneSendTimeout},
+        {"PostMessageA", GonePost},
+        {"SetWindowPos", GoneMove},
+        {"GetWindowThreadProcessId", GoneThread},
     };
     Check("IsWindow", FALSE, IsWindow(g_gone));
     for (const auto& c : calls) {

@@ -59,8 +59,7 @@ std::string Utf16ToCp932(const std::u16string& s, bool* exact, bool bestFit)
 {
     std::string out;
     *exact = true;
-    if (Convert("CP932", "UTF-16LE", Bytes((const WCHAR*)s.data(), s.size()), &out) &&
-        (bestFit || RoundTrips(s, out)))
+    if (Convert("CP932", "UTF-16LE", Bytes((const WCHAR*)s.data(), s.size()), &out) && (bestFit || RoundTrips(s, out)))
         return out;
     out.clear();
     for (size_t i = 0; i < s.size(); ++i) {

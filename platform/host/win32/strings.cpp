@@ -108,14 +108,10 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...)
         piece[0] = '\0';
         switch (*p) {
         case 'd':
-        case 'i':
-            snprintf(piece, sizeof(piece), (spec + "d").c_str(), va_arg(args, int));
-            break;
+        case 'i': snprintf(piece, sizeof(piece), (spec + "d").c_str(), va_arg(args, int)); break;
         case 'u':
         case 'x':
-        case 'X':
-            snprintf(piece, sizeof(piece), (spec + *p).c_str(), va_arg(args, unsigned int));
-            break;
+        case 'X': snprintf(piece, sizeof(piece), (spec + *p).c_str(), va_arg(args, unsigned int)); break;
         case 'c': {
             char c = (char)va_arg(args, int);
             std::string s(1, c);
