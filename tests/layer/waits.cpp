@@ -40,6 +40,14 @@ void End(Child* c)
     CloseHandle(c->info.hProcess);
     c->started = false;
 }
+/* Its exit code once it has ended by itself; STILL_ACTIVE while it runs on. */
+DWORD ExitCodeOnceEnded(const Child& c, const std::string& what)
+{
+    Check(what, (DWORD)WAIT_OBJECT_0, WaitForSingleObject(c.info.hProcess, 30000));
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(c.info.hProcess, &code);
+    return code;
+}
 bool Shows(const char* title)
 {
     return Require(WaitFor([title] { return FindWindowA(NULL, title) != NULL; }, 20000),
@@ -81,10 +89,7 @@ ROW(Waits, ProcessIsSignalledOnceItHasEnded, BOTH)
 {
     Child five;
     if (!Start("ReturnsFive", &five)) return;
-    Check("a child that returns", (DWORD)WAIT_OBJECT_0, WaitForSingleObject(five.info.hProcess, 30000));
-    DWORD code = 0;
-    GetExitCodeProcess(five.info.hProcess, &code);
-    Check("its exit code: what its entry returned", (DWORD)5, code);
+    Check("its exit code: what its entry returned", (DWORD)5, ExitCodeOnceEnded(five, "a child that returns"));
     Check("its first thread", (DWORD)WAIT_OBJECT_0, WaitForSingleObject(five.info.hThread, 30000));
     End(&five);
 
@@ -93,6 +98,7 @@ ROW(Waits, ProcessIsSignalledOnceItHasEnded, BOTH)
     HANDLE process = sleeps.info.hProcess;
     DWORD pid = sleeps.info.dwProcessId;
     Check("while it runs", (DWORD)WAIT_TIMEOUT, WaitForSingleObject(process, 0));
+    DWORD code = 0;
     GetExitCodeProcess(process, &code);
     Check("its exit code meanwhile", (DWORD)STILL_ACTIVE, code);
     HANDLE synchronize = OpenProcess(SYNCHRONIZE, FALSE, pid);
@@ -211,10 +217,7 @@ ROW(Waits, NamedMutexIsOneObjectForEveryProcess, BOTH)
 
     Child returns;
     if (!Start("ReturnsHoldingTheMutex", &returns)) return;
-    Check("the process returned", (DWORD)WAIT_OBJECT_0, WaitForSingleObject(returns.info.hProcess, 30000));
-    DWORD code = 1;
-    GetExitCodeProcess(returns.info.hProcess, &code);
-    Check("it had taken it", (DWORD)0, code);
+    Check("it had taken it", (DWORD)0, ExitCodeOnceEnded(returns, "the process returned"));
     Check("its owner's process returned holding it", (DWORD)WAIT_ABANDONED, WaitForSingleObject(mine, 30000));
     ReleaseMutex(mine);
     End(&returns);
