@@ -144,7 +144,7 @@ HWND CreateDialogWindows(const DialogTemplate& t, HINSTANCE instance, HWND owner
     int px = DluX(x), py = DluY(y);
     Lock lk(g_lock);
     WNDPROC wp;
-    /* Created hidden whatever the template says; shown after WM_INITDIALOG. */
+    /* Created hidden whatever the template says; the modal loop shows it. */
     HWND dlg = NewWindow(lk, exStyle | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT, "#32770", caption,
                          (style | DS_3DLOOK | WS_CLIPSIBLINGS) & ~(DWORD)WS_VISIBLE,
                          RECT{px, py, px + outerW, py + outerH}, NULL, 0, instance, &wp);

@@ -130,7 +130,8 @@ void ResetMenus(Lock& lk)
 /* As Windows runs it inside DefWindowProc: the thread stays in the menu's
    loop, which handles sends and dispatches every other message meanwhile
    (a WM_CLOSE posted to the window among them), until two Escapes close the
-   menu or the window gets WM_CANCELMODE. Ending the dialog meanwhile does not
+   menu, the window gets WM_CANCELMODE, or a WM_QUIT comes, which it leaves
+   for the thread's own loop. Ending the dialog meanwhile does not
    end the loop; the dialog's own loop sees its end only after. The host
    draws no menu and picks no entry here (PickSystemMenu does that). */
 void TrackSystemMenu(HWND window)

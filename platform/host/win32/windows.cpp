@@ -1,7 +1,7 @@
 /* Window objects: classes, creation and destruction, styles, texts, geometry,
-   and the top-level queries. Top-level windows enumerate in z-order, where
-   each new one goes on top (the layer shows and activates nothing that
-   would reorder them). */
+   and the top-level queries. Top-level windows enumerate in z-order: each
+   new one goes on top, and SetWindowPos moves one (the layer activates
+   nothing, which would reorder them too). */
 #include <algorithm>
 #include <cctype>
 
