@@ -63,7 +63,7 @@ public:
 private:
     const Difference& d_;
     Todo* outer_;
-    int failuresBefore_;
+    int outerTaken_;
     bool ran_ = false;
 };
 #define TODO(d) for (Todo todo_##d(d); todo_##d.Once();)

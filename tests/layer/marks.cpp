@@ -41,7 +41,7 @@ bool AddDifference(const Difference* d)
     return true;
 }
 
-Todo::Todo(const Difference& d) : d_(d), outer_(g_todo), failuresBefore_(g_todoTaken)
+Todo::Todo(const Difference& d) : d_(d), outer_(g_todo), outerTaken_(g_todoTaken)
 {
     g_todo = this;
     g_todoMark = &d;
@@ -53,7 +53,7 @@ Todo::~Todo()
     bool failedHere = g_todoTaken > 0;
     g_todo = outer_;
     g_todoMark = outer_ ? &outer_->d_ : nullptr;
-    g_todoTaken = failuresBefore_;
+    g_todoTaken = outerTaken_;
     if ((d_.on & HERE) && !failedHere)
         Failure(std::string("the mark ") + d_.name + " (" + d_.why + ")", "its checks to fail here, as marked",
                 "they pass: the mark is out of date");
