@@ -74,7 +74,7 @@ set_target_properties(check_pet_ops PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_
 # kff_layer_tests): check_layer.exe, each row in a process of its own.
 list(APPEND KFF_CHECKS check_layer)
 file(GLOB KFF_LAYER_ROWS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/layer/*.cpp)
-list(FILTER KFF_LAYER_ROWS EXCLUDE REGEX "/(host_main|[a-z_]+_test)\\.cpp$")
+list(REMOVE_ITEM KFF_LAYER_ROWS ${CMAKE_SOURCE_DIR}/tests/layer/host_main.cpp)
 add_executable(check_layer ${KFF_LAYER_ROWS} ${CMAKE_SOURCE_DIR}/tests/scenarios/rows.cpp)
 target_include_directories(check_layer PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(check_layer PRIVATE ${KFF_WIN32_DEFS})
