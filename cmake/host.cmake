@@ -51,7 +51,8 @@ include(GoogleTest)
 # The host backend of the scenarios: the driving interface on the layer, for
 # the scenario tables and for the host-only tests alike.
 add_library(kff_host_backend STATIC ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario.cpp
-            ${CMAKE_SOURCE_DIR}/tests/scenarios/pace.cpp ${CMAKE_SOURCE_DIR}/tests/scenarios/host/backend.cpp)
+            ${CMAKE_SOURCE_DIR}/tests/scenarios/rows.cpp ${CMAKE_SOURCE_DIR}/tests/scenarios/pace.cpp
+            ${CMAKE_SOURCE_DIR}/tests/scenarios/host/backend.cpp)
 target_compile_options(kff_host_backend PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_host_backend PUBLIC kff_core kelopet_sim GTest::gtest)
 file(GLOB KFF_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
@@ -60,13 +61,20 @@ target_compile_options(kff_tests PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_tests PRIVATE kff_host_backend GTest::gtest_main)
 gtest_discover_tests(kff_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
-# The host layer's own tests, apart from the product's: they link the layer
-# alone.
+# The host layer's own rows (tests/layer/, the same source as check_layer.exe
+# under Wine), apart from the product's: they link the layer alone. Every row
+# is a test of its own, Layer.Scenario.Row.
 file(GLOB KFF_LAYER_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/layer/*.cpp)
-add_executable(kff_layer_tests ${KFF_LAYER_TEST_SOURCES})
+list(REMOVE_ITEM KFF_LAYER_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/layer/wine_main.cpp)
+add_executable(kff_layer_tests ${KFF_LAYER_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/scenarios/rows.cpp)
 target_compile_options(kff_layer_tests PRIVATE ${KFF_WARNINGS})
-target_link_libraries(kff_layer_tests PRIVATE kff_platform GTest::gtest GTest::gtest_main)
-gtest_discover_tests(kff_layer_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+target_link_libraries(kff_layer_tests PRIVATE kff_platform GTest::gtest)
+gtest_discover_tests(kff_layer_tests TEST_PREFIX "Layer." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+# docs/host-layer.md lists the rows' marks, generated from them: out of date, it fails.
+if(NOT KFF_SANITIZE)
+  add_test(NAME Layer.PageListsItsMarks
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tools/layer/page.sh --check $<TARGET_FILE:kff_layer_tests>)
+endif()
 
 # The scenario tables on the host backend: one test per row, each in a
 # process of its own.

@@ -47,7 +47,8 @@ set(KFF_CHECKS)
 file(GLOB KFF_SCENARIO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/tables/*.cpp)
 file(GLOB KFF_SCENARIO_WINE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/wine/*.cpp)
 add_library(kff_scenario_wine STATIC ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario.cpp
-            ${CMAKE_SOURCE_DIR}/tests/scenarios/pace.cpp ${KFF_SCENARIO_WINE})
+            ${CMAKE_SOURCE_DIR}/tests/scenarios/rows.cpp ${CMAKE_SOURCE_DIR}/tests/scenarios/pace.cpp
+            ${KFF_SCENARIO_WINE})
 target_include_directories(kff_scenario_wine PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(kff_scenario_wine PUBLIC ${KFF_WIN32_DEFS})
 target_compile_options(kff_scenario_wine PRIVATE ${KFF_WARNINGS})
@@ -69,6 +70,19 @@ target_compile_options(check_pet_ops PRIVATE ${KFF_WARNINGS})
 target_link_libraries(check_pet_ops PRIVATE kff_scenario_wine kff_core)
 target_link_options(check_pet_ops PRIVATE ${KFF_WIN32_LINK})
 set_target_properties(check_pet_ops PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
+
+# The host layer's own rows on Wine's calls (tests/layer/, the same source as
+# kff_layer_tests): check_layer.exe, each row in a process of its own.
+list(APPEND KFF_CHECKS check_layer)
+file(GLOB KFF_LAYER_ROWS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/layer/*.cpp)
+list(REMOVE_ITEM KFF_LAYER_ROWS ${CMAKE_SOURCE_DIR}/tests/layer/host_main.cpp)
+add_executable(check_layer ${KFF_LAYER_ROWS} ${CMAKE_SOURCE_DIR}/tests/scenarios/rows.cpp)
+target_include_directories(check_layer PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(check_layer PRIVATE ${KFF_WIN32_DEFS})
+target_compile_options(check_layer PRIVATE ${KFF_WARNINGS})
+target_link_libraries(check_layer PRIVATE user32 kernel32 advapi32 comctl32 gdi32)
+target_link_options(check_layer PRIVATE ${KFF_WIN32_LINK})
+set_target_properties(check_layer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
 
 # The interval benchmark on the Wine backend, from the host's kff_bench source.
 add_executable(bench_ticks ${CMAKE_SOURCE_DIR}/tests/bench/ticks.cpp ${CMAKE_SOURCE_DIR}/tests/bench/wine_main.cpp)

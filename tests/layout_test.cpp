@@ -243,23 +243,23 @@ TEST_F(LayoutDialogTest, AHungPetsMoveWaitsUntilItRecovers)
     PetWindowList listed;
     CollectPetWindows(&listed);
     ASSERT_EQ(listed.size(), 2u);
-    ASSERT_EQ(listed[0], answering) << "enumerated in creation order";
-    HWND hung = listed[1];
+    ASSERT_EQ(listed[1], answering) << "enumerated newest first";
+    HWND hung = listed[0];
     RECT hungBefore, dialogRect, first;
     GetWindowRect(hung, &hungBefore);
     GetWindowRect(dialog, &dialogRect);
-    GetWindowRect(answering, &first);
+    GetWindowRect(listed[0], &first); /* every pet takes the first one's size */
     LONG w = first.right - first.left, h = first.bottom - first.top;
 
     Press(CAPTION_STACK);
-    EXPECT_TRUE(MovesTo(answering, RECT{dialogRect.right, dialogRect.top, dialogRect.right + w, dialogRect.top + h}));
+    EXPECT_TRUE(MovesTo(answering,
+                        RECT{dialogRect.right, dialogRect.top + 160, dialogRect.right + w, dialogRect.top + 160 + h}));
     Settle();
     RECT now;
     GetWindowRect(hung, &now);
     EXPECT_TRUE(now.left == hungBefore.left && now.top == hungBefore.top) << "the hung pet stays while it hangs";
     HeldPetHeld = false;
-    EXPECT_TRUE(
-        MovesTo(hung, RECT{dialogRect.right, dialogRect.top + 160, dialogRect.right + w, dialogRect.top + 160 + h}))
+    EXPECT_TRUE(MovesTo(hung, RECT{dialogRect.right, dialogRect.top, dialogRect.right + w, dialogRect.top + h}))
         << "and moves once it recovers";
 }
 

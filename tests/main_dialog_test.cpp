@@ -45,7 +45,7 @@ TEST_F(MainDialogTest, StartUpSequenceRunsInOrderBeforeTheDialogShows)
     const std::vector<std::string> expected = {
         "GetPrivateProfileStructA Pellimora 88CA927558 4",       /* 位置X */
         "GetPrivateProfileStructA Pellimora 88CA927559 4",       /* 位置Y */
-        "MoveWindow dialog 351 316 322 136 1",                   /* centred on 1024 x 768, size kept */
+        "MoveWindow dialog 350 315 323 137 1",                   /* centred on 1024 x 768, size kept */
         "DrawMenuBar dialog",                                    /* the system menu reworked */
         "GetPrivateProfileStructA Pellimora 8B4E93AE8E9E8AD4 4", /* 起動時間 */
         "GetPrivateProfileStructA Pellimora 8DC48B4E93AE 4",     /* 再起動 */

@@ -27,7 +27,6 @@
 #include <thread>
 #include <vector>
 
-#include "host/testctl.h" /* the figures and records it shares with the tests */
 #include "host/win32.h"
 
 namespace host {
@@ -61,7 +60,6 @@ struct Timer {
     HWND hwnd;
     UINT_PTR id;
     UINT periodMs;
-    TIMERPROC proc;
     double nextDueMs;
 };
 
@@ -74,7 +72,7 @@ struct ThreadRec {
     std::deque<std::shared_ptr<SendRec>> incoming;
     std::vector<std::shared_ptr<SendRec>> handling; /* sends being handled, innermost last */
     std::vector<Timer> timers;
-    bool quit = false;
+    bool quit = false; /* PostQuitMessage: a WM_QUIT once nothing else is queued */
     int quitCode = 0;
     bool ended = false;
     DWORD exitCode = STILL_ACTIVE;
@@ -83,7 +81,7 @@ struct ThreadRec {
     bool killed = false;
     /* For SMTO_ABORTIFHUNG: when the thread last looked at its queue, and whether it waits there now. */
     double lastPumpMs = 0;
-    bool waitingForMessages = false; /* ended by hostctl::Reset at its next blocking call */
+    bool waitingForMessages = false; /* ended by a reset of the world at its next blocking call */
     /* The scheduler's view (scheduler.cpp): counted among the simulated
        threads; blocked until woken or until wakeAtMs, on waitCv, in the call
        named by blockedIn. */
@@ -135,7 +133,6 @@ struct Window {
     ThreadRec* thread = nullptr;
     WNDPROC proc = nullptr;
     DLGPROC dlgProc = nullptr;
-    LONG userData = 0;
     HINSTANCE instance = nullptr;
     bool needsPaint = false;
     HMENU sysMenu = nullptr;
@@ -152,6 +149,10 @@ struct Window {
     bool dialogEnded = false;
     INT_PTR dialogResult = 0;
 };
+
+/* A modal loop's end on a WM_QUIT it took: the message goes back to the front
+   of the queue, for the thread's own loop. */
+void LeaveQuit(Lock& lk, ThreadRec* self, const MSG& quit);
 
 /* Messages the layer posts to itself for test input; above the registered-message range. */
 enum : UINT {
@@ -255,12 +256,17 @@ extern FaultSwitches g_faults;
 void ResetFaults();
 
 /* ---- recording (recording.cpp) ---- */
+/* A moment of the timeline: the simulated ms of a call, and what it was. */
+struct NotedMoment {
+    double simMs;
+    std::string what;
+};
 struct Recording {
     std::mutex lock;
     bool on = false;
     std::vector<std::string> lines;
     bool timelineOn = false;
-    std::vector<hostctl::Moment> timeline;
+    std::vector<NotedMoment> timeline;
 };
 extern Recording g_recording;
 /* Appends one printf-formatted line to the recording when it is on; the
@@ -287,8 +293,11 @@ std::string HexText(const char* text);
 /* The host's file system names files in UTF-8; the program's ANSI calls
    speak code page 932, its wide calls UTF-16. */
 std::string Cp932ToUtf8(const std::string& s);
-/* '?' for each character code page 932 lacks, and *exact false then. */
-std::string Utf16ToCp932(const std::u16string& s, bool* exact);
+/* '?' for each character code page 932 lacks, and *exact false then; with
+   bestFit, a look-alike where Windows' best fit has one. */
+std::string Utf16ToCp932(const std::u16string& s, bool* exact, bool bestFit = true);
+/* The first byte of a double-byte character of code page 932. */
+bool IsCp932LeadByte(unsigned char c);
 std::u16string Cp932ToUtf16(const std::string& s);
 std::string Utf16ToUtf8(const std::u16string& s);
 std::u16string Utf8ToUtf16(const std::string& s);
@@ -300,9 +309,11 @@ void SetAnsiCodePageNow(UINT codePage);
 std::string AnsiToUtf8(const std::string& s);
 std::string Utf16ToAnsi(const std::u16string& s, bool* exact); /* '?' as Utf16ToCp932 */
 std::u16string AnsiToUtf16(const std::string& s);
+/* The first byte of a double-byte character of the ANSI code page. */
+bool IsAnsiLeadByte(unsigned char c);
 /* The same in code page 932 or 1252, named. */
 std::u16string CodePageToUtf16(UINT codePage, const std::string& s);
-std::string Utf16ToCodePage(UINT codePage, const std::u16string& s, bool* exact);
+std::string Utf16ToCodePage(UINT codePage, const std::u16string& s, bool* exact, bool bestFit = true);
 
 /* ---- clock (clock.cpp) ---- */
 struct Clock {
@@ -325,6 +336,10 @@ std::chrono::steady_clock::time_point RealDeadline(double simMs);
 void ResetClock(bool exact);
 
 /* ---- windows (windows.cpp) ---- */
+/* The non-client frame of a captioned window: a border on every side and a
+   caption above; and the base units of the dialog manager's template font
+   (about what a 9-point Japanese UI font gives at 96 dpi). */
+enum { FRAME_BORDER = 3, CAPTION_HEIGHT = 18, DLG_BASE_X = 6, DLG_BASE_Y = 12 };
 /* The window's record, or null. */
 Window* FindWindowRec(Lock& lk, HWND h);
 /* The same for a window a call was handed: null with ERROR_INVALID_WINDOW_HANDLE. */
@@ -333,6 +348,8 @@ void DestroyWindowsOf(Lock& lk, ThreadRec* t);
 /* Drops a window and its children from the tables, with no messages. */
 void RemoveWindow(Lock& lk, HWND h);
 void ResetWindows(Lock& lk);
+/* Unregisters a process's classes, as its end does. */
+void ForgetClassesOf(Lock& lk, DWORD pid);
 std::string Describe(Lock& lk, HWND h);
 RECT ScreenRect(Lock& lk, const Window* w);
 extern int g_desktopWidth, g_desktopHeight;
@@ -352,10 +369,20 @@ bool PostInternal(HWND h, UINT msg, WPARAM w, LPARAM l);
 /* Queues a send that nobody waits for: the owner handles it with its other
    sends, the next time it looks at its queue (SendNotifyMessage). */
 bool NotifyInternal(HWND h, UINT msg, WPARAM w, LPARAM l);
-/* Handles one pending send, one posted or generated message; false when the
-   thread would have to wait. With wait, blocks until there is something.
-   Returns WM_QUIT in msg when a quit was asked for. */
-bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove);
+/* What GetMessageA and PeekMessageA are asked to take: the messages of one
+   window and its children (null: any, and the thread's own), within a range
+   of message numbers (0, 0: all). Sends are handled whatever it says. */
+struct MessageFilter {
+    HWND window = nullptr;
+    UINT first = 0, last = 0;
+    bool Takes(Lock& lk, HWND h, UINT msg) const;
+};
+/* Handles every pending send, then takes one posted or generated message
+   that the filter takes; false when the thread would have to wait. With
+   wait, blocks until there is something. Returns WM_QUIT in msg when a quit
+   was asked for. */
+bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove,
+                 const MessageFilter& filter = MessageFilter());
 bool HandleOneSent(Lock& lk, ThreadRec* self);
 LRESULT CallProc(HWND h, WNDPROC proc, UINT msg, WPARAM w, LPARAM l);
 void CompleteSends(Lock& lk, ThreadRec* t);

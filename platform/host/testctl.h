@@ -80,10 +80,6 @@ std::vector<int> TimerPeriodRequests();
 
 void SetDesktopSize(int width, int height); /* default 1024 x 768 */
 
-/* Dialog-unit conversion of the host's dialog manager (the template font is
-   taken to have base units 6 x 12 pixels), and the non-client frame it adds. */
-enum { DLG_BASE_X = 6, DLG_BASE_Y = 12, FRAME_BORDER = 3, CAPTION_HEIGHT = 18 };
-
 /* ---- the program under test --------------------------------------------- */
 
 /* The program's path as the file system names it, in UTF-8 (GetModuleFileNameW
@@ -118,17 +114,8 @@ void Click(HWND button); /* refused when WS_DISABLED */
 void ScrollTrackbar(HWND trackbar, int code, int position = 0);
 void ScrollBarArrow(HWND scrollBar, int code); /* a vertical scroll bar's SB_ code */
 void PickSystemMenu(HWND window, UINT id);     /* refused when grayed or disabled */
-/* Alt+Space: the system menu opens, and its loop keeps the window's thread
-   until Escape or WM_CANCELMODE ends it. */
-void OpenSystemMenu(HWND window);
-bool InMenu(HWND window); /* the window's thread is in a menu's loop */
-/* WM_SYSCOMMAND SC_MOVE from the keyboard: the move loop a drag of the
-   caption runs, which keeps the window's thread until Return, Escape or the
-   left button's release. */
-void StartMoveLoop(HWND window);
-bool InMoveLoop(HWND window);  /* the window's thread is in it */
-void PressEscape(HWND dialog); /* WM_COMMAND IDCANCEL, as the dialog manager makes it */
-void CloseByUser(HWND window); /* the caption's close box: WM_SYSCOMMAND SC_CLOSE */
+void PressEscape(HWND dialog);                 /* WM_COMMAND IDCANCEL, as the dialog manager makes it */
+void CloseByUser(HWND window);                 /* the caption's close box: WM_SYSCOMMAND SC_CLOSE */
 /* Runs fn on the window's thread and waits for it (a synchronous poke). */
 void RunOnWindowThread(HWND window, void (*fn)(void*), void* arg);
 std::string Text(HWND window);

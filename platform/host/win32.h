@@ -130,6 +130,21 @@ struct WNDCLASSA {
     LPCSTR lpszClassName;
 };
 
+struct GUITHREADINFO {
+    DWORD cbSize;
+    DWORD flags;
+    HWND hwndActive;
+    HWND hwndFocus;
+    HWND hwndCapture;
+    HWND hwndMenuOwner;
+    HWND hwndMoveSize;
+    HWND hwndCaret;
+    RECT rcCaret;
+};
+#define GUI_INMOVESIZE 0x00000002
+#define GUI_INMENUMODE 0x00000004
+#define GUI_SYSTEMMENUMODE 0x00000008
+
 struct PAINTSTRUCT {
     HDC hdc;
     BOOL fErase;
@@ -203,6 +218,10 @@ struct INITCOMMONCONTROLSEX {
     DWORD dwICC;
 };
 
+/* A dialog template in memory: the bytes of a DIALOGEX record. */
+struct DLGTEMPLATE;
+typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
+
 /* ---- messages ---------------------------------------------------------- */
 
 #define WM_NULL 0x0000
@@ -211,7 +230,6 @@ struct INITCOMMONCONTROLSEX {
 #define WM_ENABLE 0x000A
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
-#define WM_GETTEXTLENGTH 0x000E
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUERYENDSESSION 0x0011
@@ -219,7 +237,6 @@ struct INITCOMMONCONTROLSEX {
 #define WM_ERASEBKGND 0x0014
 #define WM_ENDSESSION 0x0016
 #define WM_CANCELMODE 0x001F
-#define WM_GETICON 0x007F
 #define WM_SETICON 0x0080
 #define WM_NCDESTROY 0x0082
 #define WM_KEYDOWN 0x0100
@@ -233,6 +250,8 @@ struct INITCOMMONCONTROLSEX {
 #define WM_TIMER 0x0113
 #define WM_HSCROLL 0x0114
 #define WM_VSCROLL 0x0115
+#define WM_ENTERMENULOOP 0x0211
+#define WM_EXITMENULOOP 0x0212
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
@@ -307,10 +326,14 @@ struct INITCOMMONCONTROLSEX {
 #define WS_GROUP 0x00020000L
 #define WS_TABSTOP 0x00010000L
 #define WS_MINIMIZEBOX 0x00020000L
+#define WS_EX_NOPARENTNOTIFY 0x00000004L
 #define WS_EX_TOOLWINDOW 0x00000080L
+#define WS_EX_WINDOWEDGE 0x00000100L
+#define WS_EX_CONTROLPARENT 0x00010000L
 #define WS_EX_STATICEDGE 0x00020000L
 
 #define DS_SETFONT 0x40L
+#define DS_3DLOOK 0x04L
 
 #define BS_PUSHBUTTON 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L
@@ -325,12 +348,11 @@ struct INITCOMMONCONTROLSEX {
 #define TBS_NOTICKS 0x0010
 
 #define GWL_HINSTANCE (-6)
-#define GWL_ID (-12)
 #define GWL_STYLE (-16)
 #define GWL_EXSTYLE (-20)
-#define GWL_USERDATA (-21)
 
 #define CW_USEDEFAULT ((int)0x80000000)
+#define HWND_TOP ((HWND)0)
 /* SetWindowPos */
 #define SWP_NOSIZE 0x0001
 #define SWP_NOMOVE 0x0002
@@ -401,6 +423,7 @@ struct INITCOMMONCONTROLSEX {
 #define ERROR_MORE_DATA 234L
 #define ERROR_NO_MORE_ITEMS 259L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_INVALID_THREAD_ID 1444L
 #define ERROR_TIMEOUT 1460L
 
 #define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)((LONG)0x80000001))
@@ -425,6 +448,9 @@ typedef UINT MMRESULT;
 
 /* dialogs, windows, messages */
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner, DLGPROC proc,
+                                LPARAM param);
+BOOL MapDialogRect(HWND dialog, LPRECT rect);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND window);
@@ -432,6 +458,7 @@ LRESULT SendMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageTimeoutA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
                             DWORD_PTR* result);
 BOOL PostMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL GetMessageA(LPMSG msg, HWND window, UINT first, UINT last);
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);
@@ -453,6 +480,8 @@ BOOL SetWindowTextA(HWND window, LPCSTR text);
 int GetClassNameA(HWND window, LPSTR buffer, int size);
 BOOL GetWindowRect(HWND window, LPRECT rect);
 BOOL GetClientRect(HWND window, LPRECT rect);
+/* From one window's client area to another's; null is the screen. */
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 HWND GetDesktopWindow(void);
@@ -486,6 +515,7 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+/* A window's timer; one with a procedure of its own is not offered (0). */
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
 int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc);
@@ -503,12 +533,12 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA in
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text);
 BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);
 BOOL DrawMenuBar(HWND window);
+/* Of the thread's state, only whether it is in a menu's loop and for which window. */
+BOOL GetGUIThreadInfo(DWORD threadId, GUITHREADINFO* info);
 
 /* painting; the host draws nothing and only keeps the calls' contracts */
 HDC BeginPaint(HWND window, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* ps);
-HDC GetDC(HWND window);
-int ReleaseDC(HWND window, HDC dc);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HGDIOBJ GetStockObject(int index);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
@@ -538,6 +568,7 @@ HMODULE GetModuleHandleA(LPCSTR name);
 #define CREATE_ALWAYS 2
 #define OPEN_EXISTING 3
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 typedef struct OVERLAPPED OVERLAPPED;
@@ -575,7 +606,6 @@ void Sleep(DWORD ms);
 DWORD GetTickCount(void);
 DWORD GetCurrentProcessId(void);
 DWORD GetCurrentThreadId(void);
-HANDLE GetCurrentProcess(void);
 DWORD GetLastError(void);
 void SetLastError(DWORD error);
 
@@ -588,13 +618,15 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const 
 LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved, LPDWORD type, LPBYTE data,
                       LPDWORD dataSize);
 LSTATUS RegCloseKey(HKEY key);
+/* A key without subkeys, and its values. */
+LSTATUS RegDeleteKeyA(HKEY parent, LPCSTR subKey);
 
 /* timer resolution (winmm) */
 MMRESULT timeBeginPeriod(UINT periodMs);
 MMRESULT timeEndPeriod(UINT periodMs);
 
 /* The C runtime's time and clock as the program sees them: both run on the
-   layer's clock, which tests can speed up. clock counts milliseconds since the
+   layer's clock, exact for the tests. clock counts milliseconds since the
    simulated program start, as the Windows C runtime's clock does. */
 time_t HostTime(time_t* out);
 clock_t HostClock(void);

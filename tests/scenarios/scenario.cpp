@@ -1,16 +1,10 @@
-/* What both backends share: the table of rows, and the steps built on the
-   driving interface alone. */
+/* What both backends share: the steps built on the driving interface
+   alone. */
 #include "tests/scenarios/scenario.h"
 
 #include <string.h>
 
 #include "tools/kelopet/kelopet.h"
-
-std::vector<ScenarioRow>& ScenarioRows()
-{
-    static std::vector<ScenarioRow> rows;
-    return rows;
-}
 
 static UINT TableAnsiCodePage = 932;
 UINT CheckAnsiCodePage()

@@ -1,5 +1,6 @@
 /* Test controls of the layer's clock. */
 #include "host/internal.h"
+#include "host/testctl.h"
 
 using namespace host;
 

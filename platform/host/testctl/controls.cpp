@@ -1,6 +1,7 @@
 /* Test controls of the system control classes: a user's clicks and scrolls,
    posted so that the control's own thread handles them, as real input. */
 #include "host/internal.h"
+#include "host/testctl.h"
 
 using namespace host;
 

@@ -1,5 +1,6 @@
 /* Test controls of the dialog manager: the keys it turns into commands. */
 #include "host/internal.h"
+#include "host/testctl.h"
 
 using namespace host;
 

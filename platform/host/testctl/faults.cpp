@@ -1,5 +1,6 @@
 /* Test controls of the fault switches. */
 #include "host/internal.h"
+#include "host/testctl.h"
 
 using namespace host;
 

@@ -2,6 +2,7 @@
    thread, the sends still waiting there, and whether that thread waits in
    its queue. */
 #include "host/internal.h"
+#include "host/testctl.h"
 
 using namespace host;
 

@@ -1,6 +1,7 @@
 /* Test controls of the program's own file name, and of the ANSI code page
    its A calls speak. */
 #include "host/internal.h"
+#include "host/testctl.h"
 
 using namespace host;
 

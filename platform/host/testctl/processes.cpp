@@ -1,6 +1,7 @@
 /* Test controls of the simulated processes: the program under test, the
    programs installed, and what a task manager would see and do. */
 #include "host/internal.h"
+#include "host/testctl.h"
 
 using namespace host;
 

@@ -1,5 +1,6 @@
 /* Test controls of the recording of platform calls and of the timeline. */
 #include "host/internal.h"
+#include "host/testctl.h"
 
 using namespace host;
 
@@ -39,7 +40,9 @@ void StartTimeline()
 std::vector<Moment> Timeline()
 {
     std::lock_guard<std::mutex> g(g_recording.lock);
-    return g_recording.timeline;
+    std::vector<Moment> out;
+    for (const NotedMoment& m : g_recording.timeline) out.push_back(Moment{(uint64_t)m.simMs, m.what});
+    return out;
 }
 
 } // namespace hostctl

@@ -1,6 +1,7 @@
 /* Test controls of the host registry: what a test sets up in it and reads
    back. */
 #include "host/internal.h"
+#include "host/testctl.h"
 
 using namespace host;
 

@@ -1,6 +1,7 @@
 /* Test controls of the windows: the desktop's size, closing a window as its
    user would, and what a test reads off a window. */
 #include "host/internal.h"
+#include "host/testctl.h"
 
 using namespace host;
 

@@ -1,5 +1,6 @@
 /* Test controls of the simulated world as a whole: ending it between tests. */
 #include "host/internal.h"
+#include "host/testctl.h"
 
 using namespace host;
 

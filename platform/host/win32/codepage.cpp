@@ -32,6 +32,13 @@ std::string Bytes(const WCHAR* s, size_t n)
     return std::string((const char*)s, n * sizeof(WCHAR));
 }
 
+/* The bytes of s in code page 932 and back give s again. */
+bool RoundTrips(const std::u16string& s, const std::string& bytes)
+{
+    std::string back;
+    return Convert("UTF-16LE", "CP932", bytes, &back) && back == Bytes((const WCHAR*)s.data(), s.size());
+}
+
 } // namespace
 
 std::string Cp932ToUtf8(const std::string& s)
@@ -41,33 +48,53 @@ std::string Cp932ToUtf8(const std::string& s)
     return out;
 }
 
-/* Character by character, so that one the code page lacks becomes '?' and
-   the rest stay. */
-std::string Utf16ToCp932(const std::u16string& s, bool* exact)
+bool IsCp932LeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+/* Unit by unit where the whole doesn't convert, so that one the code page
+   lacks becomes '?' and the rest stay; each unit of a surrogate pair is one
+   character here, as Windows and Wine take them. */
+std::string Utf16ToCp932(const std::u16string& s, bool* exact, bool bestFit)
 {
     std::string out;
     *exact = true;
-    if (Convert("CP932", "UTF-16LE", Bytes((const WCHAR*)s.data(), s.size()), &out)) return out;
+    if (Convert("CP932", "UTF-16LE", Bytes((const WCHAR*)s.data(), s.size()), &out) && (bestFit || RoundTrips(s, out)))
+        return out;
     out.clear();
     for (size_t i = 0; i < s.size(); ++i) {
-        size_t units = (s[i] >= 0xD800 && s[i] < 0xDC00 && i + 1 < s.size()) ? 2 : 1;
         std::string one;
-        if (Convert("CP932", "UTF-16LE", Bytes((const WCHAR*)&s[i], units), &one) && !one.empty()) {
+        std::u16string unit(1, s[i]);
+        if (Convert("CP932", "UTF-16LE", Bytes((const WCHAR*)&s[i], 1), &one) && !one.empty() &&
+            (bestFit || RoundTrips(unit, one))) {
             out += one;
         } else {
             out += '?';
             *exact = false;
         }
-        i += units - 1;
     }
     return out;
 }
 
+/* A byte that starts no character of the code page, or a lead byte without
+   its second, becomes U+30FB, the code page's default character. */
 std::u16string Cp932ToUtf16(const std::string& s)
 {
     std::string out;
-    Convert("UTF-16LE", "CP932", s, &out);
-    return std::u16string((const char16_t*)out.data(), out.size() / 2);
+    if (Convert("UTF-16LE", "CP932", s, &out)) return std::u16string((const char16_t*)out.data(), out.size() / 2);
+    std::u16string wide;
+    for (size_t i = 0; i < s.size();) {
+        size_t n = IsCp932LeadByte((unsigned char)s[i]) && i + 1 < s.size() ? 2 : 1;
+        if (Convert("UTF-16LE", "CP932", s.substr(i, n), &out) && !out.empty()) {
+            wide += std::u16string((const char16_t*)out.data(), out.size() / 2);
+            i += n;
+        } else {
+            wide += (char16_t)0x30FB;
+            i += 1;
+        }
+    }
+    return wide;
 }
 
 std::string Utf16ToUtf8(const std::u16string& s)
@@ -143,9 +170,13 @@ std::u16string CodePageToUtf16(UINT codePage, const std::string& s)
 {
     return codePage == 1252 ? Cp1252ToUtf16(s) : Cp932ToUtf16(s);
 }
-std::string Utf16ToCodePage(UINT codePage, const std::u16string& s, bool* exact)
+std::string Utf16ToCodePage(UINT codePage, const std::u16string& s, bool* exact, bool bestFit)
 {
-    return codePage == 1252 ? Utf16ToCp1252(s, exact) : Utf16ToCp932(s, exact);
+    return codePage == 1252 ? Utf16ToCp1252(s, exact) : Utf16ToCp932(s, exact, bestFit);
+}
+bool IsAnsiLeadByte(unsigned char c)
+{
+    return AnsiCodePage() == 932 && IsCp932LeadByte(c);
 }
 std::u16string AnsiToUtf16(const std::string& s)
 {
@@ -191,13 +222,15 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPW
     return (int)wide.size();
 }
 
-/* As MultiByteToWideChar; a character the code page lacks becomes '?'
-   (defaultChar is not looked at) and sets *usedDefault, as
-   WC_NO_BEST_FIT_CHARS asks: the host has no best-fit table anyway. */
+/* Code pages 932 and 1252 and CP_ACP, as MultiByteToWideChar; a character
+   the code page lacks becomes '?' (defaultChar is not looked at) and sets
+   *usedDefault. Without WC_NO_BEST_FIT_CHARS a character of code page 932
+   may become a look-alike (the yen sign a backslash), as Windows' best fit
+   has it; with it, only one that converts back to itself stays. The host
+   has no best-fit table for code page 1252. */
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR out, int outLength,
                         LPCSTR defaultChar, LPBOOL usedDefault)
 {
-    (void)flags;
     if (!KnownCodePage(&codePage) || !text) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -206,7 +239,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
     if (length < 0) in = WideText(text) + u'\0';
     else in.assign((const char16_t*)text, (size_t)length);
     bool exact = true;
-    std::string bytes = Utf16ToCodePage(codePage, in, &exact);
+    std::string bytes = Utf16ToCodePage(codePage, in, &exact, !(flags & WC_NO_BEST_FIT_CHARS));
     (void)defaultChar;
     if (usedDefault) *usedDefault = exact ? FALSE : TRUE;
     if (outLength == 0) return (int)bytes.size();

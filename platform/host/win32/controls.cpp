@@ -102,17 +102,18 @@ int TrackbarKeyCode(UINT vk)
     return -1;
 }
 
-/* Moves the thumb as the code says and reports the code to the parent;
-   false when the control is gone or disabled. */
-bool TrackbarStep(HWND h, int code, int position)
+/* Moves the thumb as the code says and reports the code to the parent
+   (for a key only when the thumb moved, as comctl32 does); false when the
+   control is gone or disabled. */
+bool TrackbarStep(HWND h, int code, int position, bool byKey)
 {
-    int pos;
+    int pos, was;
     {
         Lock lk(g_lock);
         Window* c = FindWindowRec(lk, h);
         if (!c || (c->style & WS_DISABLED)) return false;
         int page = std::max(1, (c->rangeMax - c->rangeMin) / 5);
-        pos = c->pos;
+        pos = was = c->pos;
         switch (code) {
         case TB_LINEUP: pos -= 1; break;
         case TB_LINEDOWN: pos += 1; break;
@@ -128,7 +129,7 @@ bool TrackbarStep(HWND h, int code, int position)
         c->pos = pos;
     }
     bool thumb = code == TB_THUMBPOSITION || code == TB_THUMBTRACK;
-    Notify(h, WM_HSCROLL, MAKEWPARAM(code, thumb ? pos : 0));
+    if (!byKey || pos != was) Notify(h, WM_HSCROLL, MAKEWPARAM(code, thumb ? pos : 0));
     return true;
 }
 
@@ -166,12 +167,12 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         return 0;
     }
     case HOSTMSG_SCROLL:
-        if (!TrackbarStep(h, (int)w, (int)l)) return 0;
+        if (!TrackbarStep(h, (int)w, (int)l, false)) return 0;
         if ((int)w != TB_ENDTRACK) Notify(h, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0));
         return 0;
     case WM_KEYDOWN: {
         int code = TrackbarKeyCode((UINT)w);
-        if (code >= 0) TrackbarStep(h, code, 0);
+        if (code >= 0) TrackbarStep(h, code, 0, true);
         return 0;
     }
     case WM_KEYUP:

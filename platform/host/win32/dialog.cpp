@@ -1,13 +1,17 @@
 /* The dialog manager: builds a modal dialog from the compiled DIALOGEX
    template, hidden, creates its controls in template order, sends
-   WM_INITDIALOG, shows the dialog only then, and runs the modal loop on the
-   calling thread until EndDialog.
+   WM_INITDIALOG, and runs the modal loop on the calling thread until
+   EndDialog, showing the dialog once the loop first finds its queue empty.
 
    Dialog units become pixels with fixed base units for the template font,
    DLG_BASE_X x DLG_BASE_Y = 6 x 12 (about what a 9-point Japanese UI font
-   gives at 96 dpi): x px = x * 6 / 4, y px = y * 12 / 8. A captioned dialog
-   gets FRAME_BORDER pixels of frame on every side and CAPTION_HEIGHT more on
-   top; its template position is the outer top-left corner. */
+   gives at 96 dpi): x px = x * 6 / 4, y px = y * 12 / 8, each rounded half
+   away from zero, and a rectangle's origin and size converted apart, as
+   Windows converts them. A captioned dialog gets FRAME_BORDER pixels of
+   frame on every side and CAPTION_HEIGHT more on top; its template position
+   is the outer top-left corner. Like Windows' dialog manager, it adds
+   DS_3DLOOK and WS_CLIPSIBLINGS, WS_EX_WINDOWEDGE and WS_EX_CONTROLPARENT to
+   the dialog and WS_EX_NOPARENTNOTIFY to every control. */
 #include "host/internal.h"
 
 namespace host {
@@ -53,23 +57,27 @@ const char* OrdinalClass(int ordinal)
 {
     switch (ordinal) {
     case 0x80: return "Button";
-    case 0x81: return "Edit";
     case 0x82: return "Static";
-    case 0x83: return "ListBox";
     case 0x84: return "ScrollBar";
-    case 0x85: return "ComboBox";
     }
-    return "";
+    return ""; /* a class the layer doesn't have, such as an edit box */
+}
+
+/* v * base / units, rounded half away from zero, as MulDiv does. */
+int Scaled(int v, int base, int units)
+{
+    long long n = (long long)v * base * 2, d = (long long)units * 2;
+    return (int)(n >= 0 ? (n + units) / d : -((-n + units) / d));
 }
 
 int DluX(int v)
 {
-    return v * hostctl::DLG_BASE_X / 4;
+    return Scaled(v, DLG_BASE_X, 4);
 }
 
 int DluY(int v)
 {
-    return v * hostctl::DLG_BASE_Y / 8;
+    return Scaled(v, DLG_BASE_Y, 8);
 }
 
 } // namespace
@@ -110,6 +118,7 @@ bool ParseDialogTemplate(const unsigned char* data, size_t size, DialogTemplate*
         it.text = r.Id(&ord);
         uint16_t extra = r.U16();
         r.off += extra;
+        if (r.off > r.n) r.ok = false;
         items.push_back(it);
     }
     if (!r.ok) return false;
@@ -129,14 +138,15 @@ HWND CreateDialogWindows(const DialogTemplate& t, HINSTANCE instance, HWND owner
     const std::vector<DialogItem>& items = t.items;
     int outerW = DluX(cx), outerH = DluY(cy);
     if (style & WS_CAPTION) {
-        outerW += 2 * hostctl::FRAME_BORDER;
-        outerH += 2 * hostctl::FRAME_BORDER + hostctl::CAPTION_HEIGHT;
+        outerW += 2 * FRAME_BORDER;
+        outerH += 2 * FRAME_BORDER + CAPTION_HEIGHT;
     }
     int px = DluX(x), py = DluY(y);
     Lock lk(g_lock);
     WNDPROC wp;
-    /* Created hidden whatever the template says; shown after WM_INITDIALOG. */
-    HWND dlg = NewWindow(lk, exStyle, "#32770", caption, style & ~(DWORD)WS_VISIBLE,
+    /* Created hidden whatever the template says; the modal loop shows it. */
+    HWND dlg = NewWindow(lk, exStyle | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT, "#32770", caption,
+                         (style | DS_3DLOOK | WS_CLIPSIBLINGS) & ~(DWORD)WS_VISIBLE,
                          RECT{px, py, px + outerW, py + outerH}, NULL, 0, instance, &wp);
     (void)owner;
     if (!dlg) return NULL;
@@ -144,9 +154,10 @@ HWND CreateDialogWindows(const DialogTemplate& t, HINSTANCE instance, HWND owner
     d->isDialog = true;
     d->dlgProc = proc;
     for (const DialogItem& it : items) {
-        RECT rc = {DluX(it.x), DluY(it.y), DluX(it.x + it.cx), DluY(it.y + it.cy)};
-        HWND c = NewWindow(lk, it.exStyle, it.cls, it.text, it.style | WS_CHILD, rc, dlg, (int)(int16_t)it.id, instance,
-                           &wp);
+        int left = DluX(it.x), top = DluY(it.y);
+        RECT rc = {left, top, left + DluX(it.cx), top + DluY(it.cy)};
+        HWND c = NewWindow(lk, it.exStyle | WS_EX_NOPARENTNOTIFY, it.cls, it.text, it.style | WS_CHILD, rc, dlg,
+                           (int)(int16_t)it.id, instance, &wp);
         if (!c) {
             RemoveWindow(lk, dlg);
             return NULL;
@@ -223,6 +234,49 @@ LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 
 using namespace host;
 
+/* The modal dialog from a template's bytes: built, initialised, shown, and
+   its loop run until EndDialog. */
+static INT_PTR RunDialog(const unsigned char* data, size_t size, HINSTANCE instance, HWND owner, DLGPROC proc,
+                         LPARAM param)
+{
+    HWND dlg = BuildDialog(data, size, instance, owner, proc);
+    if (!dlg) return -1;
+    SendInternal(dlg, WM_INITDIALOG, (WPARAM)FirstTabStop(dlg), param);
+    INT_PTR result = 0;
+    bool shown = false;
+    for (;;) {
+        MSG msg;
+        {
+            Lock lk(g_lock);
+            ThreadRec* self = Self(lk);
+            Window* d = FindWindowRec(lk, dlg);
+            if (!d) break;
+            if (d->dialogEnded) {
+                result = d->dialogResult;
+                break;
+            }
+            if (!NextMessage(lk, self, &msg, false, true)) {
+                /* As Windows' modal loop does, it shows the dialog the first
+                   time it finds the queue empty. */
+                if (!shown) {
+                    shown = true;
+                    d = FindWindowRec(lk, dlg);
+                    if (d && !d->dialogEnded) d->style |= WS_VISIBLE;
+                    continue;
+                }
+                NextMessage(lk, self, &msg, true, true);
+            }
+            if (msg.message == WM_QUIT) {
+                LeaveQuit(lk, self, msg);
+                break;
+            }
+        }
+        DispatchMessageA(&msg);
+    }
+    DestroyWindow(dlg);
+    return result;
+}
+
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param)
 {
     const unsigned char* data;
@@ -237,36 +291,31 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
         SetLastError(1813); /* ERROR_RESOURCE_TYPE_NOT_FOUND */
         return -1;
     }
-    HWND dlg = BuildDialog(data, size, instance, owner, proc);
-    if (!dlg) return -1;
-    SendInternal(dlg, WM_INITDIALOG, (WPARAM)FirstTabStop(dlg), param);
+    return RunDialog(data, size, instance, owner, proc, param);
+}
+
+/* The template's size isn't given: it is read as far as its fields go,
+   within the 64 KB a template can have. */
+INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner, DLGPROC proc,
+                                LPARAM param)
+{
+    if (!dialogTemplate) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    return RunDialog((const unsigned char*)dialogTemplate, 0x10000, instance, owner, proc, param);
+}
+
+/* Every field alike, with the base units of the layer's dialogs. */
+BOOL MapDialogRect(HWND dialog, LPRECT rect)
+{
     {
         Lock lk(g_lock);
-        Window* d = FindWindowRec(lk, dlg);
-        if (d && !d->dialogEnded) d->style |= WS_VISIBLE;
+        Window* d = LookUpWindow(lk, dialog);
+        if (!d || !d->isDialog || !rect) return FALSE;
     }
-    INT_PTR result = 0;
-    for (;;) {
-        MSG msg;
-        {
-            Lock lk(g_lock);
-            ThreadRec* self = Self(lk);
-            Window* d = FindWindowRec(lk, dlg);
-            if (!d) break;
-            if (d->dialogEnded) {
-                result = d->dialogResult;
-                break;
-            }
-            NextMessage(lk, self, &msg, true, true);
-            if (msg.message == WM_QUIT) {
-                self->quit = true; /* left for the caller's own loop */
-                break;
-            }
-        }
-        DispatchMessageA(&msg);
-    }
-    DestroyWindow(dlg);
-    return result;
+    *rect = RECT{DluX(rect->left), DluY(rect->top), DluX(rect->right), DluY(rect->bottom)};
+    return TRUE;
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result)

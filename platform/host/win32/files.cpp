@@ -109,7 +109,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERL
     return Transfer(file, true, const_cast<void*>(buffer), size, written);
 }
 
-/* A folder, or a plain file; the other attributes are not kept. */
+/* A folder, or a plain file, which is marked for archiving as a file made
+   or written on Windows is; the other attributes are not kept. */
 DWORD GetFileAttributesW(LPCWSTR path)
 {
     struct stat st;
@@ -117,7 +118,7 @@ DWORD GetFileAttributesW(LPCWSTR path)
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_FILE_ATTRIBUTES;
     }
-    return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
 }
 
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes)

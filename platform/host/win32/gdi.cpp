@@ -31,19 +31,6 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* ps)
     return TRUE;
 }
 
-HDC GetDC(HWND window)
-{
-    (void)window;
-    return (HDC)FakeObject(2);
-}
-
-int ReleaseDC(HWND window, HDC dc)
-{
-    (void)window;
-    (void)dc;
-    return 1;
-}
-
 HBRUSH CreateSolidBrush(COLORREF colour)
 {
     (void)colour;

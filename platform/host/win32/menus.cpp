@@ -129,8 +129,9 @@ void ResetMenus(Lock& lk)
 
 /* As Windows runs it inside DefWindowProc: the thread stays in the menu's
    loop, which handles sends and dispatches every other message meanwhile
-   (a WM_CLOSE posted to the window among them), until Escape closes the
-   menu or the window gets WM_CANCELMODE. Ending the dialog meanwhile does not
+   (a WM_CLOSE posted to the window among them), until two Escapes close the
+   menu, the window gets WM_CANCELMODE, or a WM_QUIT comes, which it leaves
+   for the thread's own loop. Ending the dialog meanwhile does not
    end the loop; the dialog's own loop sees its end only after. The host
    draws no menu and picks no entry here (PickSystemMenu does that). */
 void TrackSystemMenu(HWND window)
@@ -142,6 +143,8 @@ void TrackSystemMenu(HWND window)
         self->menuOwner = window;
         self->menuEnded = false;
     }
+    SendInternal(window, WM_ENTERMENULOOP, FALSE, 0);
+    bool popupClosed = false;
     for (;;) {
         MSG msg;
         {
@@ -150,17 +153,26 @@ void TrackSystemMenu(HWND window)
             if (self->menuEnded) break;
             NextMessage(lk, self, &msg, true, true);
             if (msg.message == WM_QUIT) {
-                self->quit = true; /* left for the loop outside */
+                LeaveQuit(lk, self, msg);
                 break;
             }
         }
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) break;
+        /* The first Escape closes the popup and leaves the menu bar in
+           keyboard mode, as Windows and Wine do; the second ends it. */
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            if (popupClosed) break;
+            popupClosed = true;
+            continue;
+        }
         DispatchMessageA(&msg);
     }
-    Lock lk(g_lock);
-    ThreadRec* self = Self(lk);
-    self->menuOwner = nullptr;
-    self->menuEnded = false;
+    {
+        Lock lk(g_lock);
+        ThreadRec* self = Self(lk);
+        self->menuOwner = nullptr;
+        self->menuEnded = false;
+    }
+    SendInternal(window, WM_EXITMENULOOP, FALSE, 0);
 }
 
 } // namespace host
@@ -225,22 +237,14 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags)
     return state;
 }
 
+/* By position only: deleting by command is not offered (FALSE). */
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags)
 {
     Lock lk(g_lock);
     RecordCall("DeleteMenu %u %s", position, (flags & MF_BYPOSITION) ? "bypos" : "bycmd");
     Menu* m = FindMenu(lk, menu);
-    if (!m) return FALSE;
-    size_t index;
-    if (flags & MF_BYPOSITION) {
-        if (position >= m->items.size()) return FALSE;
-        index = position;
-    } else {
-        auto it = std::find_if(m->items.begin(), m->items.end(),
-                               [position](const MenuItem& i) { return !i.sub && i.id == position; });
-        if (it == m->items.end()) return FALSE;
-        index = (size_t)(it - m->items.begin());
-    }
+    if (!m || !(flags & MF_BYPOSITION) || position >= m->items.size()) return FALSE;
+    size_t index = position;
     HMENU sub = m->items[index].sub;
     m->items.erase(m->items.begin() + (long)index);
     /* Deleting an item destroys the submenu it opens. */
@@ -343,4 +347,26 @@ BOOL DrawMenuBar(HWND window)
     Lock lk(g_lock);
     RecordCall("DrawMenuBar %s", Describe(lk, window).c_str());
     return LookUpWindow(lk, window) != nullptr;
+}
+
+BOOL GetGUIThreadInfo(DWORD threadId, GUITHREADINFO* info)
+{
+    if (!info || info->cbSize != sizeof(GUITHREADINFO)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Lock lk(g_lock);
+    Self(lk);
+    for (auto& t : g_threads) {
+        if (t->tid != threadId || t->ended) continue;
+        std::memset(info, 0, sizeof *info);
+        info->cbSize = sizeof *info;
+        if (t->menuOwner) info->flags = GUI_INMENUMODE | GUI_SYSTEMMENUMODE;
+        if (t->moveSizeOwner) info->flags |= GUI_INMOVESIZE;
+        info->hwndMenuOwner = t->menuOwner;
+        info->hwndMoveSize = t->moveSizeOwner;
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
 }

@@ -14,9 +14,7 @@ std::string MessageName(UINT msg)
     switch (msg) {
     case WM_PAINT: return "WM_PAINT";
     case WM_COMMAND: return "WM_COMMAND";
-    case WM_SYSCOMMAND: return "WM_SYSCOMMAND";
     case WM_SETICON: return "WM_SETICON";
-    case WM_CLOSE: return "WM_CLOSE";
     case WM_QUERYENDSESSION: return "WM_QUERYENDSESSION";
     case WM_ENDSESSION: return "WM_ENDSESSION";
     case BM_GETCHECK: return "BM_GETCHECK";
@@ -24,8 +22,6 @@ std::string MessageName(UINT msg)
     case TBM_SETPOS: return "TBM_SETPOS";
     case TBM_SETRANGEMIN: return "TBM_SETRANGEMIN";
     case TBM_SETRANGEMAX: return "TBM_SETRANGEMAX";
-    case WM_HSCROLL: return "WM_HSCROLL";
-    case WM_VSCROLL: return "WM_VSCROLL";
     }
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%04X", msg);
@@ -63,6 +59,12 @@ LRESULT CallProc(HWND h, WNDPROC proc, UINT msg, WPARAM w, LPARAM l)
     }
     if (!proc) return 0;
     return proc(h, msg, w, l);
+}
+
+void LeaveQuit(Lock& lk, ThreadRec* self, const MSG& quit)
+{
+    RequireWorldLock(lk);
+    self->posted.push_front(quit);
 }
 
 bool HandleOneSent(Lock& lk, ThreadRec* self)
@@ -195,18 +197,29 @@ bool NotifyInternal(HWND h, UINT msg, WPARAM w, LPARAM l)
     return true;
 }
 
-bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove)
+bool MessageFilter::Takes(Lock& lk, HWND h, UINT msg) const
+{
+    if ((first || last) && (msg < first || msg > last)) return false;
+    if (!window) return true;
+    for (Window* w = FindWindowRec(lk, h); w; w = w->parent ? FindWindowRec(lk, w->parent) : nullptr)
+        if (w->hwnd == window) return true;
+    return false;
+}
+
+bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove, const MessageFilter& filter)
 {
     for (;;) {
         CheckTerminated(lk, self);
         self->lastPumpMs = SimNowMs();
         if (HandleOneSent(lk, self)) continue;
-        if (!self->posted.empty()) {
-            *msg = self->posted.front();
-            if (remove) self->posted.pop_front();
+        auto posted = self->posted.begin();
+        while (posted != self->posted.end() && !filter.Takes(lk, posted->hwnd, posted->message)) ++posted;
+        if (posted != self->posted.end()) {
+            *msg = *posted;
+            if (remove) self->posted.erase(posted);
             return true;
         }
-        if (self->quit) {
+        if (self->quit && filter.Takes(lk, NULL, WM_QUIT)) {
             *msg = MSG{NULL, WM_QUIT, (WPARAM)self->quitCode, 0, 0, {0, 0}};
             if (remove) self->quit = false;
             return true;
@@ -214,8 +227,9 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove)
         double now = SimNowMs();
         double nextDue = kForeverMs;
         for (Timer& t : self->timers) {
+            if (!filter.Takes(lk, t.hwnd, WM_TIMER)) continue;
             if (t.nextDueMs <= now) {
-                *msg = MSG{t.hwnd, WM_TIMER, t.id, (LPARAM)t.proc, (DWORD)(uint64_t)now, {0, 0}};
+                *msg = MSG{t.hwnd, WM_TIMER, t.id, 0, (DWORD)(uint64_t)now, {0, 0}};
                 if (remove) t.nextDueMs = now + t.periodMs;
                 return true;
             }
@@ -223,7 +237,7 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove)
         }
         for (auto& kv : g_windows) {
             Window* w = kv.second.get();
-            if (w->thread == self && w->needsPaint && !w->parent) {
+            if (w->thread == self && w->needsPaint && !w->parent && filter.Takes(lk, w->hwnd, WM_PAINT)) {
                 *msg = MSG{w->hwnd, WM_PAINT, 0, 0, (DWORD)(uint64_t)now, {0, 0}};
                 return true;
             }
@@ -268,6 +282,22 @@ BOOL PostMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     return PostInternal(window, msg, wParam, lParam) ? TRUE : FALSE;
 }
 
+/* A message for the thread itself, with no window: its loop takes it and
+   dispatches it nowhere. */
+BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    Lock lk(g_lock);
+    Self(lk);
+    for (auto& t : g_threads) {
+        if (t->tid != threadId || t->ended) continue;
+        t->posted.push_back(MSG{NULL, msg, wParam, lParam, (DWORD)(uint64_t)SimNowMs(), {0, 0}});
+        Wake(lk, t.get());
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+}
+
 void PostQuitMessage(int exitCode)
 {
     Lock lk(g_lock);
@@ -278,23 +308,25 @@ void PostQuitMessage(int exitCode)
 
 BOOL GetMessageA(LPMSG msg, HWND window, UINT first, UINT last)
 {
-    (void)window;
-    (void)first;
-    (void)last;
     Lock lk(g_lock);
     ThreadRec* self = Self(lk);
-    NextMessage(lk, self, msg, true, true);
+    MessageFilter filter;
+    filter.window = window;
+    filter.first = first;
+    filter.last = last;
+    NextMessage(lk, self, msg, true, true, filter);
     return msg->message != WM_QUIT;
 }
 
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove)
 {
-    (void)window;
-    (void)first;
-    (void)last;
     Lock lk(g_lock);
     ThreadRec* self = Self(lk);
-    return NextMessage(lk, self, msg, false, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+    MessageFilter filter;
+    filter.window = window;
+    filter.first = first;
+    filter.last = last;
+    return NextMessage(lk, self, msg, false, (remove & PM_REMOVE) != 0, filter) ? TRUE : FALSE;
 }
 
 BOOL TranslateMessage(const MSG* msg)
@@ -305,10 +337,6 @@ BOOL TranslateMessage(const MSG* msg)
 
 LRESULT DispatchMessageA(const MSG* msg)
 {
-    if (msg->message == WM_TIMER && msg->lParam) {
-        ((TIMERPROC)msg->lParam)(msg->hwnd, WM_TIMER, (UINT_PTR)msg->wParam, (DWORD)msg->time);
-        return 0;
-    }
     WNDPROC proc;
     {
         Lock lk(g_lock);
@@ -348,11 +376,6 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         buf[n] = 0;
         return (LRESULT)n;
     }
-    case WM_GETTEXTLENGTH: {
-        Lock lk(g_lock);
-        Window* w = LookUpWindow(lk, window);
-        return w ? (LRESULT)w->text.size() : 0;
-    }
     case WM_SETTEXT: {
         Lock lk(g_lock);
         Window* w = LookUpWindow(lk, window);
@@ -366,7 +389,6 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         if (w) w->needsPaint = false;
         return 0;
     }
-    case WM_ERASEBKGND: return 1;
     case WM_QUERYENDSESSION: return TRUE;
     case WM_SETICON: {
         Lock lk(g_lock);
@@ -376,12 +398,6 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         HICON old = slot;
         slot = (HICON)lParam;
         return (LRESULT)old;
-    }
-    case WM_GETICON: {
-        Lock lk(g_lock);
-        Window* w = LookUpWindow(lk, window);
-        if (!w) return 0;
-        return (LRESULT)(wParam == ICON_BIG ? w->bigIcon : w->smallIcon);
     }
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) SendInternal(window, WM_CLOSE, 0, 0);
@@ -401,24 +417,26 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         self->posted.push_back(MSG{window, WM_NULL, 0, 0, (DWORD)(uint64_t)SimNowMs(), {0, 0}});
         return 0;
     }
-    case WM_CLOSE: DestroyWindow(window); return 0;
     }
     return 0;
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc)
 {
+    if (proc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     Lock lk(g_lock);
     ThreadRec* self = Self(lk);
     if (elapseMs < 10) elapseMs = 10; /* USER_TIMER_MINIMUM */
     for (Timer& t : self->timers) {
         if (t.hwnd == window && t.id == id) {
             t.periodMs = elapseMs;
-            t.proc = proc;
             t.nextDueMs = SimNowMs() + elapseMs;
             return id;
         }
     }
-    self->timers.push_back(Timer{window, id, elapseMs, proc, SimNowMs() + elapseMs});
+    self->timers.push_back(Timer{window, id, elapseMs, SimNowMs() + elapseMs});
     return id;
 }

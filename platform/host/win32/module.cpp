@@ -65,14 +65,28 @@ template <class Unit> static DWORD CopyModulePath(const std::basic_string<Unit>&
 }
 
 /* Every module handle names the one program. The ANSI form has '?' for each
-   character code page 932 lacks, as Windows gives it. */
+   character the ANSI code page lacks, as Windows gives it, and a cut never splits
+   a double-byte character: it ends before one that wouldn't fit whole. */
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
 {
     (void)module;
     std::string path;
     if (!ModulePathNow(&path)) return 0;
     bool exact;
-    return CopyModulePath(host::Utf16ToAnsi(host::Utf8ToUtf16(path), &exact), buffer, size);
+    std::string ansi = host::Utf16ToAnsi(host::Utf8ToUtf16(path), &exact);
+    if (ansi.size() >= size && size > 0) {
+        size_t fits = 0;
+        for (size_t i = 0; i < size - 1;) {
+            size_t n = host::IsAnsiLeadByte((unsigned char)ansi[i]) ? 2 : 1;
+            if (i + n > size - 1) break;
+            i += n;
+            fits = i;
+        }
+        DWORD result = CopyModulePath(ansi.substr(0, fits), buffer, size);
+        SetLastError(HOST_ERROR_INSUFFICIENT_BUFFER);
+        return result == fits ? size : result;
+    }
+    return CopyModulePath(ansi, buffer, size);
 }
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)

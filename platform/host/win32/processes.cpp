@@ -50,6 +50,7 @@ void EndProcess(Lock& lk, Process* p, DWORD code)
         Wake(lk, t);
     }
     CloseProcessHandles(lk, p->pid);
+    ForgetClassesOf(lk, p->pid);
     WakeKernelWaiters(lk);
 }
 
@@ -69,18 +70,33 @@ namespace {
 struct ProgramStart {
     ProgramMainFn main;
     HINSTANCE instance;
+    std::string arguments;
 };
 void RunProgram(void* p)
 {
     ProgramStart s = *(ProgramStart*)p;
     delete (ProgramStart*)p;
-    char empty[1] = {0};
-    int code = s.main(s.instance, NULL, empty, SW_SHOWNORMAL);
+    int code = s.main(s.instance, NULL, &s.arguments[0], SW_SHOWNORMAL);
     /* Returning from WinMain ends the whole process, as the C runtime does. */
     Lock lk(g_lock);
     ThreadRec* self = Self(lk);
     self->exitCode = (DWORD)code;
     EndProcess(lk, self->proc, (DWORD)code);
+}
+/* What WinMain gets of a command line: all after the program's name (in
+   quotes or up to the first blank) and the blanks after it. */
+std::string Arguments(const char* commandLine)
+{
+    std::string c = commandLine ? commandLine : "";
+    size_t i = 0;
+    if (!c.empty() && c[0] == '"') {
+        i = c.find('"', 1);
+        i = i == std::string::npos ? c.size() : i + 1;
+    } else {
+        while (i < c.size() && c[i] != ' ' && c[i] != '\t') i++;
+    }
+    while (i < c.size() && (c[i] == ' ' || c[i] == '\t')) i++;
+    return c.substr(i);
 }
 } // namespace
 
@@ -119,7 +135,7 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
     Process* p = proc.get();
     g_processes[p->pid] = std::move(proc);
     g_processesStarted++;
-    ThreadRec* t = StartThread(lk, p, RunProgram, new ProgramStart{found->main, p->instance});
+    ThreadRec* t = StartThread(lk, p, RunProgram, new ProgramStart{found->main, p->instance, Arguments(commandLine)});
     if (info) {
         info->hProcess = NewKernelHandle(lk, nullptr, p, PROCESS_ALL_ACCESS);
         info->hThread = NewKernelHandle(lk, t, nullptr, 0x1FFFFF);
@@ -186,9 +202,4 @@ DWORD GetCurrentProcessId(void)
 {
     Lock lk(g_lock);
     return Self(lk)->proc->pid;
-}
-
-HANDLE GetCurrentProcess(void)
-{
-    return (HANDLE)(intptr_t)-1;
 }

@@ -8,7 +8,8 @@
    one more byte, the sum of the block's bytes modulo 256. Names compare without
    case for ASCII letters; the second byte of a Shift-JIS character compares
    exactly. A write replaces the whole file by renaming a finished copy over it,
-   so a crash mid-write leaves the old file.
+   so a crash mid-write leaves the old file; it writes the other lines back
+   as Wine does, tidied.
 
    The file's path is in code page 932 for the A calls and UTF-16 for the W
    calls; on disk it is UTF-8, as Linux names files. An A path with '?' or
@@ -28,17 +29,12 @@ namespace {
 
 std::mutex g_profileLock;
 
-bool IsShiftJisLeadByte(unsigned char c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 bool SameName(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-        if (IsShiftJisLeadByte(x)) {
+        if (host::IsCp932LeadByte(x)) {
             /* a double-byte character: both bytes exactly */
             if (x != y) return false;
             if (i + 1 < a.size() && a[i + 1] != b[i + 1]) return false;
@@ -105,16 +101,11 @@ Location Find(const std::vector<std::string>& lines, const std::string& section,
     return at;
 }
 
-/* A name without a folder means a file of that name in the Windows directory;
-   the host keeps one such directory per process under the temporary folder.
-   name is UTF-8. */
-std::string ResolvePath(const std::string& name)
+/* A name without a folder, which Windows takes for a file of its own
+   directory, is not offered: the calls fail. */
+bool InAFolder(const std::string& name)
 {
-    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return name;
-    const char* tmp = getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kff-windows-" + std::to_string(getpid());
-    mkdir(dir.c_str(), 0700);
-    return dir + "/" + name;
+    return name.find('/') != std::string::npos || name.find('\\') != std::string::npos;
 }
 
 /* The whole file, or false when it's missing or unreadable. */
@@ -200,7 +191,7 @@ BOOL GetStruct(const std::string& section, const std::string& key, LPVOID data, 
 {
     std::lock_guard<std::mutex> lock(g_profileLock);
     std::string text;
-    if (!ReadFile(ResolvePath(file), &text)) return FALSE;
+    if (!InAFolder(file) || !ReadFile(file, &text)) return FALSE;
     std::vector<std::string> lines = SplitLines(text);
     Location at = Find(lines, section, key);
     if (at.key < 0) return FALSE;
@@ -231,7 +222,8 @@ BOOL WriteStruct(const std::string& section, const std::string& key, LPVOID data
     std::string value = host::HexBytes(in, size) + host::HexBytes(&sum, 1);
 
     std::lock_guard<std::mutex> lock(g_profileLock);
-    std::string path = ResolvePath(file);
+    if (!InAFolder(file)) return FALSE;
+    const std::string& path = file;
     std::string text;
     if (!ReadFile(path, &text)) {
         if (access(path.c_str(), F_OK) == 0) return FALSE; /* there but unreadable */
@@ -249,8 +241,16 @@ BOOL WriteStruct(const std::string& section, const std::string& key, LPVOID data
         lines.push_back("[" + section + "]");
         lines.push_back(key + "=" + value);
     }
+    /* The rest is written back as Wine writes it: names and values without
+       the blanks around them, and no blank lines. */
     std::string out;
-    for (const std::string& line : lines) out += line + "\r\n";
+    for (const std::string& line : lines) {
+        std::string name, k, v, t = Trim(line);
+        if (t.empty()) continue;
+        if (SectionName(t, &name)) out += "[" + name + "]\r\n";
+        else if (KeyLine(t, &k, &v)) out += k + "=" + v + "\r\n";
+        else out += t + "\r\n";
+    }
     return ReplaceFile(path, out) ? TRUE : FALSE;
 }
 

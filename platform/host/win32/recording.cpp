@@ -40,7 +40,7 @@ bool TimelineOn()
 void NoteMoment(double simMs, const std::string& what)
 {
     std::lock_guard<std::mutex> g(g_recording.lock);
-    if (g_recording.timelineOn) g_recording.timeline.push_back(hostctl::Moment{(uint64_t)simMs, what});
+    if (g_recording.timelineOn) g_recording.timeline.push_back(NotedMoment{simMs, what});
 }
 
 void ResetRecording()

@@ -143,7 +143,10 @@ LSTATUS RegQueryValueExA(HKEY handle, LPCSTR name, LPDWORD reserved, LPDWORD typ
     if (!key) return ERROR_INVALID_HANDLE;
     if (!(access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     auto it = key->values.find(name ? name : "");
-    if (it == key->values.end()) return ERROR_FILE_NOT_FOUND;
+    if (it == key->values.end()) {
+        if (type) *type = REG_NONE; /* as Wine answers */
+        return ERROR_FILE_NOT_FOUND;
+    }
     const RegValue& value = it->second;
     DWORD needed = (DWORD)value.bytes.size();
     if (type) *type = value.type;
@@ -201,4 +204,28 @@ LSTATUS RegCloseKey(HKEY handle)
     std::lock_guard<std::mutex> hold(g_registry.lock);
     if (handle == HKEY_CURRENT_USER) return ERROR_SUCCESS;
     return g_registry.handles.erase((uintptr_t)handle) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+/* The handles still open to it go with it: where Windows fails their calls
+   with ERROR_KEY_DELETED and closes them, here every call, RegCloseKey too,
+   fails with ERROR_INVALID_HANDLE. */
+LSTATUS RegDeleteKeyA(HKEY parent, LPCSTR subKey)
+{
+    std::lock_guard<std::mutex> hold(g_registry.lock);
+    RegKey* from = Resolve(parent, nullptr);
+    if (!from) return ERROR_INVALID_HANDLE;
+    std::vector<std::string> parts = SplitPath(subKey);
+    if (parts.empty()) return ERROR_INVALID_PARAMETER;
+    RegKey* owner = from;
+    for (size_t i = 0; i + 1 < parts.size() && owner; i++) {
+        auto it = owner->children.find(parts[i]);
+        owner = it == owner->children.end() ? nullptr : &it->second;
+    }
+    auto it = owner ? owner->children.find(parts.back()) : std::map<std::string, RegKey, NoCaseLess>::iterator();
+    if (!owner || it == owner->children.end()) return ERROR_FILE_NOT_FOUND;
+    if (!it->second.children.empty()) return ERROR_ACCESS_DENIED;
+    for (auto h = g_registry.handles.begin(); h != g_registry.handles.end();)
+        h = h->second.key == &it->second ? g_registry.handles.erase(h) : std::next(h);
+    owner->children.erase(it);
+    return ERROR_SUCCESS;
 }

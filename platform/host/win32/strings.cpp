@@ -83,9 +83,10 @@ LPSTR lstrcpynA(LPSTR dest, LPCSTR src, int size)
     return dest;
 }
 
-/* wsprintfA as Windows has it: %d %i %u %x %X %c %s %p and %%, with the flags
-   '-', '0' and '#', a width, a precision and the size prefixes h, l and I64.
-   No floating point. The output stops at 1024 characters plus the terminator. */
+/* wsprintfA as Windows has it for %d %i %u %x %X %c %s and %%, with the
+   flags '-', '0' and '#', a width and the size prefixes h and l; of the rest
+   of Windows' formats (a precision, I64, %p) none is offered. The output
+   stops at 1024 bytes, the terminator's among them. */
 enum { WSPRINTF_LIMIT = 1024 };
 
 int wsprintfA(LPSTR buffer, LPCSTR format, ...)
@@ -102,38 +103,15 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...)
         std::string spec = "%";
         while (*p == '-' || *p == '0' || *p == '#') spec += *p++;
         while (*p >= '0' && *p <= '9') spec += *p++;
-        if (*p == '.') {
-            spec += *p++;
-            while (*p >= '0' && *p <= '9') spec += *p++;
-        }
-        bool wide = false;
-        if (*p == 'h') {
-            ++p;
-        } else if (*p == 'l') {
-            ++p;
-        } else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
-            wide = true;
-            p += 3;
-        }
+        if (*p == 'h' || *p == 'l') ++p;
         char piece[WSPRINTF_LIMIT + 64];
         piece[0] = '\0';
         switch (*p) {
         case 'd':
-        case 'i':
-            if (wide) snprintf(piece, sizeof(piece), (spec + "lld").c_str(), (long long)va_arg(args, int64_t));
-            else snprintf(piece, sizeof(piece), (spec + "d").c_str(), va_arg(args, int));
-            break;
+        case 'i': snprintf(piece, sizeof(piece), (spec + "d").c_str(), va_arg(args, int)); break;
         case 'u':
         case 'x':
-        case 'X':
-            if (wide)
-                snprintf(piece, sizeof(piece), (spec + "ll" + *p).c_str(), (unsigned long long)va_arg(args, uint64_t));
-            else snprintf(piece, sizeof(piece), (spec + *p).c_str(), va_arg(args, unsigned int));
-            break;
-        case 'p':
-            snprintf(piece, sizeof(piece), "%0*llX", (int)(2 * sizeof(void*)),
-                     (unsigned long long)(uintptr_t)va_arg(args, void*));
-            break;
+        case 'X': snprintf(piece, sizeof(piece), (spec + *p).c_str(), va_arg(args, unsigned int)); break;
         case 'c': {
             char c = (char)va_arg(args, int);
             std::string s(1, c);
@@ -163,7 +141,7 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...)
         ++p;
     }
     va_end(args);
-    if (out.size() > WSPRINTF_LIMIT) out.resize(WSPRINTF_LIMIT);
+    if (out.size() > WSPRINTF_LIMIT - 1) out.resize(WSPRINTF_LIMIT - 1);
     memcpy(buffer, out.data(), out.size());
     buffer[out.size()] = '\0';
     return (int)out.size();

@@ -56,6 +56,7 @@ void FinishThread(ThreadRec* t)
         p->terminated = true;
         if (p->exitCode == STILL_ACTIVE) p->exitCode = t->exitCode;
         CloseProcessHandles(lk, p->pid);
+        ForgetClassesOf(lk, p->pid);
     }
     WakeKernelWaiters(lk);
     UncountThread(lk, t);

@@ -1,5 +1,7 @@
 /* Window objects: classes, creation and destruction, styles, texts, geometry,
-   and the top-level queries. Top-level windows enumerate in creation order. */
+   and the top-level queries. Top-level windows enumerate in z-order: each
+   new one goes on top, and SetWindowPos moves one (the layer activates
+   nothing, which would reorder them too). */
 #include <algorithm>
 #include <cctype>
 
@@ -17,11 +19,24 @@ uintptr_t g_nextWindow = 0x10000;
 const HWND kDesktop = (HWND)(uintptr_t)0x10010;
 
 struct ClassRec {
-    std::string name;
     WNDPROC proc;
 };
 /* Window classes belong to the process that registered them. */
 std::map<std::pair<DWORD, std::string>, ClassRec> g_classes;
+/* Their names are atoms of the session, as on Windows: one for every
+   process's class of that name in any case, spelt as first registered, and
+   kept while a class of that name is registered. */
+struct ClassAtom {
+    std::string spelling;
+    int classes = 0;
+};
+std::map<std::string, ClassAtom> g_classAtoms;
+
+void ReleaseClassAtom(const std::string& lower)
+{
+    auto it = g_classAtoms.find(lower);
+    if (it != g_classAtoms.end() && --it->second.classes <= 0) g_classAtoms.erase(it);
+}
 
 bool SameProcess(Lock& lk, Window* w)
 {
@@ -69,8 +84,8 @@ RECT ScreenRect(Lock& lk, const Window* w)
         RECT pr = ScreenRect(lk, p);
         LONG ox = pr.left, oy = pr.top;
         if (p->style & WS_CAPTION) {
-            ox += hostctl::FRAME_BORDER;
-            oy += hostctl::FRAME_BORDER + hostctl::CAPTION_HEIGHT;
+            ox += FRAME_BORDER;
+            oy += FRAME_BORDER + CAPTION_HEIGHT;
         }
         r.left += ox;
         r.right += ox;
@@ -104,7 +119,7 @@ HWND NewWindow(Lock& lk, DWORD exStyle, const std::string& cls, const std::strin
     WNDPROC proc = nullptr;
     auto it = g_classes.find({self->proc->pid, Lower(cls)});
     if (it != g_classes.end()) {
-        canonical = it->second.name;
+        canonical = g_classAtoms[Lower(cls)].spelling;
         proc = it->second.proc;
     } else if (!LookupSystemClass(lk, cls, &canonical, &proc)) {
         SetLastError(1407); /* ERROR_CANNOT_FIND_WND_CLASS */
@@ -125,7 +140,7 @@ HWND NewWindow(Lock& lk, DWORD exStyle, const std::string& cls, const std::strin
     w->instance = instance;
     w->needsPaint = true;
     g_windows[(uintptr_t)h] = std::move(w);
-    if (!parent) g_topLevel.push_back(h);
+    if (!parent) g_topLevel.insert(g_topLevel.begin(), h);
     *procOut = proc;
     return h;
 }
@@ -155,12 +170,26 @@ void DestroyWindowsOf(Lock& lk, ThreadRec* t)
     for (HWND h : mine) RemoveWindow(lk, h);
 }
 
+void ForgetClassesOf(Lock& lk, DWORD pid)
+{
+    RequireWorldLock(lk);
+    for (auto it = g_classes.begin(); it != g_classes.end();) {
+        if (it->first.first != pid) {
+            ++it;
+            continue;
+        }
+        ReleaseClassAtom(it->first.second);
+        it = g_classes.erase(it);
+    }
+}
+
 void ResetWindows(Lock& lk)
 {
     RequireWorldLock(lk);
     g_windows.clear();
     g_topLevel.clear();
     g_classes.clear();
+    g_classAtoms.clear();
     g_desktopWidth = DEFAULT_DESKTOP_WIDTH;
     g_desktopHeight = DEFAULT_DESKTOP_HEIGHT;
 }
@@ -169,22 +198,23 @@ void ResetWindows(Lock& lk)
 
 using namespace host;
 
-/* Class names are per process and keep the spelling each process gave. On
-   Windows they are shared atoms that keep the first registration's spelling,
-   so a class "CLASDESKTOP" registered first makes every "clasdesktop" window
-   report that name. */
+/* A class registered first as "ABC" makes every process's "abc" window
+   report "ABC" while it is registered. */
 ATOM RegisterClassA(const WNDCLASSA* wc)
 {
     Lock lk(g_lock);
     ThreadRec* self = Self(lk);
     if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
-    auto key = std::make_pair(self->proc->pid, Lower(wc->lpszClassName));
+    std::string lower = Lower(wc->lpszClassName);
+    auto key = std::make_pair(self->proc->pid, lower);
     if (g_classes.count(key)) {
         SetLastError(1410); /* ERROR_CLASS_ALREADY_EXISTS */
         return 0;
     }
-    g_classes[key] = ClassRec{wc->lpszClassName, wc->lpfnWndProc};
-    return (ATOM)(0xC000 + g_classes.size());
+    g_classes[key] = ClassRec{wc->lpfnWndProc};
+    ClassAtom& atom = g_classAtoms[lower];
+    if (atom.classes++ == 0) atom.spelling = wc->lpszClassName;
+    return (ATOM)(0xC000 + std::distance(g_classAtoms.begin(), g_classAtoms.find(lower)));
 }
 
 /* The instance is not looked at: classes are the registering process's. */
@@ -197,6 +227,7 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance)
         SetLastError(1411); /* ERROR_CLASS_DOES_NOT_EXIST */
         return FALSE;
     }
+    ReleaseClassAtom(Lower(className));
     return TRUE;
 }
 
@@ -283,40 +314,25 @@ LONG GetWindowLongA(HWND window, int index)
     switch (index) {
     case GWL_STYLE: return (LONG)w->style;
     case GWL_EXSTYLE: return (LONG)w->exStyle;
-    case GWL_ID: return w->id;
     case GWL_HINSTANCE: return (LONG)(uintptr_t)w->instance;
-    case GWL_USERDATA: return w->userData;
     }
     SetLastError(1413); /* ERROR_INVALID_INDEX */
     return 0;
 }
 
+/* The style alone can be set. */
 LONG SetWindowLongA(HWND window, int index, LONG value)
 {
     Lock lk(g_lock);
     Window* w = LookUpWindow(lk, window);
     if (!w) return 0;
     RecordCall("SetWindowLongA %s %d 0x%08X", Describe(lk, window).c_str(), index, (unsigned)value);
-    LONG old = 0;
-    switch (index) {
-    case GWL_STYLE:
-        old = (LONG)w->style;
-        w->style = (DWORD)value;
-        break;
-    case GWL_EXSTYLE:
-        old = (LONG)w->exStyle;
-        w->exStyle = (DWORD)value;
-        break;
-    case GWL_ID:
-        old = w->id;
-        w->id = value;
-        break;
-    case GWL_USERDATA:
-        old = w->userData;
-        w->userData = value;
-        break;
-    default: SetLastError(1413); return 0;
+    if (index != GWL_STYLE) {
+        SetLastError(1413); /* ERROR_INVALID_INDEX */
+        return 0;
     }
+    LONG old = (LONG)w->style;
+    w->style = (DWORD)value;
     return old;
 }
 
@@ -352,7 +368,8 @@ int GetClassNameA(HWND window, LPSTR buffer, int size)
     if (window == kDesktop) return CopyText("#32769", buffer, size);
     Window* w = LookUpWindow(lk, window);
     if (!w) return 0;
-    return CopyText(w->className, buffer, size);
+    auto atom = g_classAtoms.find(Lower(w->className));
+    return CopyText(atom != g_classAtoms.end() ? atom->second.spelling : w->className, buffer, size);
 }
 
 /* For the rectangle calls: the desktop's rectangle (and *w null), or the
@@ -385,11 +402,41 @@ BOOL GetClientRect(HWND window, LPRECT rect)
     if (!w) return TRUE;
     LONG cw = w->rect.right - w->rect.left, ch = w->rect.bottom - w->rect.top;
     if (w->style & WS_CAPTION) {
-        cw -= 2 * hostctl::FRAME_BORDER;
-        ch -= 2 * hostctl::FRAME_BORDER + hostctl::CAPTION_HEIGHT;
+        cw -= 2 * FRAME_BORDER;
+        ch -= 2 * FRAME_BORDER + CAPTION_HEIGHT;
     }
     *rect = RECT{0, 0, std::max<LONG>(cw, 0), std::max<LONG>(ch, 0)};
     return TRUE;
+}
+
+/* Where a window's client area starts on the screen; the screen's own origin
+   for the desktop and null. */
+static POINT ClientOrigin(Lock& lk, HWND h)
+{
+    Window* w = h && h != kDesktop ? FindWindowRec(lk, h) : nullptr;
+    if (!w) return POINT{0, 0};
+    RECT r = ScreenRect(lk, w);
+    POINT p = {r.left, r.top};
+    if (w->style & WS_CAPTION) {
+        p.x += FRAME_BORDER;
+        p.y += FRAME_BORDER + CAPTION_HEIGHT;
+    }
+    return p;
+}
+
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
+{
+    Lock lk(g_lock);
+    if ((from && from != kDesktop && !LookUpWindow(lk, from)) || (to && to != kDesktop && !LookUpWindow(lk, to)))
+        return 0;
+    POINT a = ClientOrigin(lk, from), b = ClientOrigin(lk, to);
+    LONG dx = a.x - b.x, dy = a.y - b.y;
+    for (UINT i = 0; i < count; i++) {
+        points[i].x += dx;
+        points[i].y += dy;
+    }
+    SetLastError(0);
+    return (int)MAKELONG(dx, dy);
 }
 
 void host::PackMove(int x, int y, int width, int height, WPARAM* w, LPARAM* l)
@@ -445,18 +492,26 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
     return PlaceWindow(line, window, x, y, width, height, repaint != FALSE, false);
 }
 
-/* Moves and sizes only: the z-order and activation are not modelled, and
-   insertAfter is ignored. */
+/* Moves, sizes, and puts a top-level window in the z-order after
+   insertAfter (on top for HWND_TOP); activation is not modelled. The
+   z-order changes at once, where Windows has the owner of another thread's
+   window make that change with the move. */
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
 {
-    (void)insertAfter;
     char line[128];
     RECT now = {0, 0, 0, 0};
     {
         Lock lk(g_lock);
         std::snprintf(line, sizeof line, "SetWindowPos %s %d %d %d %d 0x%04X", Describe(lk, window).c_str(), x, y,
                       width, height, flags);
-        if (Window* win = FindWindowRec(lk, window)) now = win->rect;
+        Window* win = FindWindowRec(lk, window);
+        if (win) now = win->rect;
+        auto at = std::find(g_topLevel.begin(), g_topLevel.end(), window);
+        if (win && !(flags & SWP_NOZORDER) && at != g_topLevel.end() && insertAfter != window) {
+            g_topLevel.erase(at);
+            auto after = std::find(g_topLevel.begin(), g_topLevel.end(), insertAfter);
+            g_topLevel.insert(after == g_topLevel.end() ? g_topLevel.begin() : after + 1, window);
+        }
     }
     if (flags & SWP_NOMOVE) {
         x = now.left;
@@ -482,22 +537,26 @@ int GetSystemMetrics(int index)
     return 0;
 }
 
-/* Windows compares a class or a title without case: ASCII letters fold, and
-   the second byte of a Shift-JIS character compares exactly. (Full-width
-   letters, which Windows also folds, are not modelled.) */
+/* The lowercase of a letter of code page 932: ASCII, full-width Latin, Greek
+   and Cyrillic; every other unit as it is. */
+static char16_t FoldedUnit(char16_t c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0x0391 && c <= 0x03A9 && c != 0x03A2) ||
+        (c >= 0x0410 && c <= 0x042F))
+        return (char16_t)(c + (c >= 0xFF21 ? 0x20 : c >= 0x0410 ? 0x20 : c >= 0x0391 ? 0x20 : 'a' - 'A'));
+    if (c == 0x0401) return 0x0451;
+    return c;
+}
+
+/* Windows compares a class or a title without case, character by
+   character: the letters fold (full-width ones too), and the second byte of
+   a Shift-JIS character is no letter even where its value is one. */
 static bool SameNameNoCase(const std::string& a, const char* b)
 {
-    size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-        if ((x >= 0x81 && x <= 0x9F) || (x >= 0xE0 && x <= 0xFC)) {
-            if (x != y || (i + 1 < n && a[i + 1] != b[i + 1])) return false;
-            ++i;
-        } else if (std::tolower(x) != std::tolower(y)) {
-            return false;
-        }
-    }
+    std::u16string x = Cp932ToUtf16(a), y = Cp932ToUtf16(b);
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (FoldedUnit(x[i]) != FoldedUnit(y[i])) return false;
     return true;
 }
 

@@ -360,21 +360,31 @@ void PickMenu(UINT id)
 {
     hostctl::PickSystemMenu(Dialog, id);
 }
+/* Alt+Space, and the dialog's thread in a menu's loop, as the Wine backend
+   asks of Windows. */
 void OpenSystemMenu()
 {
-    hostctl::OpenSystemMenu(Dialog);
+    PostMessageA(Dialog, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
 }
 bool SystemMenuOpen()
 {
-    return hostctl::InMenu(Dialog);
+    GUITHREADINFO gui;
+    memset(&gui, 0, sizeof gui);
+    gui.cbSize = sizeof gui;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(Dialog, NULL), &gui) && (gui.flags & GUI_INMENUMODE) != 0;
 }
+/* The move loop a drag of the caption runs, started as the Wine backend
+   starts it, and seen as the Wine backend asks of Windows. */
 void StartDrag()
 {
-    hostctl::StartMoveLoop(Dialog);
+    PostMessageA(Dialog, WM_SYSCOMMAND, SC_MOVE, 0);
 }
 bool Dragging()
 {
-    return hostctl::InMoveLoop(Dialog);
+    GUITHREADINFO gui;
+    memset(&gui, 0, sizeof gui);
+    gui.cbSize = sizeof gui;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(Dialog, NULL), &gui) && (gui.flags & GUI_INMOVESIZE) != 0;
 }
 void Scroll(int barId, int code, int position)
 {
@@ -560,14 +570,10 @@ static BOOL CALLBACK ListChild(HWND child, LPARAM list)
     return TRUE;
 }
 
-/* The layer's frame is a fixed border and caption, so the client area starts
-   that far inside the window rectangle. */
 std::vector<WindowFacts> DialogChildren()
 {
     std::vector<HWND> children;
     EnumChildWindows(Dialog, ListChild, (LPARAM)&children);
-    RECT dialog = DialogRect();
-    int ox = dialog.left + hostctl::FRAME_BORDER, oy = dialog.top + hostctl::FRAME_BORDER + hostctl::CAPTION_HEIGHT;
     std::vector<WindowFacts> out;
     for (HWND child : children) {
         WindowFacts f = {GetDlgCtrlID(child), "", hostctl::Text(child), 0, 0, {0, 0, 0, 0}, false};
@@ -576,19 +582,20 @@ std::vector<WindowFacts> DialogChildren()
         f.cls = cls;
         f.style = (DWORD)GetWindowLongA(child, GWL_STYLE);
         f.exStyle = (DWORD)GetWindowLongA(child, GWL_EXSTYLE);
-        RECT r = WindowRect(child);
-        f.rect = RECT{r.left - ox, r.top - oy, r.right - ox, r.bottom - oy};
+        f.rect = WindowRect(child);
+        MapWindowPoints(NULL, Dialog, (POINT*)&f.rect, 2);
         f.byId = GetDlgItem(Dialog, f.id) == child;
         out.push_back(f);
     }
     return out;
 }
 
-/* The layer converts a control's edges, each truncated. */
+/* Origin and size converted apart, as the dialog manager converts them. */
 RECT FromDialogUnits(int x, int y, int cx, int cy)
 {
-    return RECT{x * hostctl::DLG_BASE_X / 4, y * hostctl::DLG_BASE_Y / 8, (x + cx) * hostctl::DLG_BASE_X / 4,
-                (y + cy) * hostctl::DLG_BASE_Y / 8};
+    RECT r = {x, y, cx, cy};
+    MapDialogRect(Dialog, &r);
+    return RECT{r.left, r.top, r.left + r.right, r.top + r.bottom};
 }
 
 /* The .res file the layer builds dialogs from: entries of a data size, a

@@ -199,10 +199,10 @@ void CompiledTemplate()
 
 /* ---- the dialog built from it ---- */
 
-/* Bits that the dialog manager adds of itself (Wine: DS_3DLOOK and
-   WS_CLIPSIBLINGS, WS_EX_WINDOWEDGE and WS_EX_CONTROLPARENT on the dialog,
-   WS_EX_NOPARENTNOTIFY on every control; the host layer adds none). What the
-   template holds is checked exactly above. */
+/* Bits that the dialog manager adds of itself, on both platforms: DS_3DLOOK
+   and WS_CLIPSIBLINGS, WS_EX_WINDOWEDGE and WS_EX_CONTROLPARENT on the
+   dialog, WS_EX_NOPARENTNOTIFY on every control. What the template holds is
+   checked exactly above. */
 const DWORD DIALOG_ADDED = DS_3DLOOK | WS_CLIPSIBLINGS;
 const DWORD DIALOG_EX_ADDED = WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT;
 const DWORD CONTROL_EX_ADDED = WS_EX_NOPARENTNOTIFY;
@@ -214,8 +214,9 @@ void BuiltDialog()
     Note("dialog style " + Hex(d.style) + ", extended " + Hex(d.exStyle));
     Check("dialog class", "#32770", d.cls);
     Check("caption", CAPTION_SJIS, d.text);
-    Check("dialog style, the template's and WS_VISIBLE", Hex(DIALOG_STYLE | WS_VISIBLE), Hex(d.style & ~DIALOG_ADDED));
-    Check("dialog extended style", Hex(0), Hex(d.exStyle & ~DIALOG_EX_ADDED));
+    Check("dialog style: the template's, WS_VISIBLE and the added", Hex(DIALOG_STYLE | WS_VISIBLE | DIALOG_ADDED),
+          Hex(d.style));
+    Check("dialog extended style: the added", Hex(DIALOG_EX_ADDED), Hex(d.exStyle));
     Check("client area", Rect(FromDialogUnits(0, 0, 211, 75)), Rect(d.rect));
 
     std::vector<WindowFacts> children = DialogChildren();
@@ -230,7 +231,7 @@ void BuiltDialog()
         /* At start-up no run is active, so Stop is greyed and nothing else. */
         DWORD disabled = c.id == ID_STOP ? WS_DISABLED : 0;
         Check(what + "style", Hex(WS_CHILD | WS_VISIBLE | c.style | disabled), Hex(w.style));
-        Check(what + "extended style", Hex(c.exStyle), Hex(w.exStyle & ~CONTROL_EX_ADDED));
+        Check(what + "extended style", Hex(c.exStyle | CONTROL_EX_ADDED), Hex(w.exStyle));
         Check(what + "place", Rect(FromDialogUnits(c.x, c.y, c.cx, c.cy)), Rect(w.rect));
         if (c.id != -1) Check(what + "GetDlgItem finds it", true, w.byId);
     }

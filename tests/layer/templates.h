@@ -1,12 +1,12 @@
-// The layer tests' own builder of compiled resources: DIALOGEX templates laid
+// The layer rows' own builder of compiled resources: DIALOGEX templates laid
 // out as DLGTEMPLATEEX and DLGITEMTEMPLATEEX records, and .res files of
-// entries as windres writes them, so that no test needs a program's resources.
-#ifndef TESTS_LAYER_TEMPLATE_BUILDER_H
-#define TESTS_LAYER_TEMPLATE_BUILDER_H
+// entries as windres writes them, so that no row needs a program's resources.
+#ifndef TESTS_LAYER_TEMPLATES_H
+#define TESTS_LAYER_TEMPLATES_H
 
 #include <vector>
 
-#include "host/win32.h"
+#include "tests/layer/layer.h"
 
 // 16- and 32-bit little-endian fields and UTF-16 texts (ASCII only).
 struct Bytes {

@@ -1,0 +1,142 @@
+/* A window's system menu: the entries a captioned window starts with, and
+   the menu's own modal loop when it is opened from the keyboard, which
+   keeps the window's thread, handling sends and dispatching its messages,
+   until Escape closes the menu or WM_CANCELMODE ends it. */
+#include "tests/layer/layer.h"
+
+namespace {
+
+struct Entry {
+    UINT id;
+    const char* name;
+};
+/* What Windows gives a captioned window with a system menu, in order (0: a
+   separator). */
+const Entry SYSTEM_MENU[] = {
+    {SC_RESTORE, "Restore"},   {SC_MOVE, "Move"}, {SC_SIZE, "Size"},   {SC_MINIMIZE, "Minimize"},
+    {SC_MAXIMIZE, "Maximize"}, {0, "separator"},  {SC_CLOSE, "Close"},
+};
+
+} // namespace
+
+DIFFERS(WineAddsAboutWine, PLATFORM_WINE,
+        "Wine adds a separator and its own \"About Wine\" entry after Close in every system menu; Windows' "
+        "system menu ends with Close.");
+
+ROW(Menus, SystemMenuOfACaptionedWindow, BOTH)
+{
+    HWND h = MakeWindow("LayerRows.SystemMenu", nullptr, "system menu", WS_CAPTION | WS_SYSMENU);
+    HMENU menu = GetSystemMenu(h, FALSE);
+    if (!Require(menu != NULL, "a system menu")) return;
+    int count = GetMenuItemCount(menu);
+    TODO(WineAddsAboutWine) Check("entries", 7, count);
+    for (int i = 0; i < 7 && i < count; i++) {
+        UINT id = GetMenuItemID(menu, i);
+        Check(std::string("entry ") + std::to_string(i) + " (" + SYSTEM_MENU[i].name + ")", SYSTEM_MENU[i].id,
+              SYSTEM_MENU[i].id ? id : (GetMenuState(menu, (UINT)i, MF_BYPOSITION) & MF_SEPARATOR ? 0 : id));
+    }
+    Check("a window without WS_SYSMENU has none", (HMENU)NULL,
+          GetSystemMenu(MakeWindow("LayerRows.NoSystemMenu", nullptr, "", WS_CAPTION), FALSE));
+    DestroyWindow(h);
+}
+
+namespace {
+
+std::atomic<int> g_entered{0}, g_exited{0}, g_dispatched{0}, g_ownLoopTook{0};
+
+LRESULT CALLBACK MenuOwnerProc(HWND h, UINT msg, WPARAM w, LPARAM l)
+{
+    switch (msg) {
+    case WM_ENTERMENULOOP: g_entered++; break;
+    case WM_EXITMENULOOP: g_exited++; break;
+    case WM_USER + 1: g_dispatched++; return 0;
+    case WM_USER + 2: return 5;
+    }
+    return DefWindowProcA(h, msg, w, l);
+}
+
+/* The thread's own loop, counting what it takes itself. */
+void CountingPump(WindowThread*)
+{
+    MSG m;
+    while (GetMessageA(&m, NULL, 0, 0) > 0) {
+        if (m.message == WM_USER + 1) g_ownLoopTook++;
+        DispatchMessageA(&m);
+    }
+}
+
+bool InMenu(const WindowThread& t)
+{
+    GUITHREADINFO info;
+    memset(&info, 0, sizeof info);
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(t.tid, &info) && (info.flags & GUI_INMENUMODE) && info.hwndMenuOwner == t.window;
+}
+
+/* The key as the focus would take it, then a message that shows it has been handled. */
+void PressEscape(const WindowThread& t)
+{
+    PostMessageA(t.window, WM_KEYDOWN, VK_ESCAPE, 1);
+    PostMessageA(t.window, WM_KEYUP, VK_ESCAPE, (LPARAM)0xC0000001u);
+    PostMessageA(t.window, WM_USER + 1, 0, 0);
+}
+
+bool OpenFromTheKeyboard(const WindowThread& t)
+{
+    int entered = g_entered;
+    PostMessageA(t.window, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
+    return Require(WaitFor([&] { return InMenu(t) && g_entered > entered; }, 10000),
+                   "the system menu opens (Alt+Space) and its loop starts");
+}
+
+} // namespace
+
+DIFFERS(WineMenuLoopHoldsOnAQuit, PLATFORM_WINE,
+        "Wine's menu loop stops taking the thread's messages while a WM_QUIT waits in the queue, and keeps the "
+        "thread; Windows' modal loops end on a WM_QUIT and leave it for the thread's own loop, as Wine's dialog "
+        "loop does.");
+
+ROW(Menus, SystemMenuLoopKeepsTheThreadUntilEscapeOrCancelMode, BOTH)
+{
+    WindowThread t;
+    t.cls = "LayerRows.MenuOwner";
+    t.proc = MenuOwnerProc;
+    t.style = WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+    t.body = CountingPump;
+    if (!StartWindowThread(&t) || !OpenFromTheKeyboard(t)) return;
+
+    PostMessageA(t.window, WM_USER + 1, 0, 0);
+    Require(WaitFor([] { return g_dispatched == 1; }, 10000), "a posted message is dispatched meanwhile");
+    Check("taken by the thread's own loop", 0, g_ownLoopTook.load());
+    Check("a send is answered meanwhile", 5, (int)SendMessageA(t.window, WM_USER + 2, 0, 0));
+    Sleep(300);
+    Check("still in the menu's loop", true, InMenu(t));
+    Check("its loop still runs", 0, g_exited.load());
+
+    SendMessageA(t.window, WM_CANCELMODE, 0, 0);
+    Require(WaitFor([&] { return !InMenu(t) && g_exited == 1; }, 10000), "WM_CANCELMODE ends the menu's loop");
+    PostMessageA(t.window, WM_USER + 1, 0, 0);
+    Require(WaitFor([] { return g_ownLoopTook == 1; }, 10000), "the thread's own loop takes its messages again");
+
+    /* The first Escape closes the popup, and the menu bar stays in keyboard
+       mode; the second leaves it. */
+    if (OpenFromTheKeyboard(t)) {
+        PressEscape(t);
+        Require(WaitFor([] { return g_dispatched == 2; }, 10000), "a message posted after the Escape is dispatched");
+        Check("in the menu's loop after one Escape", true, InMenu(t));
+        PressEscape(t);
+        Require(WaitFor([&] { return !InMenu(t) && g_exited == 2; }, 10000), "the second Escape ends it");
+    }
+    /* A WM_QUIT ends the menu's loop, as it ends the dialog's, and is left
+       for the thread's own loop. */
+    if (OpenFromTheKeyboard(t)) {
+        PostThreadMessageA(t.tid, WM_QUIT, 0, 0);
+        bool ended = WaitFor([&] { return WaitForSingleObject(t.thread, 0) == WAIT_OBJECT_0; }, 3000);
+        TODO(WineMenuLoopHoldsOnAQuit) Check("the thread's own loop took the quit: the thread ended", true, ended);
+        if (!ended) {
+            CloseHandle(t.thread); /* it ends with the row's process */
+            t.thread = NULL;
+        }
+    }
+    EndWindowThread(&t);
+}

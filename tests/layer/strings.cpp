@@ -1,0 +1,65 @@
+/* The string calls the labels and paths use: wsprintfA's formats and its
+   limit of 1024 characters, and lstrcpynA, lstrcatA, lstrlenA, lstrcmpA. */
+#include "tests/layer/layer.h"
+
+ROW(Strings, WsprintfFormats, BOTH)
+{
+    const struct {
+        const char* format;
+        int value;
+        const char* expected;
+    } rows[] = {
+        {"%d \x8C\xC2", 100, "100 \x8C\xC2"},             /* "%d 個" */
+        {"%d ms / \x89\xF1", 1006, "1006 ms / \x89\xF1"}, /* "%d ms / 回" */
+        {"%d \x95\xAA", -7, "-7 \x95\xAA"},               /* "%d 分" */
+        {"%5d|%-5d|%05d", 42, "   42|42   |00042"},
+        {"%x %X %#x %u %%", 255, "ff FF 0xff 255 %"},
+        {"%ld %hd %i", 3, "3 3 3"},
+    };
+    for (const auto& row : rows) {
+        char buffer[64];
+        int n = wsprintfA(buffer, row.format, row.value, row.value, row.value, row.value);
+        Check(std::string(row.format) + ": text", row.expected, std::string(buffer));
+        Check(std::string(row.format) + ": length", (int)strlen(row.expected), n);
+    }
+    char buffer[64];
+    wsprintfA(buffer, "[%s|%c|%-4s]", "ab", 'z', "q");
+    Check("strings and a character", "[ab|z|q   ]", std::string(buffer));
+}
+
+/* At most 1024 bytes, the terminator's among them, and the characters
+   stored are what it returns. */
+DIFFERS(WsprintfCountsTheTerminatorOfACutText, PLATFORM_WINE,
+        "Windows documents that wsprintfA returns the characters it stored, not counting the terminator; Wine "
+        "returns 1024 for a text it cut to 1023 characters.");
+
+ROW(Strings, WsprintfStopsAt1024Bytes, BOTH)
+{
+    std::string longText(2000, 'a');
+    std::string buffer(1100, 'x');
+    int n = wsprintfA(&buffer[0], "%s", longText.c_str());
+    Check("the text and its terminator", std::string(1023, 'a') + '\0' + 'x', buffer.substr(0, 1025));
+    TODO(WsprintfCountsTheTerminatorOfACutText) Check("what it returns", 1023, n);
+}
+
+DIFFERS(LstrcmpComparesBytes, PLATFORM_HOST,
+        "lstrcmpA compares bytes, which gives the answers the programs ask for (whether two strings are equal); "
+        "Windows compares by the user's locale, where a lowercase letter sorts before its capital.");
+
+ROW(Strings, CopyAppendMeasureCompare, BOTH)
+{
+    char buffer[8];
+    memset(buffer, 'x', sizeof buffer);
+    Check("lstrcpynA returns its buffer", true, lstrcpynA(buffer, "abcdefghij", 5) == buffer);
+    Check("at most size - 1 bytes, terminated", std::string("abcd\0x", 6), std::string(buffer, 6));
+    Check("lstrcatA returns its buffer", true, lstrcatA(buffer, "ef") == buffer);
+    Check("appended", "abcdef", std::string(buffer));
+    Check("lstrlenA", 6, lstrlenA(buffer));
+    Check("lstrlenA of null", 0, lstrlenA(NULL));
+    Check("lstrcmpA of equal strings", 0, lstrcmpA("program", "program"));
+    Check("a string before a longer one", true, lstrcmpA("prog", "program") < 0);
+    Check("a longer string after", true, lstrcmpA("program", "prog") > 0);
+    Check("case counts", true, lstrcmpA("Program", "program") != 0);
+    Check("Shift-JIS after ASCII", true, lstrcmpA("\x8C\xC2", "a") > 0);
+    TODO(LstrcmpComparesBytes) Check("a lowercase letter before its capital", true, lstrcmpA("program", "Program") < 0);
+}
