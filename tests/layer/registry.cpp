@@ -2,6 +2,10 @@
    case of their names, values kept as the exact bytes and type set, what a
    query gives for each size of buffer, and handles that allow only the
    access they were opened with and die when closed. */
+#include <string.h>
+
+#include <algorithm>
+
 #include "tests/layer/layer.h"
 
 namespace {
@@ -198,4 +202,34 @@ ROW(Registry, FailRegCreateKeyRefusesCreationUntilReset, HOST_ONLY("the fault is
     Check("no handle", 0, OpenRegistryKeys());
     ResetWorld();
     RegCloseKey(Create(Key(), KEY_ALL_ACCESS));
+}
+
+/* RegEnumValueA names every value of a key once, in an order of its own;
+   a name that doesn't fit its buffer gives ERROR_MORE_DATA, and an index
+   past the last ERROR_NO_MORE_ITEMS. */
+ROW(Registry, EnumValueNamesEveryValueOnce, BOTH)
+{
+    for (const char* name : {"Started12.34", "Hung12", "ShowDelayMs"})
+        Set(Key(), name, REG_DWORD, std::string(4, '\1'));
+    HKEY key = Open(Key(), KEY_QUERY_VALUE);
+    std::vector<std::string> names;
+    for (DWORD i = 0; i < 10; i++) {
+        char name[64];
+        DWORD size = sizeof name;
+        LSTATUS r = RegEnumValueA(key, i, name, &size, NULL, NULL, NULL, NULL);
+        if (r == ERROR_NO_MORE_ITEMS) break;
+        if (!Check("value " + std::to_string(i), (long)ERROR_SUCCESS, (long)r)) break;
+        Check("value " + std::to_string(i) + ": its length given without the zero", (DWORD)strlen(name), size);
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::string all;
+    for (const std::string& n : names) all += n + " ";
+    Check("the names, sorted here", "Hung12 ShowDelayMs Started12.34 ", all);
+    char small[4];
+    DWORD size = sizeof small;
+    Check("a name longer than its buffer", (long)ERROR_MORE_DATA,
+          (long)RegEnumValueA(key, 0, small, &size, NULL, NULL, NULL, NULL));
+    RegCloseKey(key);
+    DeleteKeys();
 }
