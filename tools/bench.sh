@@ -10,10 +10,11 @@
 # build/bench/host-N.txt) and build/win32/drivers/bench_ticks.exe (lines in
 # build/bench/wine-N.txt); then tools/plot_intervals.py draws
 # docs/intervals.png and prints the tables. Each run judges the tool's rate
-# against the bare loop's (tests/bench/ticks.cpp, VS_BARE_FLOOR) and prints
-# PASS or FAIL per position; the script ends with PASS or FAIL and exits
+# against the bare loop's, both ways (VS_BARE_LOW to VS_BARE_HIGH,
+# tests/scenarios/pace.h), and prints PASS or FAIL per position, beside the
+# CPU time per tick of each; the script ends with PASS or FAIL and exits
 # non-zero on FAIL. The plot is drawn whenever every run measured all its
-# positions, also when a floor was missed.
+# positions, also when a median left the band.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

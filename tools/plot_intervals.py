@@ -70,6 +70,9 @@ def main():
         ax.grid(True, which="both", alpha=0.3)
         ax.legend(fontsize=7)
         below.axhline(1, color="black", linewidth=1)
+        # The band the benchmark judges the medians by (VS_BARE_LOW, VS_BARE_HIGH).
+        for edge in (0.85, 1.15):
+            below.axhline(edge, color="grey", linewidth=1, linestyle=":")
         below.set_xlabel("slider position (UpdateSpeed)")
         below.grid(True, alpha=0.3)
         below.legend(fontsize=7)
