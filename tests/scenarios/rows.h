@@ -34,8 +34,8 @@ struct Runs {
     {                                                                                                                  \
         PLATFORM_WINE, why                                                                                             \
     }
-/* Runs on both, but takes real minutes under Wine: there it runs only when
-   KFF_LONG=1 is set, outside the default check run. */
+/* Runs on both, but takes real minutes under Wine: there the runner gives it
+   a Wine of its own beside the other checks; KFF_LONG=0 leaves it out. */
 #define BOTH_LONG_ON_WINE(why)                                                                                         \
     Runs                                                                                                               \
     {                                                                                                                  \
