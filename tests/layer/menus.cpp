@@ -121,8 +121,11 @@ ROW(Menus, SystemMenuLoopKeepsTheThreadUntilEscapeOrCancelMode, BOTH)
     /* The first Escape closes the popup, and the menu bar stays in keyboard
        mode; the second leaves it. */
     if (OpenFromTheKeyboard(t)) {
+        /* The own loop's message was dispatched too: counted from here. */
+        int dispatched = g_dispatched;
         PressEscape(t);
-        Require(WaitFor([] { return g_dispatched == 2; }, 10000), "a message posted after the Escape is dispatched");
+        Require(WaitFor([dispatched] { return g_dispatched == dispatched + 1; }, 10000),
+                "a message posted after the Escape is dispatched");
         Check("in the menu's loop after one Escape", true, InMenu(t));
         PressEscape(t);
         Require(WaitFor([&] { return !InMenu(t) && g_exited == 2; }, 10000), "the second Escape ends it");
