@@ -32,11 +32,19 @@ int ShownInterval()
 
 namespace {
 
-/* The pet's next paint after from; its count, or -1 after ms. */
-long NextPaint(HWND pet, long from, DWORD ms)
+/* The pet's next paint after from; its count, or -1 after ms. In real time
+   it is looked for every tenth of a tick (1 to 20 ms), so that the looks,
+   each a send to the pet, load the machine during the tool's window little
+   more than during the bare loop's, which has none; a window of ten ticks
+   or more is then timed to a percent. The exact clock sees it at once. */
+long NextPaint(HWND pet, long from, DWORD ms, double tickMs = 0)
 {
     long now = from;
-    if (!WaitForClosely([&] { return (now = Paints(pet)) != from; }, ms)) return -1;
+    auto painted = [&] { return (now = Paints(pet)) != from; };
+    if (!RealTime()) return WaitFor(painted, ms) ? now : -1;
+    DWORD step = (DWORD)std::min(20.0, std::max(1.0, tickMs / 10));
+    for (double end = Now() + ms; !painted(); Pass(step))
+        if (Now() >= end) return -1;
     return now;
 }
 
@@ -59,7 +67,7 @@ void CountSleeps(int intervalMs, VsBareLoop* r)
 double ToolMsPerTick(HWND pet, int ticks, double tickMs)
 {
     DWORD timeout = (DWORD)(3 * tickMs) + 2000;
-    long first = NextPaint(pet, Paints(pet), timeout);
+    long first = NextPaint(pet, Paints(pet), timeout, tickMs);
     if (first < 0) return -1;
     double t0 = Now();
     for (;;) {
@@ -70,7 +78,7 @@ double ToolMsPerTick(HWND pet, int ticks, double tickMs)
     }
     long last = Paints(pet);
     while (last - first < ticks) {
-        last = NextPaint(pet, last, timeout);
+        last = NextPaint(pet, last, timeout, tickMs);
         if (last < 0) return -1;
     }
     return (Now() - t0) / (double)(last - first);

@@ -138,7 +138,10 @@ void HundredWithOneHung()
     if (!Require(RunShown(false, Within(100)), "Stop within the tick under way") && !RunShown(false, 60000)) return;
     PaceRounds o;
     o.counted = healthy;
-    o.windowTicks = 10; /* each tick a hundred sends: two seconds a window under Wine */
+    /* Each tick is a hundred sends through the wineserver, whose rounds a
+       load stretches most: more and shorter rounds, two seconds a window. */
+    if (RealTime()) o.rounds = 5;
+    o.windowTicks = 10;
     ExpectPace("the 99 beside the hung one at 100 ms", ToolAgainstBareLoop(pets, o));
     Check("exit code after the close", 0, CloseTool());
 }
