@@ -19,28 +19,13 @@ struct Runs {
     int on;          /* Platform bits */
     const char* why; /* for a row that runs on one platform only */
 };
-#define BOTH                                                                                                           \
-    Runs                                                                                                               \
-    {                                                                                                                  \
-        PLATFORM_BOTH, ""                                                                                              \
-    }
-#define HOST_ONLY(why)                                                                                                 \
-    Runs                                                                                                               \
-    {                                                                                                                  \
-        PLATFORM_HOST, why                                                                                             \
-    }
-#define WINE_ONLY(why)                                                                                                 \
-    Runs                                                                                                               \
-    {                                                                                                                  \
-        PLATFORM_WINE, why                                                                                             \
-    }
+/* In parentheses, which the formatter leaves on one line. */
+#define BOTH (Runs{PLATFORM_BOTH, ""})
+#define HOST_ONLY(why) (Runs{PLATFORM_HOST, why})
+#define WINE_ONLY(why) (Runs{PLATFORM_WINE, why})
 /* Runs on both, but takes real minutes under Wine: there it runs only when
    KFF_LONG=1 is set, outside the default check run. */
-#define BOTH_LONG_ON_WINE(why)                                                                                         \
-    Runs                                                                                                               \
-    {                                                                                                                  \
-        PLATFORM_HOST | PLATFORM_WINE_LONG, why                                                                        \
-    }
+#define BOTH_LONG_ON_WINE(why) (Runs{PLATFORM_HOST | PLATFORM_WINE_LONG, why})
 
 /* ---- the checker ----------------------------------------------------------- */
 
