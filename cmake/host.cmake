@@ -4,10 +4,23 @@ find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 find_program(KFF_WINDRES NAMES i686-w64-mingw32-windres windres REQUIRED)
 
+# The libraries compile as one source each (a unity build): the three host
+# presets build the same sources with their own flags, and most of their
+# time went to compiling the same standard headers once per file. The test
+# programs compile file by file over a precompiled header (at the end).
+# -DCMAKE_UNITY_BUILD=OFF compiles every library file on its own, which shows
+# an include a file lacks.
+set(CMAKE_UNITY_BUILD ON CACHE BOOL "host: compile each target as one source")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 0)
+
 if(KFF_SANITIZE)
   list(JOIN KFF_SANITIZE "," sanitizers)
   add_compile_options(-fsanitize=${sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${sanitizers})
+endif()
+if(KFF_COVERAGE)
+  add_compile_options(--coverage)
+  add_link_options(--coverage)
 endif()
 
 # The same compiled resources as the exe: windres writes the .res file, and the
@@ -77,13 +90,16 @@ endif()
 
 # The scenario tables on the host backend: one test per row, each in a
 # process of its own. The soak's rows run alone, so that their hundred pet
-# threads don't starve the timing of the tests beside them.
+# threads don't starve the timing of the tests beside them, and nothing else
+# may load the machine while they run: their label, alone, is what
+# tools/test.sh runs once its other steps are done.
 file(GLOB KFF_SCENARIO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/tables/*.cpp)
 add_executable(kff_scenarios ${KFF_SCENARIO_SOURCES} ${CMAKE_SOURCE_DIR}/tests/scenarios/host/main.cpp)
 target_compile_options(kff_scenarios PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_scenarios PRIVATE kff_host_backend)
 gtest_discover_tests(kff_scenarios TEST_FILTER "-Soak.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
-gtest_discover_tests(kff_scenarios TEST_FILTER "Soak.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+gtest_discover_tests(kff_scenarios TEST_FILTER "Soak.*" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
+                     LABELS alone)
 
 # The interval benchmark on the host backend (tools/bench.sh runs it; the
 # same source is bench_ticks.exe under Wine).
@@ -99,3 +115,13 @@ if(NOT KFF_SANITIZE)
   target_compile_options(kff_demo PRIVATE ${KFF_WARNINGS})
   target_link_libraries(kff_demo PRIVATE kff_host_backend)
 endif()
+
+# The test programs compile file by file: each table and test file keeps its
+# helpers in an unnamed namespace, named as the next file's may be. What
+# every one of them parses (GoogleTest and the standard headers) is
+# precompiled once per program.
+set(KFF_TEST_PCH <gtest/gtest.h> <functional> <string> <vector> <map> <set> <sstream> <algorithm>)
+foreach(program kff_tests kff_layer_tests kff_scenarios)
+  set_target_properties(${program} PROPERTIES UNITY_BUILD OFF)
+  target_precompile_headers(${program} PRIVATE ${KFF_TEST_PCH})
+endforeach()

@@ -5,10 +5,13 @@
 #   tools/install-deps.sh test   all of those, plus the host suites, the
 #                                release check and the benchmark plot
 #                                (tools/test.sh, tools/bench.sh; default)
+#   tools/install-deps.sh coverage  the host suites and the coverage map
+#                                (tools/coverage.sh)
 # Idempotent: does nothing when everything is already present.
 set -euo pipefail
 
-# What building the exe and running it under Wine takes.
+# What building the exe and running it under Wine takes; ImageMagick's
+# import takes the demo's screenshot (tools/wine/env.sh).
 run_packages=(
   cmake make
   g++-mingw-w64-i686 binutils-mingw-w64-i686
@@ -28,12 +31,20 @@ test_packages=(
   python3 python3-matplotlib
   zip unzip
 )
+# What the coverage map takes: the host build (windres compiles its
+# resources) with gcov's counters, gcov (package gcc) to read them, and
+# python3 to write the map.
+coverage_packages=(
+  cmake make g++ gcc googletest libgtest-dev binutils-mingw-w64-i686
+  python3
+)
 
 case ${1:-test} in
   run) packages=("${run_packages[@]}") ;;
   package) packages=("${package_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: tools/install-deps.sh [run|package|test]" >&2; exit 2 ;;
+  coverage) packages=("${coverage_packages[@]}") ;;
+  *) echo "usage: tools/install-deps.sh [run|package|test|coverage]" >&2; exit 2 ;;
 esac
 
 sudo_cmd=()
@@ -45,15 +56,16 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  # Only Wine's 32-bit half needs the i386 architecture.
+  if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo_cmd[@]}" dpkg --add-architecture i386
   fi
   "${sudo_cmd[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# Making the zip runs nothing under Wine.
-[ "${1:-test}" = package ] && exit 0
+# Making the zip and the coverage map run nothing under Wine.
+case ${1:-test} in package | coverage) exit 0 ;; esac
 
 # Wine needs the ja_JP.UTF-8 locale generated to run with code page 932,
 # and en_US.UTF-8 for the check that runs with code page 1252.

@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """Draws the achieved tick interval against the slider position, under Wine
 and on the host layer, for each pet count that tools/bench.sh measured, beside
 the bare loop of the worker's calls and the ideal curve trunc(10^(pos/333))

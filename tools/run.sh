@@ -7,6 +7,8 @@
 #   tools/run.sh --demo        the scripted demo even when there is a display
 #   tools/run.sh --shot FILE   where the demo puts its screenshot
 #                              (default build/demo/screenshot.png)
+#   tools/run.sh -v            every step's output as well (or KFF_VERBOSE=1);
+#                              it is always in build/logs/run/STEP.log
 #
 # The demo: 5 stand-in pets run for 3 s at the 10 ms interval (slider 333), or
 # as KFF_DEMO_PETS, KFF_DEMO_SPEED (slider 0-1000) and KFF_DEMO_SECONDS say.
@@ -18,14 +20,16 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+. tools/steps.sh
 
-usage() { echo "usage: tools/run.sh [--demo] [--shot FILE]" >&2; exit 2; }
+usage() { echo "usage: tools/run.sh [-v] [--demo] [--shot FILE]" >&2; exit 2; }
 
 demo=0
 shot=$root/build/demo/screenshot.png
 while [ $# -gt 0 ]; do
   case $1 in
     --demo) demo=1 ;;
+    -v) export KFF_VERBOSE=1 ;;
     --shot) [ $# -ge 2 ] || usage; shot=$(realpath -m "$2"); shift ;;
     *) usage ;;
   esac
@@ -33,19 +37,13 @@ while [ $# -gt 0 ]; do
 done
 [ -n "${DISPLAY:-}" ] || demo=1
 
-bash tools/install-deps.sh run
-# Quiet when the build succeeds; its whole output when it fails.
-build_log=$(mktemp)
-if ! { cmake --preset win32 && cmake --build --preset win32 -j"${KFF_JOBS:-$(nproc)}"; } >"$build_log" 2>&1; then
-  cat "$build_log" >&2
-  rm -f "$build_log"
-  echo "run: the win32 build failed" >&2
-  exit 1
-fi
-rm -f "$build_log"
-
+steps=(deps win32 prefix)
+[ $demo -eq 0 ] || steps+=(demo)
+kff_steps_begin "${steps[@]}"
+kff_step deps bash tools/install-deps.sh run
+kff_step win32 kff_build_preset win32
 . tools/wine/env.sh
-kff_wine_setup
+kff_step prefix kff_wine_setup
 
 # The pet program's folder, with the trailing backslash that the tool's path
 # joining expects.
@@ -59,24 +57,26 @@ if [ $demo -eq 0 ]; then
   exit 0
 fi
 
-# The scripted demo: a run of 5 pets for a few seconds (tools/wine/demo_run.cpp)
-# that prints each pet's paints per second beside the ideal and leaves a
-# screenshot of the dialog with its pets, taken during the run.
+# The scripted demo (tests/demo/demo.cpp, built as demo_run.exe): a run of 5
+# pets for a few seconds that prints each pet's paints per second beside the
+# ideal, with its verdict, and leaves a screenshot of the dialog with its
+# pets, taken during the run.
 demo_dir=$root/build/demo
 rm -rf "$demo_dir"; mkdir -p "$demo_dir"
 cp "$KFF_WIN32_DIR/KeloFastForward.exe" "$demo_dir/"
 app=$(kff_winpath "$demo_dir/KeloFastForward.exe")
 
 demo_run() {
-  local t0 rc=0
-  t0=$(kff_now_ms)
   kff_wine_screenshot "$shot" "$KFF_WIN32_DIR/drivers/demo_run.exe" "$app" "$(kff_winpath "$pet")" \
     --pets "${KFF_DEMO_PETS:-5}" --speed "${KFF_DEMO_SPEED:-333}" --seconds "${KFF_DEMO_SECONDS:-3}" \
-    >"$demo_dir/demo.log" || rc=$?
-  local ms=$(( $(kff_now_ms) - t0 ))
-  tr -d '\r' <"$demo_dir/demo.log"
-  echo "demo: finished in $ms ms (exit $rc); screenshot: $shot; log: $demo_dir/demo.log"
-  return $rc
+    >"$demo_dir/demo.log"
 }
 
-demo_run
+rc=0
+kff_step demo demo_run || rc=$?
+echo
+tr -d '\r' <"$demo_dir/demo.log"
+[ -f "$shot" ] && echo "screenshot: $shot"
+echo "the demo's log: ${demo_dir#"$root"/}/demo.log"
+kff_summary || rc=1
+exit $rc

@@ -1,70 +1,99 @@
 #!/usr/bin/env bash
 # Runs every test of the project, setting up what they need first:
 #   1. the Debian packages (tools/install-deps.sh test);
-#   2. the host suites: presets host, host-asan and host-tsan, each
-#      configured, built and run with ctest;
-#   3. the win32 build and the Wine checks (tools/wine/run-checks.sh);
-#   4. the release check (tools/release/check-package.sh): the zip made
-#      twice and compared, its files, and the exe run from it under Wine.
-# Every step runs even when an earlier one failed, except those that need
-# its output. Prints a summary and exits non-zero if any step failed.
+#   2. the win32 build;
+#   3. the Wine checks (tools/wine/run-checks.sh), then the release check
+#      (tools/release/check-package.sh): the zip made twice and compared, its
+#      files, and the exe run from it under Wine;
+#   4. meanwhile, the host suites: presets host, host-asan and host-tsan, one
+#      build after the other, each preset's ctest run beside the next one's
+#      build;
+#   5. once all that is done, the host tests labelled alone (the soak's
+#      rows), each preset's in turn, with nothing beside them.
+# The Wine checks and the host tests mostly wait on time (real time, and the
+# host layer's clock), and the builds are what keeps the cores busy, so they
+# go side by side at three priorities: the timed Wine checks first, then the
+# host tests, and the compilers take what time is left.
+#
+#   tools/test.sh [-v]     -v (or KFF_VERBOSE=1): every step's output as well
+#
+# One line per step as it ends, then a summary; every step's output is in
+# build/logs/test/STEP.log. Every step runs even when an earlier one failed,
+# except those that need its output. Exits non-zero if any step failed.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-. tools/time.sh
+. tools/steps.sh
 
-jobs=${KFF_JOBS:-$(nproc)}
-names=()
-results=()
+kff_verbose_only "usage: tools/test.sh [-v]" "$@"
 
-# step NAME COMMAND...: runs one step and records PASS or FAIL.
-step() {
-  local name=$1; shift
-  local t0; t0=$(kff_now_ms)
-  echo "==== $name"
-  if "$@"; then results+=(PASS); else results+=(FAIL); fi
-  local ms=$(( $(kff_now_ms) - t0 ))
-  names+=("$(printf '%-22s %6d.%d s' "$name" $((ms / 1000)) $((ms % 1000 / 100)))")
-  echo "==== $name: ${results[-1]}"
-  [ "${results[-1]}" = PASS ]
+# host_build PRESET: the preset's build, at the lowest of the priorities.
+host_build() {
+  renice -n 15 -p $BASHPID >/dev/null
+  kff_build_preset "$1"
 }
 
-skip() {
-  names+=("$(printf '%-22s %8s' "$1" '')"); results+=("SKIP ($2)")
-  echo "==== $1: skipped ($2)"
+# host_tests PRESET WHICH CTEST_ARGS...: its ctest run, and the tests' count
+# for the step's line; WHICH names the results' file.
+host_tests() {
+  local preset=$1 junit=$root/build/$1/ctest-$2.xml
+  shift 2
+  rm -f "$junit"
+  # An empty suite is not a pass.
+  ctest --preset "$preset" -j"$(kff_jobs)" --no-tests=error --output-junit "$junit" "$@"
+  local rc=$?
+  if [ -f "$junit" ]; then
+    local tests skipped
+    tests=$(grep -o -m 1 '[[:space:]]tests="[0-9]*"' "$junit" | tr -dc 0-9)
+    skipped=$(grep -o -m 1 '[[:space:]]skipped="[0-9]*"' "$junit" | tr -dc 0-9)
+    echo "${tests:-?} tests, ${skipped:-?} skipped" >"$KFF_STEP_NOTE"
+  fi
+  return $rc
 }
 
-host_suite() {
-  local preset=$1
-  cmake --preset "$preset" &&
-    cmake --build --preset "$preset" -j"$jobs" &&
-    # An empty suite is not a pass.
-    ctest --preset "$preset" -j"$jobs" --no-tests=error
-}
-
-win32_build() {
-  cmake --preset win32 && cmake --build --preset win32 -j"$jobs"
-}
-
-step deps bash tools/install-deps.sh test
-for preset in host host-asan host-tsan; do
-  step "$preset" host_suite "$preset"
-done
-if step win32 win32_build; then
-  step wine bash tools/wine/run-checks.sh
-  step package bash tools/release/check-package.sh
+presets=(host host-asan host-tsan)
+steps=(deps win32 wine package)
+for preset in "${presets[@]}"; do steps+=("$preset-build" "$preset-tests"); done
+for preset in "${presets[@]}"; do steps+=("$preset-alone"); done
+kff_steps_begin "${steps[@]}"
+kff_step deps bash tools/install-deps.sh test
+if kff_step win32 kff_build_preset win32; then
+  (
+    kff_step wine bash tools/wine/run-checks.sh
+    kff_step package bash tools/release/check-package.sh
+  ) &
 else
-  skip wine "win32 build failed"
-  skip package "win32 build failed"
+  kff_skip wine "the win32 build failed"
+  kff_skip package "the win32 build failed"
 fi
 
-echo
-echo "Summary"
-status=0
-for i in "${!names[@]}"; do
-  printf '  %-10s %s\n' "${results[$i]}" "${names[$i]}"
-  [ "${results[$i]}" = PASS ] || status=1
+# run_tests PRESET, in the background: its tests but those that run alone,
+# at the host tests' priority; one preset's at a time, each waiting until
+# the last one's have run.
+tests_lock=$root/build/host-tests.lock
+run_tests() {
+  renice -n 5 -p $BASHPID >/dev/null
+  exec {lock}>"$tests_lock" && flock "$lock"
+  kff_step "$1-tests" host_tests "$1" tests -LE alone
+}
+
+built=()
+for preset in "${presets[@]}"; do
+  # In a subshell of its own, so that the tests' priority is not the build's.
+  if ( kff_step "$preset-build" host_build "$preset" ); then
+    built+=("$preset")
+    run_tests "$preset" &
+  else
+    kff_skip "$preset-tests" "its build failed"
+    kff_skip "$preset-alone" "its build failed"
+  fi
 done
-[ $status -eq 0 ] && echo "All steps passed." || echo "Some steps FAILED."
-exit $status
+# Every lane: the Wine checks' and the host tests'.
+wait
+
+for preset in "${built[@]}"; do
+  kff_step "$preset-alone" host_tests "$preset" alone -L alone
+done
+
+kff_summary

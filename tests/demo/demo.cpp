@@ -3,7 +3,9 @@
    Opens the tool, starts a run of N stand-in pets, lays them out beside the
    dialog, measures each pet's paints per second for a few seconds, holds for
    the screenshot while the run goes on, stops, and closes the pets and the
-   tool. Prints each pet's rate beside the ideal for the interval shown.
+   tool. Prints each pet's rate beside the ideal for the interval shown, and
+   its verdict: PASS within the band below, FAIL outside it, which fails the
+   demo.
 
    Options: --pets N (1 to 100, default 5), --speed POS (slider 0 to 1000,
    default 333 = 10 ms), --seconds S (default 3), --hold DIR (the screenshot's
@@ -26,6 +28,13 @@ struct Options {
     int pets = 5, speed = 333, seconds = 3;
     const char* hold = nullptr;
 };
+
+/* A healthy run's rate, as a share of its ideal 1000 / (interval + the pets'
+   handling): below the band the tool ticks slowly, above it it paints more
+   often than the interval allows. Healthy runs read 0.87 to 1.14: the
+   sleep's overshoot holds the 1 ms interval near 0.9, and the handling,
+   measured once, misses a run of 100 pets by up to 14 % either way. */
+const double BAND_LOW = 0.80, BAND_HIGH = 1.20;
 
 /* For the screenshot: writes DIR\ready.txt with a screen rectangle ("x y
    width height"), then waits until DIR\release exists (at most 60 s). The
@@ -115,11 +124,19 @@ void Run(const Options& o)
     double handling = (Now() - h0) / 50;
 
     printf("\ninterval %d ms; the pets' handling %.2f ms per tick (measured after the run)\n", interval, handling);
-    printf("pet   paints/s   ideal 1000/interval   ideal 1000/(interval+handling)   ratio\n");
-    for (size_t i = 0; i < pets.size(); i++)
-        printf("%3u   %8.1f   %19.1f   %30.1f   %5.2f\n", (unsigned)(i + 1), rates[i], 1000.0 / interval,
-               1000.0 / (interval + handling), rates[i] / (1000.0 / (interval + handling)));
-    printf("\n");
+    printf("pet   paints/s   ideal 1000/interval   ideal 1000/(interval+handling)   ratio   verdict\n");
+    double ideal = 1000.0 / (interval + handling);
+    size_t outside = 0;
+    for (size_t i = 0; i < pets.size(); i++) {
+        double ratio = rates[i] / ideal;
+        bool within = ratio >= BAND_LOW && ratio <= BAND_HIGH;
+        if (!within) outside++;
+        printf("%3u   %8.1f   %19.1f   %30.1f   %5.2f   %s\n", (unsigned)(i + 1), rates[i], 1000.0 / interval, ideal,
+               ratio, within ? "PASS" : "FAIL");
+    }
+    printf("%s: %u of %u pets within %.2f to %.2f of 1000/(interval+handling)\n\n", outside == 0 ? "PASS" : "FAIL",
+           (unsigned)(pets.size() - outside), (unsigned)pets.size(), BAND_LOW, BAND_HIGH);
+    Check("pets outside the band", (size_t)0, outside);
 
     for (HWND pet : pets) PostMessageA(pet, WM_COMMAND, 105, 0); /* the pet program's exit command */
     WaitFor([] { return Pets().empty(); }, 2000);

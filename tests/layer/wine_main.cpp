@@ -6,12 +6,15 @@
    failed. The runner hands every check the tool and the pet; these rows
    need neither.
      --child NAME   runs the CHILD program NAME of a row (its exit code)
-     --list-marks   prints the list of docs/host-layer.md */
+     --list-marks   prints the list of docs/host-layer.md
+     --describe     what the runner needs: no long row, code page 932
+   Skipped rows go to the runner's file (KFF_SKIP_FILE) with their reason. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "tests/layer/layer.h"
+#include "tests/scenarios/wine/skipped.h"
 
 namespace {
 
@@ -207,6 +210,10 @@ int RunProgramWithResources(const std::vector<unsigned char>&, ProgramEntry)
 int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IONBF, 0);
+    if (argc == 2 && strcmp(argv[1], "--describe") == 0) {
+        printf("CODEPAGE 932\n");
+        return 0;
+    }
     if (argc == 2 && strcmp(argv[1], "--list-marks") == 0) {
         fputs(MarksPage().c_str(), stdout);
         return 0;
@@ -233,14 +240,14 @@ int main(int argc, char** argv)
         for (const ScenarioRow& row : ScenarioRows())
             if (row.row == argv[i] || row.scenario + "." + row.row == argv[i]) chosen.push_back(argv[i]);
     std::wstring self = SelfPath();
-    int failed = 0, ran = 0, skipped = 0;
+    int failed = 0, ran = 0, skipped = 0, unheard = 0;
     for (const ScenarioRow& row : ScenarioRows()) {
         std::string name = row.scenario + "." + row.row;
         bool named = chosen.empty();
         for (const std::string& c : chosen) named = named || c == row.row || c == name;
         if (!named) continue;
         if (!(row.runs.on & PLATFORM_WINE)) {
-            printf("SKIP  %s (host only: %s)\n", name.c_str(), row.runs.why);
+            if (!ReportSkippedRow(name, std::string("host only: ") + row.runs.why)) unheard++;
             skipped++;
             continue;
         }
@@ -248,6 +255,8 @@ int main(int argc, char** argv)
         g_row = name;
         int code = RunSelf(self, L"\"" + self + L"\" --row " + WideOfAnsi(name), 60000);
         if (code == ROW_SKIPPED) {
+            /* The row's process said why in its log. */
+            if (!ReportSkippedRow(name, "skipped by the row itself: see the log")) unheard++;
             skipped++;
             continue;
         }
@@ -259,5 +268,5 @@ int main(int argc, char** argv)
         }
     }
     printf("%d of %d rows passed, %d skipped\n", ran - failed, ran, skipped);
-    return failed == 0 ? 0 : 1;
+    return failed == 0 && unheard == 0 ? 0 : 1;
 }

@@ -3,9 +3,11 @@
    and each in a process of its own, so that the pet path is computed afresh
    as at a program's start: the program itself computes it once. Exits
    non-zero if a row failed. check_pet_ops.exe APP_EXE PET_EXE N runs row N
-   alone, as the table's own processes do. */
+   alone, as the table's own processes do. --describe: no long row, code
+   page 932. */
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
@@ -55,6 +57,10 @@ static bool RunRowApart(const char* app, const char* pet, size_t index)
 int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IONBF, 0);
+    if (argc == 2 && strcmp(argv[1], "--describe") == 0) {
+        printf("CODEPAGE 932\n");
+        return 0;
+    }
     if (argc < 3) {
         printf("usage: check_pet_ops.exe APP_EXE PET_EXE [ROW]\n");
         return 2;

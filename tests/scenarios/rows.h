@@ -23,8 +23,8 @@ struct Runs {
 #define BOTH (Runs{PLATFORM_BOTH, ""})
 #define HOST_ONLY(why) (Runs{PLATFORM_HOST, why})
 #define WINE_ONLY(why) (Runs{PLATFORM_WINE, why})
-/* Runs on both, but takes real minutes under Wine: there it runs only when
-   KFF_LONG=1 is set, outside the default check run. */
+/* Runs on both, but takes real minutes under Wine: there the runner gives it
+   a Wine of its own beside the other checks; KFF_LONG=0 leaves it out. */
 #define BOTH_LONG_ON_WINE(why) (Runs{PLATFORM_HOST | PLATFORM_WINE_LONG, why})
 
 /* ---- the checker ----------------------------------------------------------- */

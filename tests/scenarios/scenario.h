@@ -71,8 +71,8 @@ void KillPet(HWND pet); /* its process, at once */
 /* ---- the tables' code page ----------------------------------------------- */
 
 /* The ANSI code page of a table's Wine check: 932, unless the table names
-   another with ANSI_CODE_PAGE, once. tools/wine/run-checks.sh finds the
-   macro in the table's source and starts the check in a locale of that code
+   another with ANSI_CODE_PAGE, once. The check names it when asked
+   (--describe), tools/wine/run-checks.sh starts it in a locale of that code
    page (en_US.UTF-8 for 1252), and the check refuses to run under another.
    The host ignores it: each row switches the layer (UseAnsiCodePage). */
 UINT CheckAnsiCodePage();

@@ -33,8 +33,12 @@ rm -rf "$work"; mkdir -p "$work"
 copy=$work/another/path/to/the/tree
 mkdir -p "$copy"
 tar -C "$root" --exclude=./build --exclude=./dist --exclude=./.git -cf - . | tar -C "$copy" -xf -
-bash tools/package.sh --out "$work/here" >/dev/null || fail "tools/package.sh failed in $root"
-bash "$copy/tools/package.sh" --out "$work/there" >/dev/null || fail "tools/package.sh failed in $copy"
+# package TREE OUT: the zip of TREE into OUT; what it printed when it failed.
+package() {
+  bash "$1/tools/package.sh" --out "$2" >"$2.log" 2>&1 || { cat "$2.log"; fail "tools/package.sh failed in $1"; }
+}
+package "$root" "$work/here"
+package "$copy" "$work/there"
 zip=$work/here/$zipname
 [ -f "$zip" ] || { fail "no $zipname"; exit 1; }
 if cmp -s "$zip" "$work/there/$zipname"; then
@@ -77,7 +81,7 @@ kff_wine_setup || exit 1
 # The driver prints the version's texts as code page 932.
 timeout 120 wine "$driver" "$(kff_winpath "$unpacked/KeloFastForward.exe")" "$(kff_winpath "$pet")" "$version" \
   2>/dev/null | tr -d '\r' | iconv -f CP932 -t UTF-8 || failed=1
-wineserver -k >/dev/null 2>&1
+kff_wine_end
 [ -f "$unpacked/KeloFastForward.dat" ] || fail "no KeloFastForward.dat beside the unpacked exe"
 
 [ $failed -eq 0 ] && echo "release check passed" || echo "release check FAILED"

@@ -3,6 +3,7 @@
 #   . tools/wine/env.sh
 #   kff_wine_setup         # the prefix's lock, prefix (once), display, cleanup trap
 #   kff_wine_screenshot OUT.png DRIVER.exe ARGS...   # a driver's window, photographed
+#   kff_wine_end           # ends every Wine process of the prefix, and its server
 #   kff_winpath PATH       # the Windows form of a Unix path
 #
 # Programs then run with plain `wine PROGRAM.exe ARGS...`, inside the prefix's
@@ -121,6 +122,15 @@ kff_wine_display() {
   export DISPLAY=":$n"
 }
 
+# Ends every Wine program of the prefix ($WINEPREFIX) and waits until its
+# wineserver has gone, so that the next program starts a fresh one and the
+# prefix's files are written out.
+kff_wine_end() {
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  return 0
+}
+
 # Ends what we started: the prefix's wineserver (and with it every Wine
 # process of the prefix), then our Xvfb, and gives the prefix up. The unlock
 # also frees the lock for a process that inherited its file.
@@ -130,7 +140,7 @@ kff_wine_cleanup() {
   # A command that waited for the lock or gave up on it leaves the holder's
   # Wine alone; a prefix apart from the locked one is its user's to end.
   if [ $holder = 1 ] || [ "$WINEPREFIX" != "$KFF_LOCKED_PREFIX" ]; then
-    wineserver -k >/dev/null 2>&1 || true
+    kff_wine_end
   fi
   if [ -n "$KFF_XVFB_PID" ]; then
     kill "$KFF_XVFB_PID" 2>/dev/null || true

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every Wine check that the win32 build lists in
 # build/win32/drivers/checks.txt (one per scenario table
-# tests/scenarios/tables/NAME.cpp, and check_pet_ops) against the built tool and prints
-# PASS or FAIL for each. Exits non-zero if any check fails or none was found.
+# tests/scenarios/tables/NAME.cpp, and check_pet_ops) against the built tool
+# and prints PASS or FAIL for each. Exits non-zero if any check fails or none
+# was found.
 #
 #   tools/wine/run-checks.sh [NAME...]    # e.g. check_dialog; default: all
 #
@@ -11,11 +12,18 @@
 # stand-in pet's path. Its output goes to build/wine-checks/NAME/log.txt and
 # is printed when it fails. Every Wine process is ended between checks.
 #
-# The rows that take real minutes (a check's --list-long: the timed
-# restarts) run beside the others, each in a Wine of its own: a copy of the
+# A check writes the rows it did not run, with the reason, to the file that
+# KFF_SKIP_FILE names (NAME/skipped.txt), a line "ROW<tab>WHY" each; the
+# runner lists them at its end, and in build/wine-checks/skipped.txt.
+#
+# A check's --describe names the rows that take real minutes (the timed
+# restarts) and the ANSI code page it runs under (CODEPAGE 1252: in
+# en_US.UTF-8; otherwise the prefix's ja_JP.UTF-8, code page 932). The long
+# rows run beside the others, each in a Wine of its own: a copy of the
 # prefix (build/wine-prefix-long-N) and an Xvfb display of its own, its
-# output in build/wine-checks/NAME-ROW/. KFF_LONG=0 leaves them out; they
-# are then reported as skipped.
+# output in build/wine-checks/NAME-ROW/; the check itself then runs with
+# --except-long. KFF_LONG=0 leaves them out; they are then reported as
+# skipped.
 set -uo pipefail
 
 KFF_PRIVATE_DISPLAY=1
@@ -38,13 +46,8 @@ fi
 
 kff_wine_setup || exit 1
 
-# check_locale NAME: the locale a check runs in. A table that names ANSI code
-# page 1252 (ANSI_CODE_PAGE(1252), tests/scenarios/scenario.h) runs in
-# en_US.UTF-8, every other in the prefix's ja_JP.UTF-8 (code page 932).
-check_locale() {
-  local src=$KFF_ROOT/tests/scenarios/tables/${1#check_}.cpp
-  if [ -f "$src" ] && grep -q '^ANSI_CODE_PAGE(1252);' "$src"; then echo en_US.UTF-8; else echo "$LANG"; fi
-}
+out=$KFF_ROOT/build/wine-checks
+mkdir -p "$out"
 
 # secs T0: seconds since T0 (kff_now_ms), to a tenth.
 secs() {
@@ -52,26 +55,49 @@ secs() {
   printf '%d.%d' $((ms / 1000)) $((ms % 1000 / 100))
 }
 
-# The long rows, started first so that they run while the others do.
+# What each check says of itself (--describe): its long rows, started first
+# so that they run while the others do, and the ANSI code page it runs
+# under, 932 unless it names another.
 longs=()
-if [ "${KFF_LONG:-1}" != 0 ]; then
-  for name in "${checks[@]}"; do
-    # Only a scenario check knows --list-long.
-    [ -f "$KFF_ROOT/tests/scenarios/tables/${name#check_}.cpp" ] || continue
-    while IFS= read -r line; do
-      [ "${line#LONG }" != "$line" ] && longs+=("$name ${line#LONG }")
-    done < <(wine "$KFF_WIN32_DIR/drivers/$name.exe" --list-long 2>/dev/null | tr -d '\r')
-  done
-  # A prefix is copied whole once its server has written it out.
-  wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
-fi
+declare -A has_longs=() locale_of=()
+for name in "${checks[@]}"; do
+  locale_of[$name]=$LANG
+  while IFS= read -r line; do
+    case $line in
+      "LONG "*)
+        [ "${KFF_LONG:-1}" != 0 ] || continue
+        longs+=("$name ${line#LONG }")
+        has_longs[$name]=1
+        ;;
+      "CODEPAGE 1252") locale_of[$name]=en_US.UTF-8 ;;
+    esac
+  done < <(wine "$KFF_WIN32_DIR/drivers/$name.exe" --describe 2>/dev/null | tr -d '\r')
+done
+# A prefix is copied whole once its server has written it out.
+kff_wine_end
+
+# run_check DIR TIMEOUT DRIVER ARGS...: the driver against a fresh copy of
+# the tool in DIR; its output in DIR/log.txt, the rows it skipped in
+# DIR/skipped.txt. Its exit code.
+run_check() {
+  local dir=$1 limit=$2 driver=$3; shift 3
+  rm -rf "$dir"; mkdir -p "$dir"
+  cp "$app" "$dir/"
+  : >"$dir/skipped.txt"
+  local loc=${locale_of[$driver]:-$LANG}
+  LANG=$loc LC_ALL=$loc KFF_SKIP_FILE=$(kff_winpath "$dir/skipped.txt") timeout "$limit" \
+    wine "$KFF_WIN32_DIR/drivers/$driver.exe" \
+    "$(kff_winpath "$dir/KeloFastForward.exe")" "$(kff_winpath "$pet")" "$@" >"$dir/log.txt" 2>&1
+  local rc=$?
+  [ $rc -eq 124 ] && echo "timed out after $limit s" >>"$dir/log.txt"
+  return $rc
+}
 
 # long_row N NAME ROW: the row in the N-th Wine of its own.
 long_row() {
   local n=$1 name=$2 row=$3
-  local dir=$KFF_ROOT/build/wine-checks/$name-$row prefix=$KFF_ROOT/build/wine-prefix-long-$n
-  rm -rf "$dir" "$prefix"; mkdir -p "$dir"
-  cp "$app" "$dir/"
+  local dir=$out/$name-$row prefix=$KFF_ROOT/build/wine-prefix-long-$n
+  rm -rf "$prefix"
   cp -a "$WINEPREFIX" "$prefix"
   local t0; t0=$(kff_now_ms)
   (
@@ -79,13 +105,9 @@ long_row() {
     KFF_XVFB_PID=
     trap kff_wine_cleanup EXIT
     kff_wine_display || exit 1
-    loc=$(check_locale "$name")
-    LANG=$loc LC_ALL=$loc KFF_LONG=1 timeout "${KFF_LONG_TIMEOUT:-600}" wine "$KFF_WIN32_DIR/drivers/$name.exe" \
-      "$(kff_winpath "$dir/KeloFastForward.exe")" "$(kff_winpath "$pet")" "$row" >"$dir/log.txt" 2>&1
+    run_check "$dir" "${KFF_LONG_TIMEOUT:-600}" "$name" "$row"
   )
-  local rc=$?
-  [ $rc -eq 124 ] && echo "timed out after ${KFF_LONG_TIMEOUT:-600} s" >>"$dir/log.txt"
-  echo "$rc $(secs "$t0")" >"$dir/result"
+  echo "$? $(secs "$t0")" >"$dir.result"
   rm -rf "$prefix"
 }
 
@@ -99,7 +121,7 @@ done
 # report NAME RC SECS DIR: one check's line, its log when it failed, and its
 # skipped rows. A row that did not run here is reported as skipped, with its
 # reason, here and in the summary: never folded into the check's PASS.
-failed=0
+failed=()
 skips=()
 report() {
   local name=$1 rc=$2 secs=$3 dir=$4
@@ -107,44 +129,45 @@ report() {
     printf 'PASS  %-40s %5s s\n' "$name" "$secs"
   else
     printf 'FAIL  %-40s %5s s  (exit %d)\n' "$name" "$secs" "$rc"
-    sed 's/^/      /' "$dir/log.txt"
-    failed=$((failed + 1))
+    tr -d '\r' <"$dir/log.txt" | sed 's/^/      /'
+    failed+=("$name (log: ${dir#"$KFF_ROOT"/}/log.txt)")
   fi
-  local line
-  while IFS= read -r line; do
-    echo "      $line"
-    skips+=("$name: ${line#SKIP  }")
-  done < <(tr -d '\r' <"$dir/log.txt" | grep '^SKIP  ')
+  local row why
+  while IFS=$'\t' read -r row why; do
+    echo "      SKIP  $row ($why)"
+    skips+=("${name%% *}"$'\t'"$row"$'\t'"$why")
+  done < <(tr -d '\r' 2>/dev/null <"$dir/skipped.txt")
 }
 
 for name in "${checks[@]}"; do
-  dir=$KFF_ROOT/build/wine-checks/$name
-  rm -rf "$dir"; mkdir -p "$dir"
-  cp "$app" "$dir/"
+  dir=$out/$name
   t0=$(kff_now_ms)
   # Its long rows run in their own Wine: here they are left out.
-  loc=$(check_locale "$name")
-  LANG=$loc LC_ALL=$loc KFF_LONG=0 timeout "${KFF_CHECK_TIMEOUT:-120}" wine "$KFF_WIN32_DIR/drivers/$name.exe" \
-    "$(kff_winpath "$dir/KeloFastForward.exe")" "$(kff_winpath "$pet")" >"$dir/log.txt" 2>&1
+  extra=()
+  [ -n "${has_longs[$name]:-}" ] && extra=(--except-long)
+  run_check "$dir" "${KFF_CHECK_TIMEOUT:-120}" "$name" "${extra[@]}"
   rc=$?
-  wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
-  [ $rc -eq 124 ] && echo "timed out after ${KFF_CHECK_TIMEOUT:-120} s" >>"$dir/log.txt"
-  # The long rows' SKIP lines say they run apart; they are reported below.
-  if [ ${#longs[@]} -gt 0 ]; then
-    grep -v '^SKIP  .*(long: ' "$dir/log.txt" | tr -d '\r' >"$dir/log.tmp"; mv "$dir/log.tmp" "$dir/log.txt"
-  fi
+  kff_wine_end
   report "$name" "$rc" "$(secs "$t0")" "$dir"
 done
 
 for i in "${!longs[@]}"; do
   read -r name row <<<"${longs[$i]}"
   wait "${long_pids[$i]}"
-  dir=$KFF_ROOT/build/wine-checks/$name-$row
-  read -r rc took <"$dir/result" 2>/dev/null || { rc=1; took=0; }
+  dir=$out/$name-$row
+  read -r rc took 2>/dev/null <"$dir.result" || { rc=1; took=0; }
   report "$name $row" "$rc" "$took" "$dir"
 done
 
 total=$(( ${#checks[@]} + ${#longs[@]} ))
-echo "Wine checks: $((total - failed)) of $total passed (${#longs[@]} long rows apart), ${#skips[@]} rows skipped"
-for s in "${skips[@]}"; do echo "  SKIP  $s"; done
-[ $failed -eq 0 ]
+passed=$(( total - ${#failed[@]} ))
+printf '%s\n' "${skips[@]}" | grep -v '^$' >"$out/skipped.txt"
+echo "Wine checks: $passed of $total passed (${#longs[@]} long rows apart), ${#skips[@]} rows skipped"
+for s in "${skips[@]}"; do
+  IFS=$'\t' read -r name row why <<<"$s"
+  echo "  SKIP  $name: $row ($why)"
+done
+for f in "${failed[@]}"; do echo "  FAIL  $f"; done
+[ -n "${KFF_STEP_NOTE:-}" ] &&
+  echo "$passed of $total checks passed, ${#skips[@]} rows skipped (${out#"$KFF_ROOT"/}/skipped.txt)" >"$KFF_STEP_NOTE"
+[ ${#failed[@]} -eq 0 ]
