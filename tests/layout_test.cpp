@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pet/layout.h"
 #include "pet/layout_plan.h"
 #include "pet/pet.h"
 #include "tests/scenarios/host/fixture.h"
@@ -25,6 +24,9 @@ struct ArrangementCase {
     int expectedPlaced;
     std::vector<Spot> spots; /* corners checked by list index */
 };
+
+/* The passes an arrange makes at most, and so the corners it can write. */
+const int MAX_PASSES = 1000;
 
 const RECT DIALOG = {100, 200, 400, 350};
 const RECT DIALOG_AT_TOP = {100, 0, 400, 150};
@@ -74,8 +76,8 @@ TEST(LayoutTest, ArrangementTable)
 {
     for (const ArrangementCase& c : ARRANGEMENT_CASES) {
         SCOPED_TRACE(c.name);
-        std::vector<POINT> corners(LAYOUT_MAX_PASSES + 1, POINT{-12345, -12345});
-        int placed = PlanArrangement(c.count, c.screenHeight, &c.dialog, corners.data(), LAYOUT_MAX_PASSES);
+        std::vector<POINT> corners(MAX_PASSES + 1, POINT{-12345, -12345});
+        int placed = PlanArrangement(c.count, c.screenHeight, &c.dialog, corners.data(), MAX_PASSES);
         ASSERT_EQ(c.expectedPlaced, placed);
         for (const Spot& s : c.spots) {
             SCOPED_TRACE(testing::Message() << "window " << s.index);
@@ -135,8 +137,8 @@ protected:
     std::vector<std::string> Press(const std::string& captionAfter)
     {
         hostctl::StartRecording();
-        hostctl::Click(Control(IDC_LAYOUT));
-        EXPECT_TRUE(hostctl::WaitUntil([&] { return Label(IDC_LAYOUT) == captionAfter; }, 5000));
+        hostctl::Click(Control(ID_LAYOUT));
+        EXPECT_TRUE(hostctl::WaitUntil([&] { return Label(ID_LAYOUT) == captionAfter; }, 5000));
         return Only(hostctl::StopRecording(), {"SetWindowPos"});
     }
 
@@ -167,7 +169,7 @@ protected:
 TEST_F(LayoutDialogTest, WithoutPetsThePressesStillAlternateTheCaption)
 {
     Start();
-    EXPECT_EQ(Label(IDC_LAYOUT), CAPTION_ARRANGE);
+    EXPECT_EQ(Label(ID_LAYOUT), CAPTION_ARRANGE);
     EXPECT_EQ(Press(CAPTION_STACK), std::vector<std::string>{});
     EXPECT_EQ(Press(CAPTION_ARRANGE), std::vector<std::string>{});
 }

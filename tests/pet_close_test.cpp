@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "pet/pet.h"
 #include "tests/scenarios/host/fixture.h"
 
 namespace {
@@ -23,22 +24,24 @@ struct CloseCase {
     Hang hang;
 };
 
+/* The bounds, in ms: the exit command's send 5000, the wait for the process
+   after it 5000. */
 const CloseCase CLOSE_CASES[] = {
     {"willing pets", NULL, NO_FAULT, 3, 0, 0, NOT_HUNG},
     /* The exit command alone ends them. */
     {"willing pets, process can't be opened", NULL, CANT_OPEN, 2, 0, 0, NOT_HUNG},
     {"willing pets that couldn't be ended", NULL, CANT_END, 2, 0, 0, NOT_HUNG},
     /* Each is given its full wait, then ended. */
-    {"deaf pets", KELOPET_IGNORE_EXIT, NO_FAULT, 2, 0, 2 * PET_EXIT_WAIT_MS, NOT_HUNG},
+    {"deaf pets", KELOPET_IGNORE_EXIT, NO_FAULT, 2, 0, 2 * 5000, NOT_HUNG},
     /* Not yet taken for hung: the send runs out, and it is ended. */
-    {"hung pet", KELOPET_HANG_IN_PAINT, NO_FAULT, 1, 0, PET_EXIT_SEND_MS, JUST_HUNG},
+    {"hung pet", KELOPET_HANG_IN_PAINT, NO_FAULT, 1, 0, 5000, JUST_HUNG},
     /* Taken for hung: the command is not waited for at all. */
     {"pets taken for hung", KELOPET_HANG_IN_PAINT, NO_FAULT, 2, 0, 0, TAKEN_FOR_HUNG},
-    {"deaf pet, process can't be opened", KELOPET_IGNORE_EXIT, CANT_OPEN, 1, 1, PET_EXIT_WAIT_MS, NOT_HUNG},
-    {"deaf pet that can't be ended", KELOPET_IGNORE_EXIT, CANT_END, 1, 1, PET_EXIT_WAIT_MS, NOT_HUNG},
-    {"hung pet that can't be ended", KELOPET_HANG_IN_PAINT, CANT_END, 1, 1, PET_EXIT_SEND_MS, JUST_HUNG},
+    {"deaf pet, process can't be opened", KELOPET_IGNORE_EXIT, CANT_OPEN, 1, 1, 5000, NOT_HUNG},
+    {"deaf pet that can't be ended", KELOPET_IGNORE_EXIT, CANT_END, 1, 1, 5000, NOT_HUNG},
+    {"hung pet that can't be ended", KELOPET_HANG_IN_PAINT, CANT_END, 1, 1, 5000, JUST_HUNG},
     {"pet taken for hung that can't be ended", KELOPET_HANG_IN_PAINT, CANT_END, 1, 1, 0, TAKEN_FOR_HUNG},
-    {"hung pet, process can't be opened", KELOPET_HANG_IN_PAINT, CANT_OPEN, 1, 1, PET_EXIT_SEND_MS, JUST_HUNG},
+    {"hung pet, process can't be opened", KELOPET_HANG_IN_PAINT, CANT_OPEN, 1, 1, 5000, JUST_HUNG},
     {"pet taken for hung, process can't be opened", KELOPET_HANG_IN_PAINT, CANT_OPEN, 1, 1, 0, TAKEN_FOR_HUNG},
 };
 

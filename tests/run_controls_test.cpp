@@ -28,9 +28,9 @@ struct Controls {
 Controls Read(HWND dialog)
 {
     HMENU menu = GetSystemMenu(dialog, FALSE);
-    return Controls{(DWORD)GetWindowLongA(GetDlgItem(dialog, IDC_START), GWL_STYLE),
-                    (DWORD)GetWindowLongA(GetDlgItem(dialog, IDC_STOP), GWL_STYLE),
-                    GetMenuState(menu, IDC_START, MF_BYCOMMAND), GetMenuState(menu, IDC_STOP, MF_BYCOMMAND)};
+    return Controls{(DWORD)GetWindowLongA(GetDlgItem(dialog, ID_START), GWL_STYLE),
+                    (DWORD)GetWindowLongA(GetDlgItem(dialog, ID_STOP), GWL_STYLE),
+                    GetMenuState(menu, ID_START, MF_BYCOMMAND), GetMenuState(menu, ID_STOP, MF_BYCOMMAND)};
 }
 
 // What the controls must show for the run state, every other bit untouched.
@@ -85,7 +85,7 @@ void UpdateTwice(void* p)
 
 class RunControlsTest : public ToolTest {
 protected:
-    bool Running() { return !hostctl::Enabled(Control(IDC_START)); }
+    bool Running() { return !hostctl::Enabled(Control(ID_START)); }
 
     // Calls UpdateRunControls twice in a row and checks that both show the
     // run state and record the same calls.
@@ -130,11 +130,11 @@ TEST_F(RunControlsTest, TheCallsOfEachStateChangeAndNoneForAGreyedPick)
     }
     {
         SCOPED_TRACE("idle: Stop is greyed, its pick is refused");
-        EXPECT_EQ(Pick(IDC_STOP), std::vector<std::string>{});
+        EXPECT_EQ(Pick(ID_STOP), std::vector<std::string>{});
     }
     {
         SCOPED_TRACE("Start from the system menu");
-        std::vector<std::string> lines = Pick(IDC_START);
+        std::vector<std::string> lines = Pick(ID_START);
         std::vector<std::string> expected = UpdateLines(true);
         expected.insert(expected.begin(), "CreateThread");
         EXPECT_EQ(lines, expected) << "styles, menu states, then both buttons repainted";
@@ -142,12 +142,12 @@ TEST_F(RunControlsTest, TheCallsOfEachStateChangeAndNoneForAGreyedPick)
     }
     {
         SCOPED_TRACE("running: Start is greyed, its pick is refused");
-        EXPECT_EQ(Pick(IDC_START), std::vector<std::string>{});
+        EXPECT_EQ(Pick(ID_START), std::vector<std::string>{});
     }
     {
         SCOPED_TRACE("Stop button");
         hostctl::StartRecording();
-        hostctl::Click(Control(IDC_STOP));
+        hostctl::Click(Control(ID_STOP));
         ASSERT_TRUE(hostctl::WaitUntil([&] { return !Running(); }, 2000));
         Settle();
         std::vector<std::string> lines = Only(hostctl::StopRecording(), kControlCalls);
@@ -171,7 +171,7 @@ void ShiftThenStop(void* p)
     StopProbe* probe = (StopProbe*)p;
     hostctl::ShiftCalendar(120);
     hostctl::StartRecording();
-    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(ID_STOP, 0), 0);
     probe->lines = hostctl::StopRecording();
     probe->held = IsFastForwardRunning();
     probe->afterStop = Read(GetMainDialog());
@@ -180,14 +180,14 @@ void ShiftThenStop(void* p)
 TEST_F(RunControlsTest, AStopAfterTheRestartPeriodShowsIdleAtOnce)
 {
     hostctl::RegisterProgram(PETS_EXE, KeloPetMain);
-    hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, PETS_DIR);
-    StoreSetting(KEY_LAUNCH_COUNT, 2);
-    StoreSetting(KEY_RESTART_MINUTES, 1);
-    StoreSetting(KEY_RESTART_ENABLED, 0);
-    StoreSetting(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
+    hostctl::SetRegistryString(PET_PROGRAM_KEY, "Path", PETS_DIR);
+    StoreSetting(SJIS_KEY_LAUNCH_COUNT, 2);
+    StoreSetting(SJIS_KEY_RESTART_MINUTES, 1);
+    StoreSetting(SJIS_KEY_RESTART_ENABLED, 0);
+    StoreSetting(SJIS_KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
     Start();
     hostctl::StartTimeline();
-    hostctl::Click(Control(IDC_START));
+    hostctl::Click(Control(ID_START));
     ASSERT_TRUE(hostctl::WaitUntil([&] { return Running(); }, 5000));
     ASSERT_TRUE(hostctl::WaitUntil(
         [] {
@@ -213,13 +213,13 @@ TEST_F(RunControlsTest, AStopAfterTheRestartPeriodShowsIdleAtOnce)
     }
     {
         SCOPED_TRACE("Start can be chosen again");
-        std::vector<std::string> lines = Pick(IDC_START);
+        std::vector<std::string> lines = Pick(ID_START);
         std::vector<std::string> expected = UpdateLines(true);
         expected.insert(expected.begin(), "CreateThread");
         EXPECT_EQ(lines, expected);
         ExpectShows(Read(dialog), true);
     }
-    Pick(IDC_STOP);
+    Pick(ID_STOP);
     ExpectShows(Read(dialog), false);
     Close();
 }

@@ -79,8 +79,8 @@ protected:
        tick begins: that tick takes about 10 s, twice the stop's wait. */
     void StartLongTick()
     {
-        StoreSetting(KEY_LAUNCH_COUNT, 10);
-        StoreSetting(KEY_UPDATE_SPEED, 0);
+        StoreSetting(SJIS_KEY_LAUNCH_COUNT, 10);
+        StoreSetting(SJIS_KEY_UPDATE_SPEED, 0);
         SetStandIn(KELOPET_PAINT_DELAY_MS, 3000);
         Start();
         hostctl::StartRecording();
@@ -101,13 +101,13 @@ protected:
 // over the running pets; what a user sees of it is Worker.* in the scenarios.
 TEST_F(WorkerTest, StoppedRunPostsNothingAndRaisesTheTimerForTheRunOnly)
 {
-    StoreSetting(KEY_LAUNCH_COUNT, 3);
-    StoreSetting(KEY_UPDATE_SPEED, 333); // 10 ms
+    StoreSetting(SJIS_KEY_LAUNCH_COUNT, 3);
+    StoreSetting(SJIS_KEY_UPDATE_SPEED, 333); // 10 ms
     Start();
     hostctl::StartRecording();
     StartRun();
     ASSERT_TRUE(AllPainted(3, 20000));
-    hostctl::Click(Control(IDC_STOP));
+    hostctl::Click(Control(ID_STOP));
     ASSERT_TRUE(BecomesIdle(1000));
     std::vector<std::string> lines = hostctl::StopRecording();
     EXPECT_EQ(Count(lines, "PostMessageA"), 0) << "a stopped run posts nothing";
@@ -118,7 +118,7 @@ TEST_F(WorkerTest, StoppedRunPostsNothingAndRaisesTheTimerForTheRunOnly)
     StartRun();
     HWND first = Pets()[0];
     EXPECT_TRUE(PaintedOn(first, Paints(first), 6)) << "the pets running are painted at once";
-    hostctl::Click(Control(IDC_STOP));
+    hostctl::Click(Control(ID_STOP));
     ASSERT_TRUE(BecomesIdle(1000));
     EXPECT_EQ(Count(hostctl::StopRecording(), "CreateProcessA"), 0) << "Start with pets running launches none";
     Close();
@@ -127,7 +127,7 @@ TEST_F(WorkerTest, StoppedRunPostsNothingAndRaisesTheTimerForTheRunOnly)
 // The run's own end comes as a posted Stop.
 TEST_F(WorkerTest, RunStopsByItselfByPostingStopWhenEveryPetHasGone)
 {
-    StoreSetting(KEY_LAUNCH_COUNT, 2);
+    StoreSetting(SJIS_KEY_LAUNCH_COUNT, 2);
     Start();
     hostctl::StartRecording();
     hostctl::StartTimeline();
@@ -154,8 +154,8 @@ int ThreeWindowsOnly(HINSTANCE i, HINSTANCE p, LPSTR c, int s)
 TEST_F(WorkerTest, FewerWindowsThanLaunchCountEndTheLaunchPhaseAfterTwelveRecollections)
 {
     hostctl::RegisterProgram(PET_TEST_EXE, ThreeWindowsOnly);
-    StoreSetting(KEY_LAUNCH_COUNT, 5);
-    StoreSetting(KEY_UPDATE_SPEED, 500); // 31 ms
+    StoreSetting(SJIS_KEY_LAUNCH_COUNT, 5);
+    StoreSetting(SJIS_KEY_UPDATE_SPEED, 500); // 31 ms
     Start();
     hostctl::StartRecording();
     hostctl::StartTimeline();
@@ -188,11 +188,10 @@ void ShiftThenStop(void* p)
 {
     StopProbe* probe = (StopProbe*)p;
     hostctl::ShiftCalendar(120);
-    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(ID_STOP, 0), 0);
     probe->heldAfterStop = IsFastForwardRunning();
     HWND dialog = GetMainDialog();
-    probe->idleShown =
-        hostctl::Enabled(GetDlgItem(dialog, IDC_START)) && !hostctl::Enabled(GetDlgItem(dialog, IDC_STOP));
+    probe->idleShown = hostctl::Enabled(GetDlgItem(dialog, ID_START)) && !hostctl::Enabled(GetDlgItem(dialog, ID_STOP));
 }
 
 const char* const kAskBox = "SendMessageTimeoutA ctl1011 BM_GETCHECK";
@@ -203,10 +202,10 @@ class StopAsThePeriodRunsOut : public WorkerTest {
 public:
     void Run(int boxTicked)
     {
-        StoreSetting(KEY_LAUNCH_COUNT, 2);
-        StoreSetting(KEY_RESTART_MINUTES, 1);
-        StoreSetting(KEY_RESTART_ENABLED, boxTicked);
-        StoreSetting(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
+        StoreSetting(SJIS_KEY_LAUNCH_COUNT, 2);
+        StoreSetting(SJIS_KEY_RESTART_MINUTES, 1);
+        StoreSetting(SJIS_KEY_RESTART_ENABLED, boxTicked);
+        StoreSetting(SJIS_KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
         Start();
         hostctl::StartTimeline();
         StartRun();
@@ -256,16 +255,16 @@ void BusyUntilAskedTwiceThenStop(void* p)
         },
         20000);
     probe->askedTwice = ok;
-    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(ID_STOP, 0), 0);
     probe->heldAfterStop = IsFastForwardRunning();
 }
 
 TEST_F(WorkerTest, AnUnansweredQuestionCountsAsAClearBoxAndHoldsNeitherTheRunNorTheStop)
 {
-    StoreSetting(KEY_LAUNCH_COUNT, 2);
-    StoreSetting(KEY_RESTART_MINUTES, 1);
-    StoreSetting(KEY_RESTART_ENABLED, 1);
-    StoreSetting(KEY_UPDATE_SPEED, 333); // 10 ms
+    StoreSetting(SJIS_KEY_LAUNCH_COUNT, 2);
+    StoreSetting(SJIS_KEY_RESTART_MINUTES, 1);
+    StoreSetting(SJIS_KEY_RESTART_ENABLED, 1);
+    StoreSetting(SJIS_KEY_UPDATE_SPEED, 333); // 10 ms
     Start();
     hostctl::StartTimeline();
     StartRun();
@@ -291,15 +290,15 @@ TEST_F(WorkerTest, AnUnansweredQuestionCountsAsAClearBoxAndHoldsNeitherTheRunNor
 // end reaches the dialog, which shows idle with no second press.
 void StopThenShift(void* p)
 {
-    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(ID_STOP, 0), 0);
     ((StopProbe*)p)->heldAfterStop = IsFastForwardRunning();
     hostctl::ShiftCalendar(120);
 }
 
 TEST_F(WorkerTest, AStopThatOutlivesItsWaitStillPreventsTheRestart)
 {
-    StoreSetting(KEY_RESTART_MINUTES, 1);
-    StoreSetting(KEY_RESTART_ENABLED, 1);
+    StoreSetting(SJIS_KEY_RESTART_MINUTES, 1);
+    StoreSetting(SJIS_KEY_RESTART_ENABLED, 1);
     StartLongTick();
     ASSERT_FALSE(HasFatalFailure());
     StopProbe probe;
@@ -316,8 +315,8 @@ TEST_F(WorkerTest, AStopThatOutlivesItsWaitStillPreventsTheRestart)
 
 TEST_F(WorkerTest, RestartComesAtTheFirstPassMoreThanTheRestartPeriodAfterTheWorkerBegan)
 {
-    StoreSetting(KEY_LAUNCH_COUNT, 2);
-    StoreSetting(KEY_RESTART_MINUTES, 1);
+    StoreSetting(SJIS_KEY_LAUNCH_COUNT, 2);
+    StoreSetting(SJIS_KEY_RESTART_MINUTES, 1);
     SetStandIn(KELOPET_SHOW_DELAY_MS, 20000); // a launch phase of about 20 s, which counts
     Start();
     // Start at the top of a second, so the worker's start second is known.
@@ -384,9 +383,9 @@ TEST_F(WorkerTest, CloseWhileTheWorkerOutlivesTheStopWaitSavesAndExitsZero)
     hostctl::CloseByUser(dialog);
     EXPECT_EQ(hostctl::WaitForProgramExit(), 0);
     dialog = nullptr;
-    EXPECT_EQ(Stored(KEY_LAUNCH_COUNT), 10);
-    EXPECT_EQ(Stored(KEY_UPDATE_SPEED), 0);
-    EXPECT_EQ(Stored(KEY_RESTART_MINUTES), 30);
+    EXPECT_EQ(Stored(SJIS_KEY_LAUNCH_COUNT), 10);
+    EXPECT_EQ(Stored(SJIS_KEY_UPDATE_SPEED), 0);
+    EXPECT_EQ(Stored(SJIS_KEY_RESTART_MINUTES), 30);
 }
 
 // The parameter locks stay when the close sequence finds that a worker
