@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "app/app.h"
 #include "dialog/dialog.h"
@@ -111,16 +112,15 @@ TEST_F(WorkerTest, StoppedRunPostsNothingAndRaisesTheTimerForTheRunOnly)
     ASSERT_TRUE(BecomesIdle(1000));
     std::vector<std::string> lines = hostctl::StopRecording();
     EXPECT_EQ(Count(lines, "PostMessageA"), 0) << "a stopped run posts nothing";
-    EXPECT_EQ(Count(lines, "CreateProcessA"), 3);
+    EXPECT_EQ(hostctl::ProcessesStarted(), 3);
     EXPECT_EQ(hostctl::TimerPeriodRequests(), (std::vector<int>{1, -1})) << "1 ms resolution for the run only";
 
-    hostctl::StartRecording();
     StartRun();
     HWND first = Pets()[0];
     EXPECT_TRUE(PaintedOn(first, Paints(first), 6)) << "the pets running are painted at once";
     hostctl::Click(Control(ID_STOP));
     ASSERT_TRUE(BecomesIdle(1000));
-    EXPECT_EQ(Count(hostctl::StopRecording(), "CreateProcessA"), 0) << "Start with pets running launches none";
+    EXPECT_EQ(hostctl::ProcessesStarted(), 3) << "Start with pets running launches none";
     Close();
 }
 
@@ -346,11 +346,19 @@ void RunOneTick(void* p)
     FastForwardTick(&((TickProbe*)p)->list);
 }
 
+// The paints each probe window got, as a pet counts them: WM_PAINT, 0, 0.
+std::map<HWND, int> ProbePaints;
+LRESULT CALLBACK CountPaints(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT && wParam == 0 && lParam == 0) ++ProbePaints[window];
+    return DefWindowProcA(window, msg, wParam, lParam);
+}
+
 TEST_F(WorkerTest, TickRemovesDeadEntriesInPlaceAndPaintsOnlyLiveOnes)
 {
     Start();
     WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpfnWndProc = CountPaints;
     wc.lpszClassName = "TickProbe";
     RegisterClassA(&wc);
     auto make = [] { return CreateWindowExA(0, "TickProbe", "", 0, 0, 0, 1, 1, NULL, NULL, NULL, NULL); };
@@ -362,14 +370,11 @@ TEST_F(WorkerTest, TickRemovesDeadEntriesInPlaceAndPaintsOnlyLiveOnes)
     probe.list = {a, dead1, dead2, b, dead3};
     probe.list.reserve(16);
     const HWND* storage = probe.list.data();
-    hostctl::StartRecording();
+    ProbePaints.clear();
     hostctl::RunOnWindowThread(dialog, RunOneTick, &probe);
-    std::vector<std::string> sends = Only(hostctl::StopRecording(), {"SendMessage"});
     EXPECT_EQ(probe.list, (PetWindowList{a, b}));
     EXPECT_EQ(probe.list.data(), storage) << "removed in place";
-    ASSERT_EQ(sends.size(), 2u);
-    EXPECT_NE(sends[0].find(" WM_PAINT 0 0"), std::string::npos) << sends[0];
-    EXPECT_NE(sends[1].find(" WM_PAINT 0 0"), std::string::npos) << sends[1];
+    EXPECT_EQ(ProbePaints, (std::map<HWND, int>{{a, 1}, {b, 1}})) << "one paint for each live window";
     Close();
 }
 
