@@ -88,6 +88,18 @@ inline bool Require(bool condition, const std::string& what)
 
 /* ---- the tables ------------------------------------------------------------- */
 
+/* A copy of the row with one field set, for the named setters a table's row
+   type has (C++17 has no designated initialisers), one line each:
+       Row Count(int n) const { return With(*this, &Row::count, n); }
+   so that a row names each value it gives, and leaves the rest as the
+   row type's defaults:
+       Fault("PetHungInPaint", BOTH).Arrange(HungArrange).Act(HungAct).SavesCount(3) */
+template <class Row, class Field, class Value> constexpr Row With(Row row, Field Row::*field, Value value)
+{
+    row.*field = value;
+    return row;
+}
+
 struct ScenarioRow {
     std::string scenario, row;
     Runs runs;

@@ -26,37 +26,20 @@ struct LoadRow {
 
     constexpr LoadRow Count(int stored, int shown) const
     {
-        LoadRow r = *this;
-        r.count = stored;
-        r.countShown = shown;
-        return r;
+        return With(With(*this, &LoadRow::count, stored), &LoadRow::countShown, shown);
     }
     constexpr LoadRow Minutes(int stored, int shown) const
     {
-        LoadRow r = *this;
-        r.minutes = stored;
-        r.minutesShown = shown;
-        return r;
+        return With(With(*this, &LoadRow::minutes, stored), &LoadRow::minutesShown, shown);
     }
     constexpr LoadRow Speed(int stored, int shown) const
     {
-        LoadRow r = *this;
-        r.speed = stored;
-        r.slider = shown;
-        return r;
+        return With(With(*this, &LoadRow::speed, stored), &LoadRow::slider, shown);
     }
-    constexpr LoadRow Interval(int ms) const
-    {
-        LoadRow r = *this;
-        r.interval = ms;
-        return r;
-    }
+    constexpr LoadRow Interval(int ms) const { return With(*this, &LoadRow::interval, ms); }
     constexpr LoadRow Box(int stored, bool shown) const
     {
-        LoadRow r = *this;
-        r.box = stored;
-        r.ticked = shown;
-        return r;
+        return With(With(*this, &LoadRow::box, stored), &LoadRow::ticked, shown);
     }
 };
 constexpr LoadRow Load(const char* name, Runs runs)
@@ -118,54 +101,14 @@ struct InputRow {
     int savedCount = NONE, savedMinutes = NONE, savedSpeed = NONE, savedBox = NONE; /* NONE: not checked */
     bool everyPosition = false; /* then every slider position, counting the intervals shown */
 
-    InputRow StoredCount(int n) const
-    {
-        InputRow r = *this;
-        r.count = n;
-        return r;
-    }
-    InputRow StoredMinutes(int n) const
-    {
-        InputRow r = *this;
-        r.minutes = n;
-        return r;
-    }
-    InputRow SavedCount(int n) const
-    {
-        InputRow r = *this;
-        r.savedCount = n;
-        return r;
-    }
-    InputRow SavedMinutes(int n) const
-    {
-        InputRow r = *this;
-        r.savedMinutes = n;
-        return r;
-    }
-    InputRow SavedSpeed(int n) const
-    {
-        InputRow r = *this;
-        r.savedSpeed = n;
-        return r;
-    }
-    InputRow SavedBox(int n) const
-    {
-        InputRow r = *this;
-        r.savedBox = n;
-        return r;
-    }
-    InputRow EveryPosition() const
-    {
-        InputRow r = *this;
-        r.everyPosition = true;
-        return r;
-    }
-    InputRow Steps(std::vector<Step> list) const
-    {
-        InputRow r = *this;
-        r.steps = std::move(list);
-        return r;
-    }
+    InputRow StoredCount(int n) const { return With(*this, &InputRow::count, n); }
+    InputRow StoredMinutes(int n) const { return With(*this, &InputRow::minutes, n); }
+    InputRow SavedCount(int n) const { return With(*this, &InputRow::savedCount, n); }
+    InputRow SavedMinutes(int n) const { return With(*this, &InputRow::savedMinutes, n); }
+    InputRow SavedSpeed(int n) const { return With(*this, &InputRow::savedSpeed, n); }
+    InputRow SavedBox(int n) const { return With(*this, &InputRow::savedBox, n); }
+    InputRow EveryPosition() const { return With(*this, &InputRow::everyPosition, true); }
+    InputRow Steps(std::vector<Step> list) const { return With(*this, &InputRow::steps, std::move(list)); }
 };
 InputRow Input(const char* name, Runs runs)
 {
