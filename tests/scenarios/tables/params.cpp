@@ -112,7 +112,7 @@ struct InputRow {
 };
 InputRow Input(const char* name, Runs runs)
 {
-    InputRow r;
+    InputRow r{};
     r.name = name;
     r.runs = runs;
     return r;
