@@ -55,7 +55,7 @@ const std::vector<std::string> kControlCalls = {"SetWindowLongA", "InvalidateRec
 // repaint that shows the user the new state is read from the calls.
 void ExpectRepaintedAfterEachChange(const std::vector<std::string>& lines)
 {
-    for (const std::string button : {"ctl1005", "ctl1004"}) {
+    for (const std::string button : {"ctl1005" /* Start */, "ctl1004" /* Stop */}) {
         int changes = 0;
         bool pending = false;
         for (const std::string& line : lines) {
