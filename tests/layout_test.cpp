@@ -1,14 +1,14 @@
 /* Pet window layout: where an arrange puts the windows. */
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "pet/layout.h"
 #include "pet/layout_plan.h"
-#include "pet/pet.h"
 #include "tests/scenarios/host/fixture.h"
 #include "tools/kelopet/kelopet.h"
 
@@ -25,6 +25,9 @@ struct ArrangementCase {
     int expectedPlaced;
     std::vector<Spot> spots; /* corners checked by list index */
 };
+
+/* The passes an arrange makes at most, and so the corners it can write. */
+const int MAX_PASSES = 1000;
 
 const RECT DIALOG = {100, 200, 400, 350};
 const RECT DIALOG_AT_TOP = {100, 0, 400, 150};
@@ -74,8 +77,8 @@ TEST(LayoutTest, ArrangementTable)
 {
     for (const ArrangementCase& c : ARRANGEMENT_CASES) {
         SCOPED_TRACE(c.name);
-        std::vector<POINT> corners(LAYOUT_MAX_PASSES + 1, POINT{-12345, -12345});
-        int placed = PlanArrangement(c.count, c.screenHeight, &c.dialog, corners.data(), LAYOUT_MAX_PASSES);
+        std::vector<POINT> corners(MAX_PASSES + 1, POINT{-12345, -12345});
+        int placed = PlanArrangement(c.count, c.screenHeight, &c.dialog, corners.data(), MAX_PASSES);
         ASSERT_EQ(c.expectedPlaced, placed);
         for (const Spot& s : c.spots) {
             SCOPED_TRACE(testing::Message() << "window " << s.index);
@@ -96,10 +99,12 @@ TEST(LayoutTest, ArrangementWritesNoMoreThanItsCapacity)
 
 } // namespace
 
-/* ---- the calls a press makes ------------------------------------------------
-   Where the pets end up, press by press, is the Layout scenario's; this is
-   the sequence of moves the host layer records: one per pet, in list order,
-   with the first pet's size. */
+/* ---- what a press does beside the places ---------------------------------
+   Where the pets end up, press by press, is the Layout scenario's. Here,
+   beside the places: a press leaves the pets' order in the z-order as it
+   was and moves nothing when there is no pet, and a hung pet's move waits
+   for it. The layer doesn't model activation, so that a move activates no
+   pet is read from the move it was asked for. */
 
 namespace {
 
@@ -117,37 +122,33 @@ protected:
     }
 
     /* Starts n stand-ins and returns their windows in enumeration order. */
-    PetWindowList StartPets(size_t n)
+    std::vector<HWND> StartPets(size_t n)
     {
         for (size_t i = 0; i < n; ++i) EXPECT_TRUE(StartOtherProgram(LAYOUT_PET_EXE));
-        PetWindowList list;
-        EXPECT_TRUE(hostctl::WaitUntil(
-            [&] {
-                list.clear();
-                CollectPetWindows(&list);
-                return list.size() == n;
-            },
-            5000));
-        return list;
+        EXPECT_TRUE(hostctl::WaitUntil([&] { return Pets().size() == n; }, 5000));
+        return Pets();
     }
 
-    /* Clicks the layout button and waits until its caption turns to captionAfter. */
+    /* Clicks the layout button and waits until its caption turns to
+       captionAfter; the moves asked for meanwhile. */
     std::vector<std::string> Press(const std::string& captionAfter)
     {
         hostctl::StartRecording();
-        hostctl::Click(Control(IDC_LAYOUT));
-        EXPECT_TRUE(hostctl::WaitUntil([&] { return Label(IDC_LAYOUT) == captionAfter; }, 5000));
+        hostctl::Click(Control(ID_LAYOUT));
+        EXPECT_TRUE(hostctl::WaitUntil([&] { return Label(ID_LAYOUT) == captionAfter; }, 5000));
         return Only(hostctl::StopRecording(), {"SetWindowPos"});
     }
 
-    /* The move MoveWindow would make, asked for asynchronously: no z-order
-       change, no activation. */
-    static std::string MoveLine(HWND window, int x, int y, int w, int h)
+    /* The flags of the move asked for the window among the recorded moves;
+       -1 when none was. */
+    static long MoveFlags(const std::vector<std::string>& moves, HWND window)
     {
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "SetWindowPos clasdesktop#%lx %d %d %d %d 0x%04X",
-                      (unsigned long)(uintptr_t)window, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
-        return buf;
+        char prefix[64];
+        std::snprintf(prefix, sizeof prefix, "SetWindowPos clasdesktop#%lx ", (unsigned long)(uintptr_t)window);
+        for (const std::string& line : moves)
+            if (line.compare(0, strlen(prefix), prefix) == 0)
+                return std::strtol(line.c_str() + line.rfind(' ') + 1, nullptr, 16);
+        return -1;
     }
     /* The pet's own thread applies the move; true once it has. */
     static bool MovesTo(HWND window, RECT expected)
@@ -167,44 +168,45 @@ protected:
 TEST_F(LayoutDialogTest, WithoutPetsThePressesStillAlternateTheCaption)
 {
     Start();
-    EXPECT_EQ(Label(IDC_LAYOUT), CAPTION_ARRANGE);
+    EXPECT_EQ(Label(ID_LAYOUT), CAPTION_ARRANGE);
     EXPECT_EQ(Press(CAPTION_STACK), std::vector<std::string>{});
     EXPECT_EQ(Press(CAPTION_ARRANGE), std::vector<std::string>{});
 }
 
-/* Arrange, stack, arrange; every moved window takes the first one's size. */
-TEST_F(LayoutDialogTest, ThreePressesArrangeStackArrange)
+/* Arrange, stack, arrange: each pet goes to its place at the first one's
+   size, keeps its place in the z-order, and is not activated. */
+TEST_F(LayoutDialogTest, PressesKeepThePetsOrderAndActivateNone)
 {
     Start();
-    PetWindowList pets = StartPets(3);
+    std::vector<HWND> pets = StartPets(3);
     ASSERT_EQ(pets.size(), 3u);
     MoveWindow(pets[0], 5, 5, 100, 90, TRUE);
     MoveWindow(pets[1], 5, 5, 150, 40, TRUE);
     MoveWindow(pets[2], 5, 5, 60, 200, TRUE);
     MoveWindow(dialog, 200, 100, 300, 150, TRUE);
-
-    const std::vector<std::string> arranged = {
-        MoveLine(pets[0], 500, 100, 100, 90),
-        MoveLine(pets[1], 500, 260, 100, 90),
-        MoveLine(pets[2], 500, 420, 100, 90),
+    const struct {
+        std::string caption;
+        RECT resizeFirst; /* before the press; empty: none */
+        RECT at[3];
+    } presses[] = {
+        {CAPTION_STACK, {}, {{500, 100, 600, 190}, {500, 260, 600, 350}, {500, 420, 600, 510}}},
+        {CAPTION_ARRANGE, {5, 5, 75, 85}, {{500, 100, 570, 180}, {500, 100, 570, 180}, {500, 100, 570, 180}}},
+        {CAPTION_STACK, {}, {{500, 100, 570, 180}, {500, 260, 570, 340}, {500, 420, 570, 500}}},
     };
-    EXPECT_EQ(Press(CAPTION_STACK), arranged);
-    EXPECT_TRUE(MovesTo(pets[1], RECT{500, 260, 600, 350}));
-
-    MoveWindow(pets[0], 5, 5, 70, 80, TRUE);
-    const std::vector<std::string> stacked = {
-        MoveLine(pets[0], 500, 100, 70, 80),
-        MoveLine(pets[1], 500, 100, 70, 80),
-        MoveLine(pets[2], 500, 100, 70, 80),
-    };
-    EXPECT_EQ(Press(CAPTION_ARRANGE), stacked);
-
-    const std::vector<std::string> arrangedAgain = {
-        MoveLine(pets[0], 500, 100, 70, 80),
-        MoveLine(pets[1], 500, 260, 70, 80),
-        MoveLine(pets[2], 500, 420, 70, 80),
-    };
-    EXPECT_EQ(Press(CAPTION_STACK), arrangedAgain);
+    for (size_t p = 0; p < 3; ++p) {
+        SCOPED_TRACE("press " + std::to_string(p + 1));
+        const RECT& resize = presses[p].resizeFirst;
+        if (resize.right > resize.left)
+            MoveWindow(pets[0], resize.left, resize.top, resize.right - resize.left, resize.bottom - resize.top, TRUE);
+        std::vector<std::string> moves = Press(presses[p].caption);
+        ASSERT_EQ(Pets(), pets) << "the pets keep their order in the z-order";
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE("pet " + std::to_string(i));
+            EXPECT_TRUE(MovesTo(pets[i], presses[p].at[i])) << RectText(WindowRect(pets[i]));
+            long flags = MoveFlags(moves, pets[i]);
+            EXPECT_TRUE(flags >= 0 && (flags & SWP_NOACTIVATE)) << "the move asked for activates no pet: " << flags;
+        }
+    }
 }
 
 /* A pet held hung by the test, then let go: its window exists, and its
@@ -235,13 +237,12 @@ TEST_F(LayoutDialogTest, AHungPetsMoveWaitsUntilItRecovers)
     HeldPetShown = false;
     HeldPetHeld = true;
     Start();
-    PetWindowList pets = StartPets(1);
+    std::vector<HWND> pets = StartPets(1);
     ASSERT_EQ(pets.size(), 1u);
     HWND answering = pets[0];
     ASSERT_TRUE(StartOtherProgram(HELD_PET_EXE));
     ASSERT_TRUE(hostctl::WaitUntil([] { return HeldPetShown.load(); }, 5000));
-    PetWindowList listed;
-    CollectPetWindows(&listed);
+    std::vector<HWND> listed = Pets();
     ASSERT_EQ(listed.size(), 2u);
     ASSERT_EQ(listed[1], answering) << "enumerated newest first";
     HWND hung = listed[0];

@@ -23,12 +23,12 @@ protected:
        session's parameters. */
     void ExpectSaved(const RECT& rect, int minutes, int enabled, int speed, int count)
     {
-        EXPECT_EQ(Stored(KEY_POSITION_X), rect.left);
-        EXPECT_EQ(Stored(KEY_POSITION_Y), rect.top);
-        EXPECT_EQ(Stored(KEY_RESTART_MINUTES), minutes);
-        EXPECT_EQ(Stored(KEY_RESTART_ENABLED), enabled);
-        EXPECT_EQ(Stored(KEY_UPDATE_SPEED), speed);
-        EXPECT_EQ(Stored(KEY_LAUNCH_COUNT), count);
+        EXPECT_EQ(Stored(SJIS_KEY_POSITION_X), rect.left);
+        EXPECT_EQ(Stored(SJIS_KEY_POSITION_Y), rect.top);
+        EXPECT_EQ(Stored(SJIS_KEY_RESTART_MINUTES), minutes);
+        EXPECT_EQ(Stored(SJIS_KEY_RESTART_ENABLED), enabled);
+        EXPECT_EQ(Stored(SJIS_KEY_UPDATE_SPEED), speed);
+        EXPECT_EQ(Stored(SJIS_KEY_LAUNCH_COUNT), count);
     }
 };
 
@@ -136,8 +136,8 @@ TEST_F(MainDialogTest, CloseSequenceStopsSavesInOrderAndEnds)
 TEST_F(MainDialogTest, SessionEndSavesFirstThenStops)
 {
     Start();
-    hostctl::ScrollTrackbar(Control(IDC_SPEED_SLIDER), TB_THUMBPOSITION, 400);
-    hostctl::ScrollBarArrow(Control(IDC_COUNT_SPIN), SB_LINEUP);
+    hostctl::ScrollTrackbar(Control(ID_SPEED_SLIDER), TB_THUMBPOSITION, 400);
+    hostctl::ScrollBarArrow(Control(ID_COUNT_SPIN), SB_LINEUP);
     Settle();
     hostctl::StartRecording();
     EXPECT_NE(SendMessageA(dialog, WM_QUERYENDSESSION, 0, 0), 0) << "the session may end";
@@ -168,7 +168,7 @@ TEST_F(MainDialogTest, OnlyCloseEndsTheDialog)
     Start();
     hostctl::PressEscape(dialog);
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_RESTART_CHECK, BN_CLICKED), (LPARAM)Control(IDC_RESTART_CHECK));
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(ID_RESTART_CHECK, BN_CLICKED), (LPARAM)Control(ID_RESTART_CHECK));
     Settle();
     EXPECT_TRUE(IsWindow(dialog));
     EXPECT_TRUE(hostctl::ProgramRunning());
@@ -178,7 +178,7 @@ TEST_F(MainDialogTest, OnlyCloseEndsTheDialog)
        and all, which turns it into WM_CLOSE. */
     PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE | 3, 0);
     EXPECT_EQ(hostctl::WaitForProgramExit(), 0);
-    EXPECT_EQ(Stored(KEY_LAUNCH_COUNT), 5);
+    EXPECT_EQ(Stored(SJIS_KEY_LAUNCH_COUNT), 5);
 }
 
 struct ProcCall {
@@ -203,13 +203,13 @@ TEST_F(MainDialogTest, ProcedureReturnsFalseForEveryOtherMessage)
         const char* name;
         ProcCall call;
     } rows[] = {
-        {"Start button", {WM_COMMAND, MAKEWPARAM(IDC_START, BN_CLICKED), 0, -1}},
-        {"Stop, other notification code", {WM_COMMAND, MAKEWPARAM(IDC_STOP, 7), 0, -1}},
-        {"Restart", {WM_COMMAND, IDM_RESTART, 0, -1}},
-        {"layout", {WM_COMMAND, IDC_LAYOUT, 0, -1}},
+        {"Start button", {WM_COMMAND, MAKEWPARAM(ID_START, BN_CLICKED), 0, -1}},
+        {"Stop, other notification code", {WM_COMMAND, MAKEWPARAM(ID_STOP, 7), 0, -1}},
+        {"Restart", {WM_COMMAND, ID_RESTART_COMMAND, 0, -1}},
+        {"layout", {WM_COMMAND, ID_LAYOUT, 0, -1}},
         {"IDCANCEL", {WM_COMMAND, IDCANCEL, 0, -1}},
-        {"system Start", {WM_SYSCOMMAND, IDC_START, 0, -1}},
-        {"system Stop", {WM_SYSCOMMAND, IDC_STOP, 0, -1}},
+        {"system Start", {WM_SYSCOMMAND, ID_START, 0, -1}},
+        {"system Stop", {WM_SYSCOMMAND, ID_STOP, 0, -1}},
         {"system Move", {WM_SYSCOMMAND, SC_MOVE, 0, -1}},
         {"scroll from nothing", {WM_HSCROLL, TB_LINEDOWN, 0, -1}},
         {"other message", {WM_USER + 5, 0, 0, -1}},
@@ -227,7 +227,7 @@ TEST_F(MainDialogTest, ProcedureReturnsFalseForEveryOtherMessage)
 TEST_F(MainDialogTest, ScrollsRouteByTheSendingControl)
 {
     Start();
-    HWND slider = Control(IDC_SPEED_SLIDER), count = Control(IDC_COUNT_SPIN), minutes = Control(IDC_MINUTES_SPIN);
+    HWND slider = Control(ID_SPEED_SLIDER), count = Control(ID_COUNT_SPIN), minutes = Control(ID_MINUTES_SPIN);
     const struct {
         const char* name;
         UINT msg;
@@ -250,8 +250,8 @@ TEST_F(MainDialogTest, ScrollsRouteByTheSendingControl)
         SCOPED_TRACE(row.name);
         SendMessageA(dialog, row.msg, row.wParam, (LPARAM)row.control);
         EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), row.speed);
-        EXPECT_EQ(Label(IDC_COUNT_LABEL), std::to_string(row.launchCount) + " \x8C\xC2");
-        EXPECT_EQ(Label(IDC_MINUTES_LABEL), std::to_string(row.restartMinutes) + " \x95\xAA");
+        EXPECT_EQ(Label(ID_COUNT_LABEL), std::to_string(row.launchCount) + " \x8C\xC2");
+        EXPECT_EQ(Label(ID_MINUTES_LABEL), std::to_string(row.restartMinutes) + " \x95\xAA");
     }
 }
 

@@ -1,6 +1,7 @@
 /* Closing every pet: willing, deaf and hung pets (just hung, or long enough
    for Windows to take them for hung), and pets whose process can't be opened
    or ended, which are left alone rather than tried for ever. */
+#include "pet/pet.h"
 #include "tests/scenarios/host/fixture.h"
 
 namespace {

@@ -1,6 +1,7 @@
 /* Starting pets: how many, and not while one runs. */
 #include <climits>
 
+#include "pet/pet.h"
 #include "tests/scenarios/host/fixture.h"
 
 namespace {
@@ -53,10 +54,10 @@ TEST_F(PetTest, APetWindowOfAnyOriginStopsTheLaunch)
 
 TEST_F(PetTest, AMissingExecutableStartsNothing)
 {
-    hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, "D:\\Pets"); /* no backslash: D:\Petskelopet.exe */
+    hostctl::SetRegistryString(PET_PROGRAM_KEY, "Path", "D:\\Pets"); /* no backslash: D:\Petskelopet.exe */
     LaunchPets(3);
     EXPECT_EQ(0, hostctl::ProcessesStarted());
-    EXPECT_TRUE(hostctl::RegistryKeyExists(PET_REGISTRY_KEY));
+    EXPECT_TRUE(hostctl::RegistryKeyExists(PET_PROGRAM_KEY));
 }
 
 TEST_F(PetTest, ALaterLaunchUsesTheFirstPath)
@@ -67,7 +68,7 @@ TEST_F(PetTest, ALaterLaunchUsesTheFirstPath)
     CloseAllPets();
     ASSERT_EQ(0u, Pets().size());
     /* Nothing is installed there; a recomputed path would start nothing. */
-    hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, "E:\\Elsewhere\\");
+    hostctl::SetRegistryString(PET_PROGRAM_KEY, "Path", "E:\\Elsewhere\\");
     LaunchPets(1);
     EXPECT_EQ(2, hostctl::ProcessesStarted());
     EXPECT_TRUE(WaitForPetWindows(1));

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "pet/pet.h"
 #include "tests/scenarios/host/fixture.h"
 
 namespace {
@@ -62,8 +63,8 @@ class PetPathRow : public PetTest, public ::testing::WithParamInterface<PathCase
 TEST_P(PetPathRow, ExecutablePathFollowsTheRegistryValue)
 {
     const PathCase& c = GetParam();
-    if (c.setup == EMPTY_KEY) hostctl::SetRegistryDword("Software\\Quorel\\KELO\\Sub", "x", 0);
-    if (c.setup == VALUE) hostctl::SetRegistryValue(PET_REGISTRY_KEY, "Path", c.type, c.bytes);
+    if (c.setup == EMPTY_KEY) hostctl::SetRegistryDword(PET_PROGRAM_KEY "\\Sub", "x", 0);
+    if (c.setup == VALUE) hostctl::SetRegistryValue(PET_PROGRAM_KEY, "Path", c.type, c.bytes);
     if (c.setup == KEY_REFUSED) hostctl::FailRegCreateKey(true);
     EXPECT_EQ(c.expected, std::string(PetExecutablePath())) << c.row;
     EXPECT_EQ(0, hostctl::OpenRegistryKeys()) << c.row << ": the key is closed";
@@ -74,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, PetPathRow, ::testing::ValuesIn(PATH_CASES));
 TEST_F(PetTest, MissingKeyIsCreatedEmpty)
 {
     PetExecutablePath();
-    EXPECT_TRUE(hostctl::RegistryKeyExists(PET_REGISTRY_KEY));
-    EXPECT_EQ(0, hostctl::RegistryValueCount(PET_REGISTRY_KEY));
+    EXPECT_TRUE(hostctl::RegistryKeyExists(PET_PROGRAM_KEY));
+    EXPECT_EQ(0, hostctl::RegistryValueCount(PET_PROGRAM_KEY));
 }
 
 /* The rights asked for are every right on the key. */
@@ -91,10 +92,10 @@ TEST_F(PetTest, KeyIsOpenedWithAllAccess)
 
 TEST_F(PetTest, ExecutablePathIsComputedOnce)
 {
-    hostctl::SetRegistryString(PET_REGISTRY_KEY, "Path", "D:\\Pets\\");
+    hostctl::SetRegistryString(PET_PROGRAM_KEY, "Path", "D:\\Pets\\");
     const char* first = PetExecutablePath();
     EXPECT_STREQ("D:\\Pets\\kelopet.exe", first);
-    hostctl::SetRegistryString(PET_REGISTRY_KEY, "Path", "E:\\Other\\");
+    hostctl::SetRegistryString(PET_PROGRAM_KEY, "Path", "E:\\Other\\");
     EXPECT_EQ(first, PetExecutablePath());
     EXPECT_STREQ("D:\\Pets\\kelopet.exe", PetExecutablePath());
 }
@@ -104,7 +105,7 @@ TEST_F(PetTest, ExecutablePathIsComputedOnceWhenTheFirstReadingFoundNothing)
     hostctl::FailRegCreateKey(true);
     EXPECT_STREQ("kelopet.exe", PetExecutablePath());
     hostctl::FailRegCreateKey(false);
-    hostctl::SetRegistryString(PET_REGISTRY_KEY, "Path", "D:\\Pets\\");
+    hostctl::SetRegistryString(PET_PROGRAM_KEY, "Path", "D:\\Pets\\");
     EXPECT_STREQ("kelopet.exe", PetExecutablePath());
 }
 

@@ -1,4 +1,5 @@
 /* The stand-in pet itself: its window, its counters and its test options. */
+#include "pet/pet.h"
 #include "tests/scenarios/host/fixture.h"
 
 namespace {

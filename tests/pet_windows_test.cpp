@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pet/pet.h"
 #include "tests/scenarios/host/fixture.h"
 
 namespace {

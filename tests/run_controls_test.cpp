@@ -1,11 +1,10 @@
-// The run-state controls as only the host shows them: the calls each change
-// of the run state makes (the states themselves are the RunControls
-// scenario, on both platforms), and a Stop as the restart period runs out,
-// poked on the dialog thread.
-#include "app/app.h"
+// The run-state controls as only the host shows them: each button repainted
+// once its style has changed, the Stop's bounded wait, a greyed pick that
+// changes nothing (the states themselves are the RunControls scenario, on
+// both platforms), and a Stop as the restart period runs out, poked on the
+// dialog thread.
 #include "dialog/dialog.h"
 #include "app/sysmenu.h"
-#include "pet/pet.h"
 #include "pet/worker.h"
 #include "tests/scenarios/host/fixture.h"
 #include "tools/kelopet/kelopet.h"
@@ -28,9 +27,9 @@ struct Controls {
 Controls Read(HWND dialog)
 {
     HMENU menu = GetSystemMenu(dialog, FALSE);
-    return Controls{(DWORD)GetWindowLongA(GetDlgItem(dialog, IDC_START), GWL_STYLE),
-                    (DWORD)GetWindowLongA(GetDlgItem(dialog, IDC_STOP), GWL_STYLE),
-                    GetMenuState(menu, IDC_START, MF_BYCOMMAND), GetMenuState(menu, IDC_STOP, MF_BYCOMMAND)};
+    return Controls{(DWORD)GetWindowLongA(GetDlgItem(dialog, ID_START), GWL_STYLE),
+                    (DWORD)GetWindowLongA(GetDlgItem(dialog, ID_STOP), GWL_STYLE),
+                    GetMenuState(menu, ID_START, MF_BYCOMMAND), GetMenuState(menu, ID_STOP, MF_BYCOMMAND)};
 }
 
 // What the controls must show for the run state, every other bit untouched.
@@ -48,26 +47,39 @@ bool operator==(const Controls& a, const Controls& b)
            a.stopMenu == b.stopMenu;
 }
 
-// The lines one UpdateRunControls call records for the run state.
-std::vector<std::string> UpdateLines(bool running)
+// The calls that change or repaint the controls, and the waits.
+const std::vector<std::string> kControlCalls = {"SetWindowLongA", "InvalidateRect ctl", "WaitForSingleObject"};
+
+// Each button is repainted, erased first, after every change of its style,
+// before the next: the child controls get no paint on the host layer, so the
+// repaint that shows the user the new state is read from the calls.
+void ExpectRepaintedAfterEachChange(const std::vector<std::string>& lines)
 {
-    char start[64], stop[64];
-    std::snprintf(start, sizeof start, "SetWindowLongA ctl1005 %d 0x%08X", GWL_STYLE,
-                  (unsigned)(kStartStyle | (running ? WS_DISABLED : 0)));
-    std::snprintf(stop, sizeof stop, "SetWindowLongA ctl1004 %d 0x%08X", GWL_STYLE,
-                  (unsigned)(kStopStyle | (running ? 0 : WS_DISABLED)));
-    return {start,
-            stop,
-            running ? "EnableMenuItem 1005 0x1" : "EnableMenuItem 1005 0x0",
-            running ? "EnableMenuItem 1004 0x0" : "EnableMenuItem 1004 0x1",
-            "InvalidateRect ctl1005 1",
-            "InvalidateRect ctl1004 1"};
+    for (const std::string button : {"ctl1005" /* Start */, "ctl1004" /* Stop */}) {
+        int changes = 0;
+        bool pending = false;
+        for (const std::string& line : lines) {
+            if (line.rfind("SetWindowLongA " + button + " ", 0) == 0) {
+                EXPECT_FALSE(pending) << button << " changed again before it was repainted";
+                pending = true;
+                changes++;
+            } else if (line == "InvalidateRect " + button + " 1") {
+                pending = false;
+            }
+        }
+        EXPECT_GT(changes, 0) << button << ": its style set";
+        EXPECT_FALSE(pending) << button << ": repainted after its last change";
+    }
 }
 
-// The calls that change or repaint the controls, and the run's own; the
-// stand-in pets' repaints of themselves are left out.
-const std::vector<std::string> kControlCalls = {"SetWindowLongA", "EnableMenuItem", "InvalidateRect ctl",
-                                                "CreateThread", "WaitForSingleObject"};
+// The waits among the lines: the Stop's for the worker, with its bound.
+std::vector<std::string> Waits(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> waits;
+    for (const std::string& line : lines)
+        if (line.rfind("WaitForSingleObject", 0) == 0) waits.push_back(line);
+    return waits;
+}
 
 // Two calls on the dialog thread with nothing changed in between: what the
 // first left, and what the second.
@@ -85,10 +97,10 @@ void UpdateTwice(void* p)
 
 class RunControlsTest : public ToolTest {
 protected:
-    bool Running() { return !hostctl::Enabled(Control(IDC_START)); }
+    bool Running() { return !hostctl::Enabled(Control(ID_START)); }
 
     // Calls UpdateRunControls twice in a row and checks that both show the
-    // run state and record the same calls.
+    // run state, each repainting what it set.
     void ExpectTwoCallsAgree(bool running)
     {
         TwiceProbe probe;
@@ -97,9 +109,16 @@ protected:
         std::vector<std::string> lines = Only(hostctl::StopRecording(), kControlCalls);
         ExpectShows(probe.first, running);
         EXPECT_TRUE(probe.second == probe.first) << "a second call changes nothing";
-        std::vector<std::string> once = UpdateLines(running), twice = once;
-        twice.insert(twice.end(), once.begin(), once.end());
-        EXPECT_EQ(lines, twice);
+        ExpectRepaintedAfterEachChange(lines);
+        EXPECT_EQ(Waits(lines), std::vector<std::string>{}) << "nothing waited for";
+    }
+    // A greyed pick: the controls, and the run, as they were.
+    void ExpectPickChangesNothing(UINT id, bool running)
+    {
+        Controls before = Read(dialog);
+        Pick(id);
+        EXPECT_TRUE(Read(dialog) == before);
+        EXPECT_EQ(hostctl::ProgramThreadCount(), running ? 2 : 1) << "the dialog's thread, and a worker while running";
     }
 
     // Posts a system-menu pick and waits until it has been handled; the
@@ -113,10 +132,11 @@ protected:
     }
 };
 
-// The calls behind what the RunControls scenario shows on both platforms:
-// each change of the run state, and none for a pick of a greyed entry. Over
+// Beside what the RunControls scenario shows on both platforms: each change
+// of the run state repaints both buttons after it, the Stop waits for the
+// worker within its bound, and a pick of a greyed entry changes nothing. Over
 // a pet started by hand the run stays active until stopped.
-TEST_F(RunControlsTest, TheCallsOfEachStateChangeAndNoneForAGreyedPick)
+TEST_F(RunControlsTest, EachChangeRepaintsTheButtonsAndAGreyedPickChangesNothing)
 {
     ASSERT_TRUE(APetRunsByHand());
     Start();
@@ -125,31 +145,32 @@ TEST_F(RunControlsTest, TheCallsOfEachStateChangeAndNoneForAGreyedPick)
         ExpectTwoCallsAgree(false);
     }
     {
-        SCOPED_TRACE("idle: Stop is greyed, its pick is refused");
-        EXPECT_EQ(Pick(IDC_STOP), std::vector<std::string>{});
+        SCOPED_TRACE("idle: Stop is greyed, its pick changes nothing");
+        ExpectPickChangesNothing(ID_STOP, false);
     }
     {
         SCOPED_TRACE("Start from the system menu");
-        std::vector<std::string> lines = Pick(IDC_START);
-        std::vector<std::string> expected = UpdateLines(true);
-        expected.insert(expected.begin(), "CreateThread");
-        EXPECT_EQ(lines, expected) << "styles, menu states, then both buttons repainted";
+        std::vector<std::string> lines = Pick(ID_START);
+        ExpectShows(Read(dialog), true);
+        EXPECT_EQ(hostctl::ProgramThreadCount(), 2) << "one worker";
+        ExpectRepaintedAfterEachChange(lines);
         ExpectTwoCallsAgree(true);
     }
     {
-        SCOPED_TRACE("running: Start is greyed, its pick is refused");
-        EXPECT_EQ(Pick(IDC_START), std::vector<std::string>{});
+        SCOPED_TRACE("running: Start is greyed, its pick changes nothing");
+        ExpectPickChangesNothing(ID_START, true);
     }
     {
         SCOPED_TRACE("Stop button");
         hostctl::StartRecording();
-        hostctl::Click(Control(IDC_STOP));
+        hostctl::Click(Control(ID_STOP));
         ASSERT_TRUE(hostctl::WaitUntil([&] { return !Running(); }, 2000));
         Settle();
         std::vector<std::string> lines = Only(hostctl::StopRecording(), kControlCalls);
-        std::vector<std::string> expected = UpdateLines(false);
-        expected.insert(expected.begin(), "WaitForSingleObject 5000");
-        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(Waits(lines), std::vector<std::string>{"WaitForSingleObject 5000"})
+            << "the worker waited for, bounded";
+        ExpectShows(Read(dialog), false);
+        ExpectRepaintedAfterEachChange(lines);
     }
     Close();
 }
@@ -167,7 +188,7 @@ void ShiftThenStop(void* p)
     StopProbe* probe = (StopProbe*)p;
     hostctl::ShiftCalendar(120);
     hostctl::StartRecording();
-    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(ID_STOP, 0), 0);
     probe->lines = hostctl::StopRecording();
     probe->held = IsFastForwardRunning();
     probe->afterStop = Read(GetMainDialog());
@@ -176,25 +197,16 @@ void ShiftThenStop(void* p)
 TEST_F(RunControlsTest, AStopAfterTheRestartPeriodShowsIdleAtOnce)
 {
     hostctl::RegisterProgram(PETS_EXE, KeloPetMain);
-    hostctl::SetRegistryString(PET_REGISTRY_KEY, PET_PATH_VALUE, PETS_DIR);
-    StoreSetting(KEY_LAUNCH_COUNT, 2);
-    StoreSetting(KEY_RESTART_MINUTES, 1);
-    StoreSetting(KEY_RESTART_ENABLED, 0);
-    StoreSetting(KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
+    hostctl::SetRegistryString(PET_PROGRAM_KEY, "Path", PETS_DIR);
+    StoreSetting(SJIS_KEY_LAUNCH_COUNT, 2);
+    StoreSetting(SJIS_KEY_RESTART_MINUTES, 1);
+    StoreSetting(SJIS_KEY_RESTART_ENABLED, 0);
+    StoreSetting(SJIS_KEY_UPDATE_SPEED, 900); // 501 ms: the worker is mostly asleep in a tick
     Start();
     hostctl::StartTimeline();
-    hostctl::Click(Control(IDC_START));
+    hostctl::Click(Control(ID_START));
     ASSERT_TRUE(hostctl::WaitUntil([&] { return Running(); }, 5000));
-    ASSERT_TRUE(hostctl::WaitUntil(
-        [] {
-            PetWindowList pets;
-            CollectPetWindows(&pets);
-            if (pets.size() != 2) return false;
-            for (HWND pet : pets)
-                if (SendMessageA(pet, KELOPET_MSG_PAINT_COUNT, 0, 0) == 0) return false;
-            return true;
-        },
-        20000));
+    ASSERT_TRUE(AllPainted(2, 20000));
     ASSERT_TRUE(ReachesMainLoop()); // where the period is checked
 
     StopProbe probe;
@@ -203,19 +215,19 @@ TEST_F(RunControlsTest, AStopAfterTheRestartPeriodShowsIdleAtOnce)
     {
         SCOPED_TRACE("right after the one Stop");
         ExpectShows(probe.afterStop, false);
-        std::vector<std::string> expected = UpdateLines(false);
-        expected.insert(expected.begin(), "WaitForSingleObject 5000");
-        EXPECT_EQ(Only(probe.lines, kControlCalls), expected);
+        std::vector<std::string> lines = Only(probe.lines, kControlCalls);
+        EXPECT_EQ(Waits(lines), std::vector<std::string>{"WaitForSingleObject 5000"})
+            << "the worker waited for, bounded";
+        ExpectRepaintedAfterEachChange(lines);
     }
     {
         SCOPED_TRACE("Start can be chosen again");
-        std::vector<std::string> lines = Pick(IDC_START);
-        std::vector<std::string> expected = UpdateLines(true);
-        expected.insert(expected.begin(), "CreateThread");
-        EXPECT_EQ(lines, expected);
+        std::vector<std::string> lines = Pick(ID_START);
         ExpectShows(Read(dialog), true);
+        EXPECT_EQ(hostctl::ProgramThreadCount(), 2) << "one worker";
+        ExpectRepaintedAfterEachChange(lines);
     }
-    Pick(IDC_STOP);
+    Pick(ID_STOP);
     ExpectShows(Read(dialog), false);
     Close();
 }

@@ -13,6 +13,7 @@
 
 #include "host/testctl.h"
 #include "settings/settings_file.h"
+#include "tests/scenarios/scenario.h"
 
 namespace {
 
@@ -103,8 +104,8 @@ TEST(SettingsFilePathTest, NoPathMeansNoFileAtAll)
         {
             hostctl::SetModuleFileName(("/" + std::string(70000, 'a') + ".exe").c_str());
             hostctl::StartRecording();
-            bool wrote = WriteSetting(KEY_LAUNCH_COUNT, 9);
-            int read = ReadSetting(KEY_LAUNCH_COUNT, 5);
+            bool wrote = WriteSetting(SJIS_KEY_LAUNCH_COUNT, 9);
+            int read = ReadSetting(SJIS_KEY_LAUNCH_COUNT, 5);
             std::vector<std::string> calls = hostctl::StopRecording();
             for (const std::string& line : calls) fprintf(stderr, "%s\n", line.c_str());
             exit(!wrote && read == 5 && calls.empty() ? 0 : 1);
@@ -159,8 +160,8 @@ TEST_F(SettingsFileTest, ValuesRoundTrip)
     const int values[] = {0, 1, -1, 30, 333, 0x12345678, INT_MIN, INT_MAX};
     for (int value : values) {
         SCOPED_TRACE(value);
-        EXPECT_TRUE(WriteSetting(KEY_POSITION_X, value));
-        EXPECT_EQ(ReadSetting(KEY_POSITION_X, 77), value);
+        EXPECT_TRUE(WriteSetting(SJIS_KEY_POSITION_X, value));
+        EXPECT_EQ(ReadSetting(SJIS_KEY_POSITION_X, 77), value);
     }
     std::ifstream in(SettingsFilePath(), std::ios::binary);
     std::string line;
@@ -172,8 +173,8 @@ TEST_F(SettingsFileTest, ValuesRoundTrip)
 
 TEST_F(SettingsFileTest, KeysAreKeptApart)
 {
-    const char* keys[] = {KEY_POSITION_X,      KEY_POSITION_Y,   KEY_RESTART_MINUTES,
-                          KEY_RESTART_ENABLED, KEY_UPDATE_SPEED, KEY_LAUNCH_COUNT};
+    const char* keys[] = {SJIS_KEY_POSITION_X,      SJIS_KEY_POSITION_Y,   SJIS_KEY_RESTART_MINUTES,
+                          SJIS_KEY_RESTART_ENABLED, SJIS_KEY_UPDATE_SPEED, SJIS_KEY_LAUNCH_COUNT};
     for (int i = 0; i < 6; ++i) WriteSetting(keys[i], 100 + i);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(ReadSetting(keys[i], -5), 100 + i) << i;
 }

@@ -9,7 +9,7 @@
 
 #include "app/sysmenu.h"
 #include "host/testctl.h"
-#include "res/resource.h"
+#include "tests/scenarios/scenario.h"
 
 namespace {
 
@@ -81,8 +81,8 @@ TEST_F(SystemMenuTest, EntriesAheadOfCloseMoveIntoThePopupInReverse)
 
         ASSERT_EQ(GetMenuItemCount(m), (int)(3 + c.after.size()));
         char text[64];
-        EXPECT_EQ(GetMenuItemID(m, 0), (UINT)IDC_START);
-        EXPECT_EQ(GetMenuItemID(m, 1), (UINT)IDC_STOP);
+        EXPECT_EQ(GetMenuItemID(m, 0), (UINT)ID_START);
+        EXPECT_EQ(GetMenuItemID(m, 1), (UINT)ID_STOP);
 
         EXPECT_TRUE(GetMenuState(m, 2, MF_BYPOSITION) & MF_SEPARATOR);
         HMENU popup = GetSubMenu(m, 2);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "app/app.h"
 #include "dialog/dialog.h"
@@ -71,8 +72,8 @@ protected:
        tick begins: that tick takes about 10 s, twice the stop's wait. */
     void StartLongTick()
     {
-        StoreSetting(KEY_LAUNCH_COUNT, 10);
-        StoreSetting(KEY_UPDATE_SPEED, 0);
+        StoreSetting(SJIS_KEY_LAUNCH_COUNT, 10);
+        StoreSetting(SJIS_KEY_UPDATE_SPEED, 0);
         SetStandIn(KELOPET_PAINT_DELAY_MS, 3000);
         Start();
         hostctl::StartRecording();
@@ -93,33 +94,32 @@ protected:
 // over the running pets; what a user sees of it is Worker.* in the scenarios.
 TEST_F(WorkerTest, StoppedRunPostsNothingAndRaisesTheTimerForTheRunOnly)
 {
-    StoreSetting(KEY_LAUNCH_COUNT, 3);
-    StoreSetting(KEY_UPDATE_SPEED, 333); // 10 ms
+    StoreSetting(SJIS_KEY_LAUNCH_COUNT, 3);
+    StoreSetting(SJIS_KEY_UPDATE_SPEED, 333); // 10 ms
     Start();
     hostctl::StartRecording();
     StartRun();
     ASSERT_TRUE(AllPainted(3, 20000));
-    hostctl::Click(Control(IDC_STOP));
+    hostctl::Click(Control(ID_STOP));
     ASSERT_TRUE(BecomesIdle(1000));
     std::vector<std::string> lines = hostctl::StopRecording();
     EXPECT_EQ(Count(lines, "PostMessageA"), 0) << "a stopped run posts nothing";
-    EXPECT_EQ(Count(lines, "CreateProcessA"), 3);
+    EXPECT_EQ(hostctl::ProcessesStarted(), 3);
     EXPECT_EQ(hostctl::TimerPeriodRequests(), (std::vector<int>{1, -1})) << "1 ms resolution for the run only";
 
-    hostctl::StartRecording();
     StartRun();
     HWND first = Pets()[0];
     EXPECT_TRUE(PaintedOn(first, Paints(first), 6)) << "the pets running are painted at once";
-    hostctl::Click(Control(IDC_STOP));
+    hostctl::Click(Control(ID_STOP));
     ASSERT_TRUE(BecomesIdle(1000));
-    EXPECT_EQ(Count(hostctl::StopRecording(), "CreateProcessA"), 0) << "Start with pets running launches none";
+    EXPECT_EQ(hostctl::ProcessesStarted(), 3) << "Start with pets running launches none";
     Close();
 }
 
 // The run's own end comes as a posted Stop.
 TEST_F(WorkerTest, RunStopsByItselfByPostingStopWhenEveryPetHasGone)
 {
-    StoreSetting(KEY_LAUNCH_COUNT, 2);
+    StoreSetting(SJIS_KEY_LAUNCH_COUNT, 2);
     Start();
     hostctl::StartRecording();
     hostctl::StartTimeline();
@@ -163,8 +163,8 @@ TEST_F(WorkerTest, FewerWindowsThanLaunchCountEndTheLaunchPhaseAfterTwelveRecoll
 {
     hostctl::RegisterProgram(PET_TEST_EXE, ThreeWindowsOnly);
     SetStandIn(KELOPET_SHOW_DELAY_MS, 900); // no window for the first four polls
-    StoreSetting(KEY_LAUNCH_COUNT, 5);
-    StoreSetting(KEY_UPDATE_SPEED, 500); // 31 ms
+    StoreSetting(SJIS_KEY_LAUNCH_COUNT, 5);
+    StoreSetting(SJIS_KEY_UPDATE_SPEED, 500); // 31 ms
     Start();
     hostctl::StartTimeline();
     uint64_t pressed = hostctl::NowMs();
@@ -208,11 +208,10 @@ void ShiftThenStop(void* p)
 {
     StopProbe* probe = (StopProbe*)p;
     hostctl::ShiftCalendar(120);
-    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(ID_STOP, 0), 0);
     probe->heldAfterStop = IsFastForwardRunning();
     HWND dialog = GetMainDialog();
-    probe->idleShown =
-        hostctl::Enabled(GetDlgItem(dialog, IDC_START)) && !hostctl::Enabled(GetDlgItem(dialog, IDC_STOP));
+    probe->idleShown = hostctl::Enabled(GetDlgItem(dialog, ID_START)) && !hostctl::Enabled(GetDlgItem(dialog, ID_STOP));
 }
 
 const char* const kAskBox = "SendMessageTimeoutA ctl1011 BM_GETCHECK";
@@ -223,10 +222,10 @@ class StopAsThePeriodRunsOut : public WorkerTest {
 public:
     void Run(int boxTicked)
     {
-        StoreSetting(KEY_LAUNCH_COUNT, 2);
-        StoreSetting(KEY_RESTART_MINUTES, 1);
-        StoreSetting(KEY_RESTART_ENABLED, boxTicked);
-        StoreSetting(KEY_UPDATE_SPEED, 900); // 504 ms: the worker is mostly asleep in a tick
+        StoreSetting(SJIS_KEY_LAUNCH_COUNT, 2);
+        StoreSetting(SJIS_KEY_RESTART_MINUTES, 1);
+        StoreSetting(SJIS_KEY_RESTART_ENABLED, boxTicked);
+        StoreSetting(SJIS_KEY_UPDATE_SPEED, 900); // 504 ms: the worker is mostly asleep in a tick
         Start();
         hostctl::StartTimeline();
         StartRun();
@@ -276,16 +275,16 @@ void BusyUntilAskedTwiceThenStop(void* p)
         },
         20000);
     probe->askedTwice = ok;
-    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(ID_STOP, 0), 0);
     probe->heldAfterStop = IsFastForwardRunning();
 }
 
 TEST_F(WorkerTest, AnUnansweredQuestionCountsAsAClearBoxAndHoldsNeitherTheRunNorTheStop)
 {
-    StoreSetting(KEY_LAUNCH_COUNT, 2);
-    StoreSetting(KEY_RESTART_MINUTES, 1);
-    StoreSetting(KEY_RESTART_ENABLED, 1);
-    StoreSetting(KEY_UPDATE_SPEED, 333); // 10 ms
+    StoreSetting(SJIS_KEY_LAUNCH_COUNT, 2);
+    StoreSetting(SJIS_KEY_RESTART_MINUTES, 1);
+    StoreSetting(SJIS_KEY_RESTART_ENABLED, 1);
+    StoreSetting(SJIS_KEY_UPDATE_SPEED, 333); // 10 ms
     Start();
     hostctl::StartTimeline();
     StartRun();
@@ -311,15 +310,15 @@ TEST_F(WorkerTest, AnUnansweredQuestionCountsAsAClearBoxAndHoldsNeitherTheRunNor
 // end reaches the dialog, which shows idle with no second press.
 void StopThenShift(void* p)
 {
-    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(IDC_STOP, 0), 0);
+    SendMessageA(GetMainDialog(), WM_COMMAND, MAKEWPARAM(ID_STOP, 0), 0);
     ((StopProbe*)p)->heldAfterStop = IsFastForwardRunning();
     hostctl::ShiftCalendar(120);
 }
 
 TEST_F(WorkerTest, AStopThatOutlivesItsWaitStillPreventsTheRestart)
 {
-    StoreSetting(KEY_RESTART_MINUTES, 1);
-    StoreSetting(KEY_RESTART_ENABLED, 1);
+    StoreSetting(SJIS_KEY_RESTART_MINUTES, 1);
+    StoreSetting(SJIS_KEY_RESTART_ENABLED, 1);
     StartLongTick();
     ASSERT_FALSE(HasFatalFailure());
     StopProbe probe;
@@ -336,8 +335,8 @@ TEST_F(WorkerTest, AStopThatOutlivesItsWaitStillPreventsTheRestart)
 
 TEST_F(WorkerTest, RestartComesAtTheFirstPassMoreThanTheRestartPeriodAfterTheWorkerBegan)
 {
-    StoreSetting(KEY_LAUNCH_COUNT, 2);
-    StoreSetting(KEY_RESTART_MINUTES, 1);
+    StoreSetting(SJIS_KEY_LAUNCH_COUNT, 2);
+    StoreSetting(SJIS_KEY_RESTART_MINUTES, 1);
     SetStandIn(KELOPET_SHOW_DELAY_MS, 20000); // a launch phase of about 20 s, which counts
     Start();
     // Start at the top of a second, so the worker's start second is known.
@@ -367,11 +366,19 @@ void RunOneTick(void* p)
     FastForwardTick(&((TickProbe*)p)->list);
 }
 
+// The paints each probe window got, as a pet counts them: WM_PAINT, 0, 0.
+std::map<HWND, int> ProbePaints;
+LRESULT CALLBACK CountPaints(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT && wParam == 0 && lParam == 0) ++ProbePaints[window];
+    return DefWindowProcA(window, msg, wParam, lParam);
+}
+
 TEST_F(WorkerTest, TickRemovesDeadEntriesInPlaceAndPaintsOnlyLiveOnes)
 {
     Start();
     WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpfnWndProc = CountPaints;
     wc.lpszClassName = "TickProbe";
     RegisterClassA(&wc);
     auto make = [] { return CreateWindowExA(0, "TickProbe", "", 0, 0, 0, 1, 1, NULL, NULL, NULL, NULL); };
@@ -383,14 +390,11 @@ TEST_F(WorkerTest, TickRemovesDeadEntriesInPlaceAndPaintsOnlyLiveOnes)
     probe.list = {a, dead1, dead2, b, dead3};
     probe.list.reserve(16);
     const HWND* storage = probe.list.data();
-    hostctl::StartRecording();
+    ProbePaints.clear();
     hostctl::RunOnWindowThread(dialog, RunOneTick, &probe);
-    std::vector<std::string> sends = Only(hostctl::StopRecording(), {"SendMessage"});
     EXPECT_EQ(probe.list, (PetWindowList{a, b}));
     EXPECT_EQ(probe.list.data(), storage) << "removed in place";
-    ASSERT_EQ(sends.size(), 2u);
-    EXPECT_NE(sends[0].find(" WM_PAINT 0 0"), std::string::npos) << sends[0];
-    EXPECT_NE(sends[1].find(" WM_PAINT 0 0"), std::string::npos) << sends[1];
+    EXPECT_EQ(ProbePaints, (std::map<HWND, int>{{a, 1}, {b, 1}})) << "one paint for each live window";
     Close();
 }
 
@@ -404,9 +408,9 @@ TEST_F(WorkerTest, CloseWhileTheWorkerOutlivesTheStopWaitSavesAndExitsZero)
     hostctl::CloseByUser(dialog);
     EXPECT_EQ(hostctl::WaitForProgramExit(), 0);
     dialog = nullptr;
-    EXPECT_EQ(Stored(KEY_LAUNCH_COUNT), 10);
-    EXPECT_EQ(Stored(KEY_UPDATE_SPEED), 0);
-    EXPECT_EQ(Stored(KEY_RESTART_MINUTES), 30);
+    EXPECT_EQ(Stored(SJIS_KEY_LAUNCH_COUNT), 10);
+    EXPECT_EQ(Stored(SJIS_KEY_UPDATE_SPEED), 0);
+    EXPECT_EQ(Stored(SJIS_KEY_RESTART_MINUTES), 30);
 }
 
 // The parameter locks stay when the close sequence finds that a worker

@@ -1,7 +1,7 @@
 /* The pet code on the platform's own calls: the executable's path with no
    key, and launching, gathering, painting and closing stand-ins, willing,
    deaf or hung. Expected values are the pet program's contract, written
-   here: the bare "kelopet.exe", the key "Software\Quorel\KELO". */
+   here and in scenario.h: the bare "kelopet.exe", the key PET_PROGRAM_KEY. */
 #include "tests/pets/pet_ops.h"
 
 #include <string.h>
@@ -14,17 +14,15 @@
 
 namespace {
 
-#define KELO_KEY "Software\\Quorel\\KELO"
-
 void NoKey()
 {
     HKEY key = NULL;
     Check("the key before the first use", false,
-          RegOpenKeyExA(HKEY_CURRENT_USER, KELO_KEY, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS);
+          RegOpenKeyExA(HKEY_CURRENT_USER, PET_PROGRAM_KEY, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS);
     if (key) RegCloseKey(key);
     Check("the path with no key", std::string("kelopet.exe"), std::string(PetExecutablePath()));
     key = NULL;
-    bool made = RegOpenKeyExA(HKEY_CURRENT_USER, KELO_KEY, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS;
+    bool made = RegOpenKeyExA(HKEY_CURRENT_USER, PET_PROGRAM_KEY, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS;
     Check("the key afterwards", true, made);
     if (!made) return;
     char value[8];

@@ -19,28 +19,13 @@ struct Runs {
     int on;          /* Platform bits */
     const char* why; /* for a row that runs on one platform only */
 };
-#define BOTH                                                                                                           \
-    Runs                                                                                                               \
-    {                                                                                                                  \
-        PLATFORM_BOTH, ""                                                                                              \
-    }
-#define HOST_ONLY(why)                                                                                                 \
-    Runs                                                                                                               \
-    {                                                                                                                  \
-        PLATFORM_HOST, why                                                                                             \
-    }
-#define WINE_ONLY(why)                                                                                                 \
-    Runs                                                                                                               \
-    {                                                                                                                  \
-        PLATFORM_WINE, why                                                                                             \
-    }
+/* In parentheses, which the formatter leaves on one line. */
+#define BOTH (Runs{PLATFORM_BOTH, ""})
+#define HOST_ONLY(why) (Runs{PLATFORM_HOST, why})
+#define WINE_ONLY(why) (Runs{PLATFORM_WINE, why})
 /* Runs on both, but takes real minutes under Wine: there the runner gives it
    a Wine of its own beside the other checks; KFF_LONG=0 leaves it out. */
-#define BOTH_LONG_ON_WINE(why)                                                                                         \
-    Runs                                                                                                               \
-    {                                                                                                                  \
-        PLATFORM_HOST | PLATFORM_WINE_LONG, why                                                                        \
-    }
+#define BOTH_LONG_ON_WINE(why) (Runs{PLATFORM_HOST | PLATFORM_WINE_LONG, why})
 
 /* ---- the checker ----------------------------------------------------------- */
 
@@ -102,6 +87,18 @@ inline bool Require(bool condition, const std::string& what)
 }
 
 /* ---- the tables ------------------------------------------------------------- */
+
+/* A copy of the row with one field set, for the named setters a table's row
+   type has (C++17 has no designated initialisers), one line each:
+       Row Count(int n) const { return With(*this, &Row::count, n); }
+   so that a row names each value it gives, and leaves the rest as the
+   row type's defaults:
+       Fault("PetHungInPaint", BOTH).Arrange(HungArrange).Act(HungAct).SavesCount(3) */
+template <class Row, class Field, class Value> constexpr Row With(Row row, Field Row::*field, Value value)
+{
+    row.*field = value;
+    return row;
+}
 
 struct ScenarioRow {
     std::string scenario, row;

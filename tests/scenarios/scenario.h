@@ -105,6 +105,9 @@ enum {
 #define SJIS_KEY_UPDATE_SPEED "\x8D\x58\x90\x56\x91\xAC\x93\x78"    /* 更新速度 */
 #define SJIS_KEY_LAUNCH_COUNT "\x8B\x4E\x93\xAE\x8C\xC2\x90\x94"    /* 起動個数 */
 
+/* The key of HKEY_CURRENT_USER whose value "Path" names the pet program's folder. */
+#define PET_PROGRAM_KEY "Software\\Quorel\\KELO"
+
 inline std::string CountLabel(int n)
 {
     return std::to_string(n) + " \x8C\xC2";

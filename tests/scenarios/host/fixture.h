@@ -1,7 +1,9 @@
 /* The host backend as GoogleTest fixtures, for the host-only tests in tests/
    (recorded call sequences, pokes on the dialog thread, the pet code on the
    layer): the same fresh world and the same driving functions as a scenario
-   row, with the host's own handles beside them.
+   row, with the host's own handles beside them. Expected values are the
+   scenario side's (scenario.h) and the stand-in's (kelopet.h), or written
+   in the test, as in a row: none comes from the product's headers.
 
    The program's file-scope state (control caches, the settings path) lives
    for the test process, so each test starts the program once; ctest runs
@@ -14,10 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "pet/pet.h"
 #include "platform/host/testctl.h"
-#include "res/resource.h"
-#include "settings/settings_file.h"
 #include "tests/scenarios/host/backend.h"
 #include "tests/scenarios/scenario.h"
 #include "tools/kelopet/kelopet.h"
@@ -156,7 +155,7 @@ protected:
 
     void StartRun()
     {
-        Press(IDC_START);
+        Press(ID_START);
         ASSERT_TRUE(RunShown(true, 5000));
     }
 };

@@ -40,9 +40,10 @@ ROW(CodePage1252, SettingsInAFolderItCantNameHoldTheKeysBytes, BOTH)
     Check("exit code after the close", 0, CloseTool());
     std::string file = SettingsBytes();
     Note("the file: " + Shown(file));
-    const char* keys[] = {SJIS_KEY_POSITION_X,  SJIS_KEY_POSITION_Y,   SJIS_KEY_RESTART_MINUTES,
+    const char* keys[] = {SJIS_KEY_POSITION_X,      SJIS_KEY_POSITION_Y,   SJIS_KEY_RESTART_MINUTES,
                           SJIS_KEY_RESTART_ENABLED, SJIS_KEY_UPDATE_SPEED, SJIS_KEY_LAUNCH_COUNT};
-    for (const char* key : keys) Check(std::string("lines of the key ") + Shown(key), 1, LinesStartingWith(file, std::string(key) + "="));
+    for (const char* key : keys)
+        Check(std::string("lines of the key ") + Shown(key), 1, LinesStartingWith(file, std::string(key) + "="));
     Check("no key of question marks", std::string::npos, file.find('?'));
     Check("saved restart minutes", 12, Stored(SJIS_KEY_RESTART_MINUTES));
     Check("saved restart box", 0, Stored(SJIS_KEY_RESTART_ENABLED));

@@ -25,14 +25,35 @@ enum Ending {
     SESSION_END_WHILE_PAINTING, /* the session's end, watched while the run paints */
 };
 
+/* A row names what it does and, where the folder can be written, what the
+   close is to save of what it stored: the tool's defaults unless it says
+   otherwise (the speed is always SESSION_SPEED). */
 struct FaultRow {
-    bool (*arrange)();           /* before the start; false ends the row */
-    void (*act)();               /* with the dialog up; the close follows at once */
-    void (*after)();             /* once the tool has ended; may be null */
-    bool writable;               /* false: the settings can't be written */
-    int minutes, enabled, count; /* what the close is to save */
+    const char* name;
+    Runs runs;
+    bool (*arrange)() = nullptr;              /* before the start; false ends the row */
+    void (*act)() = nullptr;                  /* with the dialog up; the close follows at once */
+    void (*after)() = nullptr;                /* once the tool has ended; may be null */
+    bool writable = true;                     /* false: the settings can't be written */
+    int minutes = 30, enabled = 1, count = 5; /* what the close is to save */
     Ending ending = CLOSE_BOX;
+
+    constexpr FaultRow Arrange(bool (*f)()) const { return With(*this, &FaultRow::arrange, f); }
+    constexpr FaultRow Act(void (*f)()) const { return With(*this, &FaultRow::act, f); }
+    constexpr FaultRow After(void (*f)()) const { return With(*this, &FaultRow::after, f); }
+    constexpr FaultRow Unwritable() const { return With(*this, &FaultRow::writable, false); }
+    constexpr FaultRow SavesMinutes(int n) const { return With(*this, &FaultRow::minutes, n); }
+    constexpr FaultRow SavesBox(int n) const { return With(*this, &FaultRow::enabled, n); }
+    constexpr FaultRow SavesCount(int n) const { return With(*this, &FaultRow::count, n); }
+    constexpr FaultRow EndedBy(Ending e) const { return With(*this, &FaultRow::ending, e); }
 };
+constexpr FaultRow Fault(const char* name, Runs runs)
+{
+    FaultRow r{};
+    r.name = name;
+    r.runs = runs;
+    return r;
+}
 
 std::string Before; /* the settings as they stood, for the rows that can't write */
 
@@ -536,7 +557,7 @@ void WalkSessionEndWhilePainting(const FaultRow& row, const RECT& rect)
     Require(held, "the six keys in the file while the worker still runs: saved before the run stopped");
 }
 
-void Fault(const FaultRow& row)
+void WalkFault(const FaultRow& row)
 {
     if (!row.arrange()) return;
     if (!StartTool()) return;
@@ -566,128 +587,50 @@ void Fault(const FaultRow& row)
     if (row.after) row.after();
 }
 
+#define NO_MISSING_FOLDER_ON_WINE "the real exe can't be started from a folder that doesn't exist"
+#define NO_LONG_ANSI_PATH_ON_WINE "Wine's ANSI file calls refuse a path of more than 260 characters"
+#define TERMINATE_CANT_FAIL_ON_WINE "TerminateProcess can't be made to fail for a real pet"
+#define CREATE_THREAD_CANT_FAIL_ON_WINE "CreateThread can't be made to fail in the real exe"
+
+// clang-format off
+const FaultRow FAULTS[] = {
+    Fault("PetHungInPaint", BOTH)                                                     .Arrange(HungArrange).Act(HungAct).SavesBox(0).SavesCount(3),
+    Fault("PetDeafToExitAtRestart", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE))        .Arrange(DeafArrange).Act(DeafAct).SavesMinutes(1).SavesCount(2),
+    Fault("PetKilledMidRun", BOTH)                                                    .Arrange(KilledArrange).Act(KilledAct).SavesCount(3),
+    Fault("LayoutPressedWhileAPetHangs", BOTH)                                        .Arrange(TwoPetsArrange).Act(HungLayoutAct).SavesCount(2),
+    Fault("LookAlikeClassInAnotherCase", BOTH)                                        .Arrange(LookAlikeClassArrange).Act(LookAlikeAct).SavesCount(2),
+    Fault("LookAlikeTitleInAnotherCase", BOTH)                                        .Arrange(LookAlikeTitleArrange).Act(LookAlikeTitleAct).SavesCount(2),
+    Fault("PetExecutableMissing", BOTH)                                               .Arrange(MissingExeArrange).Act(NoLaunchAct).SavesCount(2),
+    Fault("PathWithoutTrailingBackslash", BOTH)                                       .Arrange(NoBackslashArrange).Act(NoLaunchAct).SavesCount(2),
+    Fault("PathTooLong", BOTH)                                                        .Arrange(TooLongArrange).Act(BareLaunchAct).SavesCount(2),
+    Fault("PathOneByteTooLong", BOTH)                                                 .Arrange(JustTooLongArrange).Act(BareLaunchAct).SavesCount(2),
+    Fault("PathFillsTheBufferUnterminated", BOTH)                                     .Arrange(UnterminatedArrange).Act(BareLaunchAct).SavesCount(2),
+    Fault("PathOfTypeDwordNamingNoPetFolder", BOTH)                                   .Arrange(DwordPathArrange).Act(NoLaunchAct).SavesCount(2),
+    Fault("PathOfTypeBinary", BOTH)                                                   .Arrange(BinaryPathArrange).Act(LaunchedAct).SavesCount(2),
+    Fault("SettingsFileReadOnly", BOTH)                                               .Arrange(ReadOnlyArrange).Act(ReadOnlyAct).Unwritable(),
+    Fault("SettingsFolderMissing", HOST_ONLY(NO_MISSING_FOLDER_ON_WINE))              .Arrange(FolderMissingArrange).Act(DefaultsLoaded).After(FolderMissingAfter).Unwritable(),
+    Fault("SettingsPathIsAFolder", BOTH)                                              .Arrange(PathIsAFolderArrange).Act(DefaultsLoaded).After(PathIsAFolderAfter).Unwritable(),
+    Fault("ProgramInADeepFolder", HOST_ONLY(NO_LONG_ANSI_PATH_ON_WINE))               .Arrange(DeepAsciiArrange).Act(StoredCountRead).SavesMinutes(12).SavesBox(0).SavesCount(7),
+    Fault("ProgramInADeepJapaneseFolder", BOTH)                                       .Arrange(DeepShiftJisArrange).Act(StoredCountRead).SavesMinutes(12).SavesBox(0).SavesCount(7),
+    Fault("SessionEndedByWindows", BOTH)                                              .Arrange(StoreDefaults).Act(NothingAct).EndedBy(SESSION_END),
+    Fault("SessionEndedWhilePetsPaintSlowly", BOTH)                                   .Arrange(SlowPetsArrange).Act(SlowPetsAct).SavesCount(3).EndedBy(SESSION_END_WHILE_PAINTING),
+    Fault("ClosedWhileTheSystemMenuIsOpen", BOTH)                                     .Arrange(StoreDefaults).Act(MenuOpenAct).EndedBy(ANOTHER_CLOSES),
+    Fault("SessionEndedWhileTheSystemMenuIsOpen", BOTH)                               .Arrange(StoreDefaults).Act(MenuOpenAct).EndedBy(SESSION_END),
+    Fault("ClosedDuringADrag", BOTH)                                                  .Arrange(StoreDefaults).Act(DragAct).EndedBy(ANOTHER_CLOSES),
+    Fault("SessionEndedDuringADrag", BOTH)                                            .Arrange(StoreDefaults).Act(DragAct).EndedBy(SESSION_END),
+    Fault("SettingsFileTruncated", BOTH)                                              .Arrange(TruncatedArrange).Act(TruncatedAct),
+    Fault("SettingsFileRandomBytes", BOTH)                                            .Arrange(RandomBytesArrange).Act(DefaultsLoaded),
+    Fault("ClosedDuringLaunchPhase", BOTH)                                            .Arrange(LaunchPhaseArrange).Act(LaunchPhaseAct).After(LaunchPhaseAfter).SavesCount(4),
+    Fault("ClosedDuringRestart", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE))           .Arrange(DeafArrange).Act(RestartAct).SavesMinutes(1).SavesCount(2),
+    Fault("RestartMeetsAPetThatCantBeEnded", HOST_ONLY(TERMINATE_CANT_FAIL_ON_WINE))  .Arrange(UnendableArrange).Act(UnendableAct).SavesMinutes(1).SavesCount(1),
+    Fault("WorkerThreadCantBeCreated", HOST_ONLY(CREATE_THREAD_CANT_FAIL_ON_WINE))    .Arrange(NoThreadArrange).Act(NoThreadAct).SavesCount(2),
+};
+// clang-format on
+
 } // namespace
 
-ROW(Faults, PetHungInPaint, BOTH)
-{
-    Fault({HungArrange, HungAct, nullptr, true, 30, 0, 3});
-}
-ROW(Faults, PetDeafToExitAtRestart, BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE))
-{
-    Fault({DeafArrange, DeafAct, nullptr, true, 1, 1, 2});
-}
-ROW(Faults, PetKilledMidRun, BOTH)
-{
-    Fault({KilledArrange, KilledAct, nullptr, true, 30, 1, 3});
-}
-ROW(Faults, LayoutPressedWhileAPetHangs, BOTH)
-{
-    Fault({TwoPetsArrange, HungLayoutAct, nullptr, true, 30, 1, 2});
-}
-ROW(Faults, LookAlikeClassInAnotherCase, BOTH)
-{
-    Fault({LookAlikeClassArrange, LookAlikeAct, nullptr, true, 30, 1, 2});
-}
-ROW(Faults, LookAlikeTitleInAnotherCase, BOTH)
-{
-    Fault({LookAlikeTitleArrange, LookAlikeTitleAct, nullptr, true, 30, 1, 2});
-}
-ROW(Faults, PetExecutableMissing, BOTH)
-{
-    Fault({MissingExeArrange, NoLaunchAct, nullptr, true, 30, 1, 2});
-}
-ROW(Faults, PathWithoutTrailingBackslash, BOTH)
-{
-    Fault({NoBackslashArrange, NoLaunchAct, nullptr, true, 30, 1, 2});
-}
-ROW(Faults, PathTooLong, BOTH)
-{
-    Fault({TooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2});
-}
-ROW(Faults, PathOneByteTooLong, BOTH)
-{
-    Fault({JustTooLongArrange, BareLaunchAct, nullptr, true, 30, 1, 2});
-}
-ROW(Faults, PathFillsTheBufferUnterminated, BOTH)
-{
-    Fault({UnterminatedArrange, BareLaunchAct, nullptr, true, 30, 1, 2});
-}
-ROW(Faults, PathOfTypeDwordNamingNoPetFolder, BOTH)
-{
-    Fault({DwordPathArrange, NoLaunchAct, nullptr, true, 30, 1, 2});
-}
-ROW(Faults, PathOfTypeBinary, BOTH)
-{
-    Fault({BinaryPathArrange, LaunchedAct, nullptr, true, 30, 1, 2});
-}
-ROW(Faults, SettingsFileReadOnly, BOTH)
-{
-    Fault({ReadOnlyArrange, ReadOnlyAct, nullptr, false, 12, 0, 7});
-}
-ROW(Faults, SettingsFolderMissing, HOST_ONLY("the real exe can't be started from a folder that doesn't exist"))
-{
-    Fault({FolderMissingArrange, DefaultsLoaded, FolderMissingAfter, false, 30, 1, 5});
-}
-ROW(Faults, SettingsPathIsAFolder, BOTH)
-{
-    Fault({PathIsAFolderArrange, DefaultsLoaded, PathIsAFolderAfter, false, 30, 1, 5});
-}
-ROW(Faults, ProgramInADeepFolder, HOST_ONLY("Wine's ANSI file calls refuse a path of more than 260 characters"))
-{
-    Fault({DeepAsciiArrange, StoredCountRead, nullptr, true, 12, 0, 7});
-}
-ROW(Faults, ProgramInADeepJapaneseFolder, BOTH)
-{
-    Fault({DeepShiftJisArrange, StoredCountRead, nullptr, true, 12, 0, 7});
-}
-ROW(Faults, SessionEndedByWindows, BOTH)
-{
-    Fault({StoreDefaults, NothingAct, nullptr, true, 30, 1, 5, SESSION_END});
-}
-ROW(Faults, SessionEndedWhilePetsPaintSlowly, BOTH)
-{
-    Fault({SlowPetsArrange, SlowPetsAct, nullptr, true, 30, 1, 3, SESSION_END_WHILE_PAINTING});
-}
-ROW(Faults, ClosedWhileTheSystemMenuIsOpen, BOTH)
-{
-    Fault({StoreDefaults, MenuOpenAct, nullptr, true, 30, 1, 5, ANOTHER_CLOSES});
-}
-ROW(Faults, SessionEndedWhileTheSystemMenuIsOpen, BOTH)
-{
-    Fault({StoreDefaults, MenuOpenAct, nullptr, true, 30, 1, 5, SESSION_END});
-}
-ROW(Faults, ClosedDuringADrag, BOTH)
-{
-    Fault({StoreDefaults, DragAct, nullptr, true, 30, 1, 5, ANOTHER_CLOSES});
-}
-ROW(Faults, SessionEndedDuringADrag, BOTH)
-{
-    Fault({StoreDefaults, DragAct, nullptr, true, 30, 1, 5, SESSION_END});
-}
-ROW(Faults, SettingsFileTruncated, BOTH)
-{
-    Fault({TruncatedArrange, TruncatedAct, nullptr, true, 30, 1, 5});
-}
-ROW(Faults, SettingsFileRandomBytes, BOTH)
-{
-    Fault({RandomBytesArrange, DefaultsLoaded, nullptr, true, 30, 1, 5});
-}
-ROW(Faults, ClosedDuringLaunchPhase, BOTH)
-{
-    Fault({LaunchPhaseArrange, LaunchPhaseAct, LaunchPhaseAfter, true, 30, 1, 4});
-}
-ROW(Faults, ClosedDuringRestart, BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE))
-{
-    Fault({DeafArrange, RestartAct, nullptr, true, 1, 1, 2});
-}
-ROW(Faults, RestartMeetsAPetThatCantBeEnded, HOST_ONLY("TerminateProcess can't be made to fail for a real pet"))
-{
-    Fault({UnendableArrange, UnendableAct, nullptr, true, 1, 1, 1});
-}
-ROW(Faults, WorkerThreadCantBeCreated, HOST_ONLY("CreateThread can't be made to fail in the real exe"))
-{
-    Fault({NoThreadArrange, NoThreadAct, nullptr, true, 30, 1, 2});
-}
+SCENARIO(Faults, FAULTS, WalkFault);
+
 ROW(Faults, SettingsLockStuckInAnotherCopyAtTheClose, BOTH)
 {
     StuckSettingsLock(CLOSE_BOX, 2000);

@@ -39,7 +39,7 @@ const ControlsRow CONTROLS[] = {
        enabled one it sends its command once. */
     {"AMenuPickSendsOneCommandAndNoneFromAGreyedEntry",
      WINE_ONLY("the host layer's pick is its own code, which sends the command or refuses it; the host's "
-               "RunControlsTest holds it by its recorded calls"),
+               "RunControlsTest holds a greyed pick by the controls and threads it leaves as they were"),
      {{"right after start-up", NOTHING, false, 0},
       {"the greyed Stop", PICK_STOP, false, 0},
       {"Start", PICK_START, true, 1},

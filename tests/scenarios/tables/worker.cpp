@@ -327,49 +327,66 @@ void WithStored(const SixKeys& keys, bool start, void (*steps)())
     Check("exit code after the close", 0, CloseTool());
 }
 
+/* A row: what is stored, with the tool's defaults where it says nothing
+   (x and y -1: no place stored), whether the tool is started before the
+   steps, and what runs before anything is stored. */
+struct WorkerRow {
+    const char* name;
+    Runs runs;
+    int minutes = 30, box = 1, speed = 333, count = 5; /* stored */
+    bool startFirst = false;                           /* the tool started first; else the steps start it */
+    void (*steps)() = nullptr;
+    void (*before)() = nullptr; /* before the settings are stored; may be null */
+
+    constexpr WorkerRow Minutes(int n) const { return With(*this, &WorkerRow::minutes, n); }
+    constexpr WorkerRow Box(int n) const { return With(*this, &WorkerRow::box, n); }
+    constexpr WorkerRow Speed(int n) const { return With(*this, &WorkerRow::speed, n); }
+    constexpr WorkerRow Count(int n) const { return With(*this, &WorkerRow::count, n); }
+    constexpr WorkerRow StartedFirst() const { return With(*this, &WorkerRow::startFirst, true); }
+    constexpr WorkerRow Steps(void (*f)()) const { return With(*this, &WorkerRow::steps, f); }
+    constexpr WorkerRow Before(void (*f)()) const { return With(*this, &WorkerRow::before, f); }
+};
+constexpr WorkerRow Worker(const char* name, Runs runs)
+{
+    WorkerRow r{};
+    r.name = name;
+    r.runs = runs;
+    return r;
+}
+
+void WalkWorker(const WorkerRow& row)
+{
+    if (row.before) row.before();
+    WithStored({-1, -1, row.minutes, row.box, row.speed, row.count}, row.startFirst, row.steps);
+}
+
+/* The windows come after the launch's first gathering, as a slow pet's do. */
+void SlowWindows()
+{
+    SetStandIn(KELOPET_SHOW_DELAY_MS, 400);
+}
+
+#define LAUNCH_PHASE_PASSES "the launch phase's 36 s pass there"
+#define RESTART_TAKES_A_MINUTE "a restart comes a real minute after the start"
+#define ALL_STARTED_AT_ONCE "the host layer starts a process at once: all 100 are started before any Stop can come"
+#define A_MINUTE_PASSES "a real minute passes there"
+
+// clang-format off
+const WorkerRow WORKERS[] = {
+    Worker("StartLaunchesGathersPaintsAndStops", BOTH)                                               .Before(SlowWindows).Count(3).StartedFirst().Steps(StartStop),
+    Worker("RunStopsByItselfWhenEveryPetHasGone", BOTH)                                              .Count(3).StartedFirst().Steps(EveryPetGone),
+    Worker("WithNoPetProgramTheRunEndsAtOnce", BOTH)                                                 .Count(5).Steps(NoPetProgram),
+    Worker("PetsThatShowNoWindowEndTheRunWithTheLaunchPhase", BOTH_LONG_ON_WINE(LAUNCH_PHASE_PASSES)).Count(5).Steps(PetsShowNoWindow),
+    Worker("StopDuringARestartsClosingEndsTheRun", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE))        .Minutes(1).Count(2).Steps(StopDuringTheRestartsClosing),
+    Worker("StopDuringTheLaunchOfManyPetsStopsLaunching", WINE_ONLY(ALL_STARTED_AT_ONCE))            .Count(100).Steps(StopDuringALongLaunch),
+    Worker("HungPetDoesNotHoldTheOthersOrTheStop", BOTH)                                             .Count(5).Steps(HungPet),
+    Worker("RunCommandsActOnTheIdentifierAlone", BOTH)                                               .Count(5).Steps(CommandsByIdentifier),
+    /* The probe first: the settings are stored beside it. */
+    Worker("PaceHoldsPastTheRestartPeriodWithTheBoxClear", BOTH_LONG_ON_WINE(A_MINUTE_PASSES))       .Before(UseMenuProbe).Minutes(1).Box(0).Speed(0).Count(1).StartedFirst().Steps(PacePastTheRestartPeriod),
+    Worker("StopAfterTheRestartPeriodWithTheBoxClearTakesAtOnce", BOTH_LONG_ON_WINE(A_MINUTE_PASSES)).Minutes(1).Box(0).Count(2).StartedFirst().Steps(StopAfterTheRestartPeriod),
+};
+// clang-format on
+
 } // namespace
 
-ROW(Worker, StartLaunchesGathersPaintsAndStops, BOTH)
-{
-    /* The windows come after the launch's first gathering, as a slow pet's do. */
-    SetStandIn(KELOPET_SHOW_DELAY_MS, 400);
-    WithStored({-1, -1, 30, 1, 333, 3}, true, StartStop);
-}
-ROW(Worker, RunStopsByItselfWhenEveryPetHasGone, BOTH)
-{
-    WithStored({-1, -1, 30, 1, 333, 3}, true, EveryPetGone);
-}
-ROW(Worker, WithNoPetProgramTheRunEndsAtOnce, BOTH)
-{
-    WithStored({-1, -1, 30, 1, 333, 5}, false, NoPetProgram);
-}
-ROW(Worker, PetsThatShowNoWindowEndTheRunWithTheLaunchPhase, BOTH_LONG_ON_WINE("the launch phase's 36 s pass there"))
-{
-    WithStored({-1, -1, 30, 1, 333, 5}, false, PetsShowNoWindow);
-}
-ROW(Worker, StopDuringARestartsClosingEndsTheRun, BOTH_LONG_ON_WINE("a restart comes a real minute after the start"))
-{
-    WithStored({-1, -1, 1, 1, 333, 2}, false, StopDuringTheRestartsClosing);
-}
-ROW(Worker, StopDuringTheLaunchOfManyPetsStopsLaunching,
-    WINE_ONLY("the host layer starts a process at once: all 100 are started before any Stop can come"))
-{
-    WithStored({-1, -1, 30, 1, 333, 100}, false, StopDuringALongLaunch);
-}
-ROW(Worker, HungPetDoesNotHoldTheOthersOrTheStop, BOTH)
-{
-    WithStored({-1, -1, 30, 1, 333, 5}, false, HungPet);
-}
-ROW(Worker, RunCommandsActOnTheIdentifierAlone, BOTH)
-{
-    WithStored({-1, -1, 30, 1, 333, 5}, false, CommandsByIdentifier);
-}
-ROW(Worker, PaceHoldsPastTheRestartPeriodWithTheBoxClear, BOTH_LONG_ON_WINE("a real minute passes there"))
-{
-    UseMenuProbe(); /* before the settings are stored: they go beside the probe */
-    WithStored({-1, -1, 1, 0, 0, 1}, true, PacePastTheRestartPeriod);
-}
-ROW(Worker, StopAfterTheRestartPeriodWithTheBoxClearTakesAtOnce, BOTH_LONG_ON_WINE("a real minute passes there"))
-{
-    WithStored({-1, -1, 1, 0, 333, 2}, true, StopAfterTheRestartPeriod);
-}
+SCENARIO(Worker, WORKERS, WalkWorker);
