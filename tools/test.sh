@@ -46,7 +46,9 @@ host_tests() {
     local tests skipped
     tests=$(grep -o -m 1 '[[:space:]]tests="[0-9]*"' "$junit" | tr -dc 0-9)
     skipped=$(grep -o -m 1 '[[:space:]]skipped="[0-9]*"' "$junit" | tr -dc 0-9)
-    echo "${tests:-?} tests, ${skipped:-?} skipped" >"$KFF_STEP_NOTE"
+    local failed
+    failed=$(grep -o '<testcase name="[^"]*"[^>]*status="fail"' "$junit" | cut -d'"' -f2 | tr '\n' ' ')
+    echo "${tests:-?} tests, ${skipped:-?} skipped${failed:+; failed: ${failed% }}" >"$KFF_STEP_NOTE"
   fi
   return $rc
 }

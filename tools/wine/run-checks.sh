@@ -23,7 +23,8 @@
 # prefix (build/wine-prefix-long-N) and an Xvfb display of its own, its
 # output in build/wine-checks/NAME-ROW/; the check itself then runs with
 # --except-long. KFF_LONG=0 leaves them out; they are then reported as
-# skipped.
+# skipped. The other checks run KFF_WINE_LANES at a time (2 unless set),
+# each lane past the first in a Wine of its own too.
 set -uo pipefail
 
 KFF_PRIVATE_DISPLAY=1
@@ -93,23 +94,62 @@ run_check() {
   return $rc
 }
 
-# long_row N NAME ROW: the row in the N-th Wine of its own.
-long_row() {
-  local n=$1 name=$2 row=$3
-  local dir=$out/$name-$row prefix=$KFF_ROOT/build/wine-prefix-long-$n
-  rm -rf "$prefix"
-  cp -a "$WINEPREFIX" "$prefix"
-  local t0; t0=$(kff_now_ms)
+# in_own_wine PREFIX CMD...: CMD in a Wine of its own: the copy of the
+# prefix at PREFIX and an Xvfb display of its own, both gone after. The
+# copies are made before any Wine runs, of a prefix its server has written
+# out whole.
+in_own_wine() {
+  local prefix=$1; shift
   (
     export WINEPREFIX=$prefix
     KFF_XVFB_PID=
     trap kff_wine_cleanup EXIT
     kff_wine_display || exit 1
-    run_check "$dir" "${KFF_LONG_TIMEOUT:-600}" "$name" "$row"
+    "$@"
   )
-  echo "$? $(secs "$t0")" >"$dir.result"
+  local rc=$?
   rm -rf "$prefix"
+  return $rc
 }
+
+# long_row N NAME ROW: the row in the N-th Wine of its own.
+long_row() {
+  local n=$1 name=$2 row=$3
+  local dir=$out/$name-$row t0
+  t0=$(kff_now_ms)
+  in_own_wine "$KFF_ROOT/build/wine-prefix-long-$n" run_check "$dir" "${KFF_LONG_TIMEOUT:-600}" "$name" "$row"
+  echo "$? $(secs "$t0")" >"$dir.result"
+}
+
+# check_lane: runs the checks one after the other, each taken from the queue
+# by the first lane free (a check is claimed by making its claim folder);
+# a check's code and time go to its .result, its Wine is ended after it.
+check_lane() {
+  local name dir t0 rc extra
+  for name in "${checks[@]}"; do
+    mkdir "$out/claims/$name" 2>/dev/null || continue
+    dir=$out/$name
+    t0=$(kff_now_ms)
+    # Its long rows run in their own Wine: here they are left out.
+    extra=()
+    [ -n "${has_longs[$name]:-}" ] && extra=(--except-long)
+    run_check "$dir" "${KFF_CHECK_TIMEOUT:-120}" "$name" "${extra[@]}"
+    rc=$?
+    kff_wine_end
+    echo "$rc $(secs "$t0")" >"$dir.result"
+  done
+}
+
+lanes=${KFF_WINE_LANES:-2}
+rm -rf "$out/claims" "$out"/*.result; mkdir -p "$out/claims"
+for i in "${!longs[@]}"; do
+  rm -rf "$KFF_ROOT/build/wine-prefix-long-$i"
+  cp -a "$WINEPREFIX" "$KFF_ROOT/build/wine-prefix-long-$i"
+done
+for ((lane = 1; lane < lanes; lane++)); do
+  rm -rf "$KFF_ROOT/build/wine-prefix-lane-$lane"
+  cp -a "$WINEPREFIX" "$KFF_ROOT/build/wine-prefix-lane-$lane"
+done
 
 long_pids=()
 for i in "${!longs[@]}"; do
@@ -122,6 +162,7 @@ done
 # skipped rows. A row that did not run here is reported as skipped, with its
 # reason, here and in the summary: never folded into the check's PASS.
 failed=()
+failed_names=()
 skips=()
 report() {
   local name=$1 rc=$2 secs=$3 dir=$4
@@ -131,6 +172,7 @@ report() {
     printf 'FAIL  %-40s %5s s  (exit %d)\n' "$name" "$secs" "$rc"
     tr -d '\r' <"$dir/log.txt" | sed 's/^/      /'
     failed+=("$name (log: ${dir#"$KFF_ROOT"/}/log.txt)")
+    failed_names+=("${name// /:}")
   fi
   local row why
   while IFS=$'\t' read -r row why; do
@@ -139,16 +181,22 @@ report() {
   done < <(tr -d '\r' 2>/dev/null <"$dir/skipped.txt")
 }
 
+# The checks mostly wait on real time: KFF_WINE_LANES of them (2 unless
+# set) run side by side, the first lane in the prefix itself, each other in
+# a Wine of its own.
+lane_pids=()
+for ((lane = 1; lane < lanes; lane++)); do
+  in_own_wine "$KFF_ROOT/build/wine-prefix-lane-$lane" check_lane &
+  lane_pids+=($!)
+done
+check_lane
+for pid in "${lane_pids[@]}"; do wait "$pid"; done
+rm -rf "$out/claims"
+
 for name in "${checks[@]}"; do
   dir=$out/$name
-  t0=$(kff_now_ms)
-  # Its long rows run in their own Wine: here they are left out.
-  extra=()
-  [ -n "${has_longs[$name]:-}" ] && extra=(--except-long)
-  run_check "$dir" "${KFF_CHECK_TIMEOUT:-120}" "$name" "${extra[@]}"
-  rc=$?
-  kff_wine_end
-  report "$name" "$rc" "$(secs "$t0")" "$dir"
+  read -r rc took 2>/dev/null <"$dir.result" || { rc=1; took=0; }
+  report "$name" "$rc" "$took" "$dir"
 done
 
 for i in "${!longs[@]}"; do
@@ -168,6 +216,10 @@ for s in "${skips[@]}"; do
   echo "  SKIP  $name: $row ($why)"
 done
 for f in "${failed[@]}"; do echo "  FAIL  $f"; done
-[ -n "${KFF_STEP_NOTE:-}" ] &&
-  echo "$passed of $total checks passed, ${#skips[@]} rows skipped (${out#"$KFF_ROOT"/}/skipped.txt)" >"$KFF_STEP_NOTE"
+# The step's line names what failed: a summary cut short still shows it.
+if [ -n "${KFF_STEP_NOTE:-}" ]; then
+  note="$passed of $total checks passed, ${#skips[@]} rows skipped (${out#"$KFF_ROOT"/}/skipped.txt)"
+  [ ${#failed_names[@]} -eq 0 ] || note+="; failed: ${failed_names[*]}"
+  echo "$note" >"$KFF_STEP_NOTE"
+fi
 [ ${#failed[@]} -eq 0 ]
