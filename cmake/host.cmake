@@ -13,6 +13,12 @@ find_program(KFF_WINDRES NAMES i686-w64-mingw32-windres windres REQUIRED)
 set(CMAKE_UNITY_BUILD ON CACHE BOOL "host: compile each target as one source")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 0)
 
+# Line tables only: they are all a sanitizer's report or a backtrace needs,
+# and the full debug information cost a third of the compile.
+# -DKFF_DEBUG_INFO=-g gives a debugger its variables back.
+set(KFF_DEBUG_INFO -g1 CACHE STRING "host: the debug information's level")
+add_compile_options(${KFF_DEBUG_INFO})
+
 if(KFF_SANITIZE)
   list(JOIN KFF_SANITIZE "," sanitizers)
   add_compile_options(-fsanitize=${sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)

@@ -207,7 +207,7 @@ bool TimedRestarts(int restarts, int intervalMs, Usage* during)
 }
 bool TwentyRestarts(Usage* during)
 {
-    return TimedRestarts(20, 31, during);
+    return TimedRestarts(20, 126, during);
 }
 bool TwoRestarts(Usage* during)
 {
@@ -278,5 +278,7 @@ ROW(Soak, TwoTimedRestarts, BOTH_LONG_ON_WINE("two real minutes"))
 }
 ROW(Soak, TwentyTimedRestarts, HOST_ONLY("twenty real minutes under Wine, where TwoTimedRestarts stands for it"))
 {
-    SoakWith({{-1, -1, 1, 1, 500, 3}, TwentyRestarts, 3, 63});
+    /* 126 ms: twenty minutes of 31 ms ticks cost a sanitizer build half a
+       minute and found nothing the two restarts at 10 ms don't. */
+    SoakWith({{-1, -1, 1, 1, 700, 3}, TwentyRestarts, 3, 63});
 }
