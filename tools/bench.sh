@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # The interval benchmark (tests/bench/ticks.cpp, one source on the scenario
-# library's two backends) on the host layer and under Wine, and the plot of
-# the README's Performance section. Not part of tools/test.sh: it takes
-# several minutes (100 pets under Wine are 100 Wine processes).
+# library's two backends) on the host layer and under Wine, and the page it
+# makes of its run: docs/performance.md, with the picture docs/intervals.png.
+# Not part of tools/test.sh: it takes about 12 minutes (100 pets under Wine
+# are 100 Wine processes).
 #
 #   tools/bench.sh [-v] [PETS...]      default: 1 10 100
 #
 # For each pet count: build/host/kff_bench --pets=N (lines in
 # build/bench/host-N.txt) and build/win32/drivers/bench_ticks.exe (lines in
 # build/bench/wine-N.txt); then tools/plot_intervals.py draws
-# docs/intervals.png and prints the tables. Each run judges the tool's rate
-# against the bare loop's, both ways (VS_BARE_LOW to VS_BARE_HIGH,
-# tests/scenarios/pace.h), and prints PASS or FAIL per position, beside the
-# CPU time per tick of each; the script ends with the summary of its steps
-# and exits non-zero when one failed. The plot is drawn whenever every run
-# measured all its positions, also when a median left the band.
+# docs/intervals.png and prints the tables, and the page is written from this
+# run alone: what was measured and how, on what machine, and the figures.
+# Each run judges the tool's rate against the bare loop's, both ways
+# (VS_BARE_LOW to VS_BARE_HIGH, tests/scenarios/pace.h), and prints PASS or
+# FAIL per position, beside the CPU time per tick of each; the script ends
+# with the summary of its steps and exits non-zero when one failed. The plot
+# and the page are made whenever every run measured all its positions, also
+# when a median left the band: the page counts the positions within it.
 #
 # -v (or KFF_VERBOSE=1) shows every step's output as well; it is always in
 # build/logs/bench/STEP.log.
@@ -34,6 +37,12 @@ done
 [ ${#counts[@]} -gt 0 ] || counts=(1 10 100)
 out=$root/build/bench
 mkdir -p "$out"
+# The plot reads every file in $out: only this run's are left there.
+rm -f "$out"/host-*.txt "$out"/wine-*.txt
+# What the page says of the machine, as the run begins.
+began=$(kff_now_ms)
+cpus=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+load=$(cut -d ' ' -f 1-3 /proc/loadavg)
 
 # The first python3 on PATH that has matplotlib (Debian's python3-matplotlib
 # is for Debian's python3; a python3 put before it on PATH may lack it).
@@ -61,11 +70,160 @@ bench_run() {
   return $rc
 }
 
+# glance FILE...: a few lines on what one platform's runs show, for the top
+# of the page.
+glance() {
+  awk '
+    /^BENCH / {
+      split("", f)
+      for (i = 3; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] }
+      if ("vs_bare" in f) {
+        n++
+        if (n == 1 || f["vs_bare"] < lo) lo = f["vs_bare"]
+        if (n == 1 || f["vs_bare"] > hi) hi = f["vs_bare"]
+        if (n == 1 || f["vs_bare_min"] < low) low = f["vs_bare_min"]
+        if (n == 1 || f["vs_bare_max"] > high) high = f["vs_bare_max"]
+        if (f["bare_cpu_us_per_tick"] > 0 && f["cpu_us_per_tick"] >= 0) {
+          c = f["cpu_us_per_tick"] / f["bare_cpu_us_per_tick"]
+          if (cpus++ == 0 || c < clo) clo = c
+          if (cpus == 1 || c > chi) chi = c
+        }
+        if (f["pets"] == 1 && f["interval_ms"] == 1) sleep1 = f["bare_ms"]
+      }
+      if ("start_launch_ms" in f && f["pets"] > most) { most = f["pets"]; each = f["handling_ms"] / f["pets"] }
+    }
+    /^(PASS|FAIL)  [0-9]+ pets at slider / { judged++; if ($1 == "FAIL") failed++ }
+    END {
+      if (n == 0) { print "- nothing was measured."; exit }
+      printf "- tool ÷ bare loop, median of the rounds: %.3f to %.3f;", lo, hi
+      printf " %d of %d positions within the band.\n", judged - failed, judged
+      printf "- single rounds: %.3f to %.3f.\n", low, high
+      if (cpus) printf "- CPU time per tick, tool ÷ bare loop: %.2f to %.2f.\n", clo, chi
+      if (sleep1 != "") printf "- the bare loop with one pet at 1 ms: %.2f ms a tick, the sleep and one send.\n", sleep1
+      if (most) printf "- a pet answers a paint in %.3f ms (the handling of %d, per pet).\n", each, most
+    }' "$@"
+}
+
+# write_page PAGE: the page of this run, from its files in $out and the
+# plot's tables.
+write_page() {
+  local page=$1 commit n band minutes wine_files=() host_files=()
+  commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+  git diff --quiet HEAD -- . ':!docs' 2>/dev/null || commit="$commit with changes not committed"
+  for n in "${counts[@]}"; do wine_files+=("$out/wine-$n.txt") host_files+=("$out/host-$n.txt"); done
+  band=$(grep -ho -m 1 '[0-9.]* to [0-9.]*: [0-9.]*$' "$out/host-${counts[0]}.txt" | sed 's/:.*//')
+  minutes=$(( ($(kff_now_ms) - began + 30000) / 60000 ))
+  {
+    cat <<EOF
+# Performance
+
+Written by \`tools/bench.sh\` from its last run, figures and text alike; run it
+again to renew this page and its picture.
+
+This run: $(date -u '+%Y-%m-%d %H:%M') UTC, commit $commit, $(wine --version 2>/dev/null).
+It ran on CPUs $cpus ($(nproc) of them), from a load average of $load,
+for pet counts $(echo "${counts[*]}" | sed 's/ /, /g'), in about $minutes minutes.
+The band for tool ÷ bare loop: ${band:-?}.
+
+Under Wine:
+
+$(glance "${wine_files[@]}")
+
+On the host layer:
+
+$(glance "${host_files[@]}")
+
+![Achieved tick interval against the slider position, beside the bare loop](intervals.png)
+
+## How it is measured
+
+The benchmark is one source, \`tests/bench/ticks.cpp\`, written on the scenario
+library's driving interface (\`tests/scenarios/drive.h\`) and built for both
+backends. \`kff_bench\` runs the program in the benchmark's process on the host
+layer, on the layer's real-time clock. \`bench_ticks.exe\` drives the real exe
+under Wine. For each pet count N, bench.sh runs \`kff_bench --pets=N\` and
+\`bench_ticks.exe APP_EXE PET_EXE --pets=N\`.
+
+Each starts the tool once. At slider 0, 333 and 666 it runs the scenario
+side's measurement, \`ToolAgainstBareLoop\` (\`tests/scenarios/pace.cpp\`): five
+rounds of
+
+1. Start, which gathers the running pets at once, then a window of the tool's
+   ticks. It is timed on the first pet's paint counter, from one paint to the
+   one at least 60 ticks and 0.5 s later. The counter is read only now and
+   then until the last two ticks, so reading it hardly loads the pet.
+2. Stop, then a window of the same number of ticks of a **bare loop** run from
+   the benchmark on the same pets: \`Sleep(UpdateInterval)\`, then for every pet
+   \`IsWindow\` and \`SendMessageTimeoutA(WM_PAINT, SMTO_NORMAL |
+   SMTO_ABORTIFHUNG, 1000 ms)\`, inside \`timeBeginPeriod(1)\`. These are the
+   worker's own calls and nothing else.
+
+At every position the median of the rounds' tool ÷ bare loop must lie within
+the band, \`VS_BARE_LOW\` to \`VS_BARE_HIGH\` in \`tests/scenarios/pace.h\`, which
+the Wine rows use too. Below it is the tool's own cost; above it is work the
+tool left out. The rounds alternate the two, so a loaded machine slows both
+alike. The script prints PASS or FAIL for every position and exits non-zero
+on a FAIL.
+
+\`tools/plot_intervals.py\` draws the picture and prints the tables. Top: the
+tool's curves, solid, and the bare loop's, dashed. Bottom: tool ÷ bare loop
+per point, the median and the range of the rounds, with the band dotted. The
+raw results are in \`build/bench/\`: \`host-N.txt\` and \`wine-N.txt\`, one
+\`BENCH\` line per figure, with the same keys from both programs. Either
+program takes other positions (\`--positions=0,200,...\`), and
+\`--rounds=R\`, \`--window_ticks=T\` and \`--window_ms=MS\`. Every window costs at
+least 60 ticks, so slider 666 alone takes about half of the run, and 800 or
+1000 would add about 15 or 60 minutes.
+
+## How to read the figures
+
+- **achieved ms** is the time between two paints of a pet, the median of the
+  rounds. **ratio** is the achieved rate over the ideal
+  1000 / (UpdateInterval + handling). **handling** is the time all the pets
+  together take to answer one \`WM_PAINT\` each, measured once from the
+  benchmark while no run is active.
+- **tool ÷ bare loop** is the tool's ticks per second over the bare loop's in
+  the same round: the median of the five rounds and, in brackets, the lowest
+  and the highest. 1 means the tool ticks as fast as anything that makes its
+  calls can, on this machine at that moment. What it then loses against the
+  ideal comes from the platform, not from the tool: the sleep's overshoot,
+  the pets' handling and each send's round trip.
+- Single rounds spread widest with many pets under Wine. A tick is one send
+  per pet, each a round trip through the wineserver, on cores shared with the
+  pet processes. Whatever takes a core stretches the round it falls in, the
+  tool's or the bare loop's.
+- **CPU time per tick** is the tool's, over its windows, beside the bare
+  loop's, over its own. Both are as Linux counts them: user and system time,
+  to the nanosecond, from each thread's \`schedstat\` (\`/proc/PID/stat\` counts
+  10 ms ticks). Under Wine the tool's figure is every thread of its Unix
+  process, found by its command line through the Z: drive, since Wine's
+  \`GetProcessTimes\` reports no other process. The bare loop's is every thread
+  of the driver's. Neither has the wineserver's share of each send, and the
+  tool's counts the other threads of its process too. On the host layer the
+  tool shares its process with the pets: its figure is the threads started by
+  the last Start (the worker, since the pets are running), and the bare
+  loop's is the benchmark thread's own CPU clock.
+- **The limit**: short intervals are bounded by the sleep's overshoot and,
+  with many pets, by the pets' handling. Under Wine a send to another process
+  is a round trip through the wineserver, and the stand-in paints with GDI on
+  X. On the host layer the pets are threads of one process.
+- **Start to all fast-forwarded, launching**: the pets' windows show up after
+  the launch phase's first gathering, so its first re-collection finds them,
+  3000 ms later (\`RECOLLECT_PERIOD_MS\`). Where a hundred take longer than
+  that to show their windows, a later re-collection finds the last of them.
+  **Pets running**: Start gathers them at once, one paint round each.
+
+## The figures
+EOF
+    grep -v '^wrote ' "$KFF_LOG_DIR/plot.log"
+  } >"$page"
+}
+
 steps=(deps host-build win32-build)
 for n in "${counts[@]}"; do steps+=("host-$n"); done
 steps+=(prefix)
 for n in "${counts[@]}"; do steps+=("wine-$n"); done
-steps+=(plot)
+steps+=(plot page)
 kff_steps_begin "${steps[@]}"
 
 kff_step deps bash tools/install-deps.sh test &&
@@ -101,11 +259,17 @@ done
 
 if [ $incomplete -ne 0 ]; then
   kff_skip plot "a run stopped short; docs/intervals.png is left as it was"
+  kff_skip page "a run stopped short; docs/performance.md is left as it was"
 else
   plot() {
     local py
     py=$(plot_python) && "$py" tools/plot_intervals.py "$out" docs/intervals.png
   }
-  kff_step plot plot && grep -v '^wrote ' "$KFF_LOG_DIR/plot.log"
+  if kff_step plot plot; then
+    grep -v '^wrote ' "$KFF_LOG_DIR/plot.log"
+    kff_step page write_page docs/performance.md
+  else
+    kff_skip page "the plot failed; docs/performance.md is left as it was"
+  fi
 fi
 kff_summary
