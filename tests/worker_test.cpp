@@ -338,7 +338,7 @@ TEST_F(WorkerTest, RestartComesAtTheFirstPassMoreThanTheRestartPeriodAfterTheWor
     StoreSetting(SJIS_KEY_LAUNCH_COUNT, 2);
     StoreSetting(SJIS_KEY_RESTART_MINUTES, 1);
     SetStandIn(KELOPET_SHOW_DELAY_MS, 20000); // a launch phase of about 20 s, which counts
-    StoreSetting(SJIS_KEY_UPDATE_SPEED, 700);     // 126 ms: a minute of recorded ticks, few of them
+    StoreSetting(SJIS_KEY_UPDATE_SPEED, 700); // 126 ms: a minute of recorded ticks, few of them
     Start();
     // Start at the top of a second, so the worker's start second is known.
     hostctl::WaitUntil([] { return hostctl::NowMs() % 1000 < 50; }, 2000);

@@ -42,12 +42,13 @@ ROW(Menus, SystemMenuOfACaptionedWindow, BOTH)
 
 namespace {
 
-std::atomic<int> g_entered{0}, g_exited{0}, g_dispatched{0}, g_ownLoopTook{0};
+std::atomic<int> g_entered{0}, g_exited{0}, g_dispatched{0}, g_ownLoopTook{0}, g_popups{0};
 
 LRESULT CALLBACK MenuOwnerProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 {
     switch (msg) {
     case WM_ENTERMENULOOP: g_entered++; break;
+    case WM_INITMENUPOPUP: g_popups++; break;
     case WM_EXITMENULOOP: g_exited++; break;
     case WM_USER + 1: g_dispatched++; return 0;
     case WM_USER + 2: return 5;
@@ -83,10 +84,12 @@ void PressEscape(const WindowThread& t)
 
 bool OpenFromTheKeyboard(const WindowThread& t)
 {
-    int entered = g_entered;
+    int entered = g_entered, popups = g_popups;
     PostMessageA(t.window, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
-    return Require(WaitFor([&] { return InMenu(t) && g_entered > entered; }, 10000),
-                   "the system menu opens (Alt+Space) and its loop starts");
+    /* Its popup too: Wine opens it by a key it posts itself once the loop
+       has begun, and an Escape taken before that one leaves the menu. */
+    return Require(WaitFor([&] { return InMenu(t) && g_entered > entered && g_popups > popups; }, 10000),
+                   "the system menu opens (Alt+Space), its loop starts and its popup shows");
 }
 
 } // namespace

@@ -201,7 +201,7 @@ bool ExpectPace(const std::string& what, const VsBareLoop& r)
 
 bool ExpectTicksHeldByAHungPet(const std::string& what, HWND healthy, long before, int intervalMs)
 {
-    /* The hung pet's bound, as the README gives it. */
+    /* The hung pet's bound, as the user's readme gives it. */
     const DWORD held = 1000 + (DWORD)intervalMs;
     long first = -1;
     if (!Require(WaitForClosely([&] { return (first = Paints(healthy)) > before; }, Within(held)),
@@ -220,8 +220,7 @@ bool ExpectTicksHeldByAHungPet(const std::string& what, HWND healthy, long befor
 
 /* ---- the launch phase and the restart ---- */
 
-/* The launch phase's periods, as the README gives them: written here, not
-   taken from the tool. */
+/* The launch phase's periods: written here, not taken from the tool. */
 #define RECOLLECTION_MS 3000
 #define NO_WINDOW_POLL_MS 250
 

@@ -144,6 +144,10 @@ void TrackSystemMenu(HWND window)
         self->menuEnded = false;
     }
     SendInternal(window, WM_ENTERMENULOOP, FALSE, 0);
+    /* The popup opens before the loop takes a key, its owner told first. */
+    HMENU menu = GetSystemMenu(window, FALSE);
+    SendInternal(window, WM_INITMENU, (WPARAM)menu, 0);
+    SendInternal(window, WM_INITMENUPOPUP, (WPARAM)menu, MAKELONG(0, TRUE));
     bool popupClosed = false;
     for (;;) {
         MSG msg;

@@ -136,13 +136,17 @@ void HundredWithOneHung()
     Pass(6000);
     Press(ID_STOP);
     if (!Require(RunShown(false, Within(100)), "Stop within the tick under way") && !RunShown(false, 60000)) return;
+    /* Paced where the sleep is most of a tick: at 100 ms a hundred sends
+       through the wineserver take longer than the sleep, and a load that
+       comes and goes between the tool's window and the bare loop's moves a
+       round's ratio by a fifth. Three pages on, 795 ms, they are an eighth
+       of the tick. */
+    if (!Slide(VK_NEXT, 3, 795)) return;
     PaceRounds o;
     o.counted = healthy;
-    /* Each tick is a hundred sends through the wineserver, whose rounds a
-       load stretches most: more and shorter rounds, two seconds a window. */
     if (RealTime()) o.rounds = 5;
-    o.windowTicks = 10;
-    ExpectPace("the 99 beside the hung one at 100 ms", ToolAgainstBareLoop(pets, o));
+    o.windowTicks = 3;
+    ExpectPace("the 99 beside the hung one at 795 ms", ToolAgainstBareLoop(pets, o));
     Check("exit code after the close", 0, CloseTool());
 }
 
