@@ -15,6 +15,11 @@ DWORD Within(DWORD ms)
     return RealTime() ? ms + REAL_TIME_SLACK_MS : ms;
 }
 
+double NoSooner(DWORD ms)
+{
+    return RealTime() ? (double)ms - REAL_TIME_STEP_MS : (double)ms;
+}
+
 double Median(std::vector<double> v)
 {
     if (v.empty()) return 0;
@@ -213,8 +218,8 @@ bool ExpectTicksHeldByAHungPet(const std::string& what, HWND healthy, long befor
     Note(what + ": a tick while the hung pet waits out its bound: " + std::to_string((long)tick) + " ms");
     bool ok = Require(next, what + ": a tick over the hung pet in its interval and the 1 s bound, " +
                                 std::to_string(held) + " ms, at most");
-    return Require(tick >= held, what + ": a tick over the hung pet waits the 1 s bound and the interval, " +
-                                     std::to_string(held) + " ms: " + std::to_string((long)tick)) &&
+    return Require(tick >= NoSooner(held), what + ": a tick over the hung pet waits the 1 s bound and the interval, " +
+                                               std::to_string(held) + " ms: " + std::to_string((long)tick)) &&
            ok;
 }
 

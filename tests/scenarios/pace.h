@@ -27,9 +27,16 @@
 /* In real time: what a promised time is given on top. */
 #define REAL_TIME_SLACK_MS 1000
 
+/* In real time: how much sooner than its bound a timed wait can end, a
+   step of the system's timer. */
+#define REAL_TIME_STEP_MS 16
+
 /* The longest a row waits for what the tool promises within ms: ms on the
    host's exact clock, ms and REAL_TIME_SLACK_MS in real time. */
 DWORD Within(DWORD ms);
+/* The least a wait the tool makes of ms can take: ms on the host's exact
+   clock, ms less REAL_TIME_STEP_MS in real time. */
+double NoSooner(DWORD ms);
 
 double Median(std::vector<double> v);
 /* The interval the label shows now, in ms; -1 when it shows none. */

@@ -517,7 +517,8 @@ void StuckSettingsLock(Ending ending, double waitMs)
     if (!StartTool()) return;
     double startUp = Now() - t0;
     Note("start to the dialog: " + std::to_string((long)startUp) + " ms");
-    Require(startUp >= 2000 && startUp <= Within(2000), "the start-up waits 2 s for the file in all, then reads it");
+    Require(startUp >= NoSooner(2000) && startUp <= Within(2000),
+            "the start-up waits 2 s for the file in all, then reads it");
     Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL));
     Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, SESSION_SPEED);
     if (!Settle()) return;
@@ -526,7 +527,8 @@ void StuckSettingsLock(Ending ending, double waitMs)
     double closing = Now() - t1;
     Note("close to the end: " + std::to_string((long)closing) + " ms");
     Check("exit code", 0, code);
-    Require(closing >= waitMs && closing <= Within((DWORD)waitMs), "the close waits its bound for the file in all");
+    Require(closing >= NoSooner((DWORD)waitMs) && closing <= Within((DWORD)waitMs),
+            "the close waits its bound for the file in all");
     Check("saved restart minutes", 12, Stored(SJIS_KEY_RESTART_MINUTES));
     Check("saved update speed", SESSION_SPEED, Stored(SJIS_KEY_UPDATE_SPEED));
     Check("saved launch count", 7, Stored(SJIS_KEY_LAUNCH_COUNT));
