@@ -289,9 +289,16 @@ void PacePastTheRestartPeriod()
     double pressed = Now();
     if (!Require(AllPainted(1, 20000), "the pet is painted")) return;
     HWND pet = Pets()[0];
+    /* At 10 ms until the last seconds before the period, then at 1 ms: a
+       minute of 1 ms ticks is most of a core under Wine, and the pace is
+       compared from there on. */
+    bool calendarMoves = ShiftCalendar(0); /* on the host; under Wine a real minute passes */
+    if (!calendarMoves) Pass((DWORD)std::max(0.0, 52000 - (Now() - pressed)));
+    for (int i = 0; i < 4; i++) PressKey(ID_SPEED_SLIDER, VK_PRIOR);
+    if (!Require(WaitFor([] { return ShownInterval() == 1; }, Within(0)), "the slider at 1 ms")) return;
     long paints = Paints(pet);
     double t0 = Now();
-    if (ShiftCalendar(120)) {
+    if (calendarMoves && ShiftCalendar(120)) {
         Pass(1000);
     } else {
         double left = 62000 - (Now() - pressed);
@@ -382,7 +389,7 @@ const WorkerRow WORKERS[] = {
     Worker("HungPetDoesNotHoldTheOthersOrTheStop", BOTH)                                             .Count(5).Steps(HungPet),
     Worker("RunCommandsActOnTheIdentifierAlone", BOTH)                                               .Count(5).Steps(CommandsByIdentifier),
     /* The probe first: the settings are stored beside it. */
-    Worker("PaceHoldsPastTheRestartPeriodWithTheBoxClear", BOTH_LONG_ON_WINE(A_MINUTE_PASSES))       .Before(UseMenuProbe).Minutes(1).Box(0).Speed(0).Count(1).StartedFirst().Steps(PacePastTheRestartPeriod),
+    Worker("PaceHoldsPastTheRestartPeriodWithTheBoxClear", BOTH_LONG_ON_WINE(A_MINUTE_PASSES))       .Before(UseMenuProbe).Minutes(1).Box(0).Count(1).StartedFirst().Steps(PacePastTheRestartPeriod),
     Worker("StopAfterTheRestartPeriodWithTheBoxClearTakesAtOnce", BOTH_LONG_ON_WINE(A_MINUTE_PASSES)).Minutes(1).Box(0).Count(2).StartedFirst().Steps(StopAfterTheRestartPeriod),
 };
 // clang-format on
