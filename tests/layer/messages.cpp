@@ -367,6 +367,7 @@ ROW(Messages, SendMessageTimeoutAgainstOwnersBusySleepingBlockedOrIdle, BOTH)
     Owner owners[4];
     for (int s = BUSY; s <= IDLE; s++)
         if (!StartOwner(&owners[s], s, (State)s) || !EnterState(&owners[s])) return;
+    DWORD entered = GetTickCount(); /* each owner's last look at its queue is before this */
 
     for (int s = BUSY; s <= IDLE; s++) {
         for (UINT flags : {(UINT)SMTO_NORMAL, (UINT)SMTO_ABORTIFHUNG}) {
@@ -384,7 +385,14 @@ ROW(Messages, SendMessageTimeoutAgainstOwnersBusySleepingBlockedOrIdle, BOTH)
         }
     }
 
-    Sleep(5500); /* none of the three looks at its queue meanwhile */
+    /* 3 s without a look, well short of 5: not hung yet. */
+    DWORD since = GetTickCount() - entered;
+    if (since < 3000) Sleep(3000 - since);
+    for (int s = SLEEPING; s <= BLOCKED; s++)
+        CheckTimedOut(std::string("not looked at its queue for 3 s, ") + STATE_NAMES[s] + ", SMTO_ABORTIFHUNG: ",
+                      SendBounded(owners[s].t.window, SMTO_ABORTIFHUNG, BOUND_MS));
+
+    Sleep(2500); /* none of the three looks at its queue meanwhile */
     for (int s = BUSY; s <= IDLE; s++)
         if (s == BUSY) {
             TODO(BusyCodeTakesNoTime) NotLookedAtFor5s(&owners[s], s);
