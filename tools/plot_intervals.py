@@ -34,6 +34,16 @@ def count_of(path):
     return int(re.search(r"-(\d+)\.", os.path.basename(path)).group(1))
 
 
+def by_position(counts, ns, key):
+    """(slider position, pet count, row) for every row that has key, by
+    position and then by pet count."""
+    for pos in sorted({r["pos"] for n in ns for r in counts[n] if "pos" in r}):
+        for n in ns:
+            r = next((r for r in counts[n] if r.get("pos") == pos and key in r), None)
+            if r:
+                yield pos, n, r
+
+
 def main():
     bench, out = sys.argv[1], sys.argv[2]
     layers = {"Wine": {}, "host layer": {}}
@@ -90,28 +100,20 @@ def main():
               f"{'/'.join(map(str, sorted(rounds)))} rounds)\n")
         print("| slider | interval | pets | achieved ms (ratio) | bare loop ms | tool ÷ bare loop |")
         print("|---|---|---|---|---|---|")
-        for pos in sorted({r["pos"] for n in ns for r in counts[n] if "pos" in r}):
-            for n in ns:
-                r = next((r for r in counts[n] if r.get("pos") == pos and "achieved_ms" in r), None)
-                if not r:
-                    continue
-                bare = vs = ""
-                if "bare_ms" in r:
-                    bare = f"{r['bare_ms']:.2f}"
-                    vs = f"{r['vs_bare']:.3f} ({r['vs_bare_min']:.3f}–{r['vs_bare_max']:.3f})"
-                print(f"| {int(pos)} | {int(r['interval_ms'])} ms | {n} | {r['achieved_ms']:.2f} ({r['ratio']:.2f}) "
-                      f"| {bare} | {vs} |")
+        for pos, n, r in by_position(counts, ns, "achieved_ms"):
+            bare = vs = ""
+            if "bare_ms" in r:
+                bare = f"{r['bare_ms']:.2f}"
+                vs = f"{r['vs_bare']:.3f} ({r['vs_bare_min']:.3f}–{r['vs_bare_max']:.3f})"
+            print(f"| {int(pos)} | {int(r['interval_ms'])} ms | {n} | {r['achieved_ms']:.2f} ({r['ratio']:.2f}) "
+                  f"| {bare} | {vs} |")
         print(f"\n{layer}: CPU time per tick of the tool's windows and of the bare loop's, over all rounds\n")
         print("| slider | pets | tool µs per tick | bare loop µs per tick | tool ÷ bare loop |")
         print("|---|---|---|---|---|")
-        for pos in sorted({r["pos"] for n in ns for r in counts[n] if "pos" in r}):
-            for n in ns:
-                r = next((r for r in counts[n] if r.get("pos") == pos and "cpu_us_per_tick" in r), None)
-                if not r:
-                    continue
-                tool, bare = r["cpu_us_per_tick"], r.get("bare_cpu_us_per_tick", -1)
-                vs = f"{tool / bare:.2f}" if tool >= 0 and bare > 0 else ""
-                print(f"| {int(pos)} | {n} | {tool:.0f} | {bare:.0f} | {vs} |")
+        for pos, n, r in by_position(counts, ns, "cpu_us_per_tick"):
+            tool, bare = r["cpu_us_per_tick"], r.get("bare_cpu_us_per_tick", -1)
+            vs = f"{tool / bare:.2f}" if tool >= 0 and bare > 0 else ""
+            print(f"| {int(pos)} | {n} | {tool:.0f} | {bare:.0f} | {vs} |")
         print(f"\n{layer}: per pet count\n")
         print("| pets | handling ms per tick | Start to all fast-forwarded (launching) | (pets running) |")
         print("|---|---|---|---|")
