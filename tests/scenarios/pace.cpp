@@ -35,6 +35,13 @@ int ShownInterval()
     return ms > 0 && label == IntervalLabel(ms) ? ms : -1;
 }
 
+bool SlideByKeys(UINT key, int presses, int intervalMs)
+{
+    for (int i = 0; i < presses; i++) PressKey(ID_SPEED_SLIDER, key);
+    return Require(WaitFor([intervalMs] { return ShownInterval() == intervalMs; }, Within(0)),
+                   "the label shows " + std::to_string(intervalMs) + " ms after the keys");
+}
+
 namespace {
 
 /* The pet's next paint after from; its count, or -1 after ms. In real time

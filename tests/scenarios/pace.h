@@ -41,6 +41,9 @@ double NoSooner(DWORD ms);
 double Median(std::vector<double> v);
 /* The interval the label shows now, in ms; -1 when it shows none. */
 int ShownInterval();
+/* Presses key on the slider that many times, and waits for the label to
+   show intervalMs. */
+bool SlideByKeys(UINT key, int presses, int intervalMs);
 
 /* The tool's ticks as one pet counts them: from one of its paints to the one
    `ticks` later, ms per tick; -1 when the paints stop. The counter is read

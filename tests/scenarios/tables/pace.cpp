@@ -41,14 +41,6 @@ UINT Opposite(UINT key)
     }
 }
 
-/* The keys on the slider, and the label seen to show the interval. */
-bool Slide(UINT key, int presses, int intervalMs)
-{
-    for (int i = 0; i < presses; i++) PressKey(ID_SPEED_SLIDER, key);
-    return Require(WaitFor([intervalMs] { return ShownInterval() == intervalMs; }, Within(0)),
-                   "the label shows " + std::to_string(intervalMs) + " ms after the keys");
-}
-
 void WalkPace(const PaceRow& row)
 {
     StoreAll({-1, -1, 30, 1, row.position, row.pets});
@@ -71,11 +63,11 @@ void WalkPace(const PaceRow& row)
         PaceRounds o;
         if (leg.when == DURING_THE_RUN) {
             what += "during the run";
-            o.beforeTool = [&leg] { return Slide(leg.key, leg.presses, leg.intervalMs); };
-            o.afterStop = [&leg, shown] { return Slide(Opposite(leg.key), leg.presses, shown); };
+            o.beforeTool = [&leg] { return SlideByKeys(leg.key, leg.presses, leg.intervalMs); };
+            o.afterStop = [&leg, shown] { return SlideByKeys(Opposite(leg.key), leg.presses, shown); };
         } else {
             what += "between runs";
-            if (!Slide(leg.key, leg.presses, leg.intervalMs)) return;
+            if (!SlideByKeys(leg.key, leg.presses, leg.intervalMs)) return;
             shown = leg.intervalMs;
         }
         ExpectPace(what, ToolAgainstBareLoop(pets, o));
@@ -141,7 +133,7 @@ void HundredWithOneHung()
        comes and goes between the tool's window and the bare loop's moves a
        round's ratio by a fifth. Three pages on, 795 ms, they are an eighth
        of the tick. */
-    if (!Slide(VK_NEXT, 3, 795)) return;
+    if (!SlideByKeys(VK_NEXT, 3, 795)) return;
     PaceRounds o;
     o.counted = healthy;
     if (RealTime()) o.rounds = 5;

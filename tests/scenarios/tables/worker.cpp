@@ -294,8 +294,7 @@ void PacePastTheRestartPeriod()
        compared from there on. */
     bool calendarMoves = ShiftCalendar(0); /* on the host; under Wine a real minute passes */
     if (!calendarMoves) Pass((DWORD)std::max(0.0, 52000 - (Now() - pressed)));
-    for (int i = 0; i < 4; i++) PressKey(ID_SPEED_SLIDER, VK_PRIOR);
-    if (!Require(WaitFor([] { return ShownInterval() == 1; }, Within(0)), "the slider at 1 ms")) return;
+    if (!SlideByKeys(VK_PRIOR, 4, 1)) return;
     long paints = Paints(pet);
     double t0 = Now();
     if (calendarMoves && ShiftCalendar(120)) {
