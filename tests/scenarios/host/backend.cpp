@@ -226,12 +226,23 @@ static std::set<long> Tasks()
     return tids;
 }
 
+static double StartUp = -1;
 bool StartTool()
 {
+    double t0 = Now();
     hostctl::StartProgram(WinMain, kAppResources, kAppResourcesSize);
     Dialog = hostctl::WaitForDialog();
+    StartUp = Dialog ? Now() - t0 : -1;
     TasksBefore = Tasks();
     return Require(Dialog != nullptr, "the dialog shows");
+}
+double StartUpMs()
+{
+    return StartUp;
+}
+double SettingsWrittenAt()
+{
+    return -1;
 }
 int CloseTool(DWORD ms)
 {
@@ -315,11 +326,12 @@ void CountToolCpuFromHere()
 {
     TasksBefore = Tasks();
 }
-double ToolCpuMs()
+/* The threads of this process that were not there before. */
+static double CpuMsOfThreadsSince(const std::set<long>& before)
 {
     double ns = 0;
     for (long tid : Tasks()) {
-        if (TasksBefore.count(tid)) continue;
+        if (before.count(tid)) continue;
         char path[64];
         snprintf(path, sizeof path, "/proc/self/task/%ld/schedstat", tid);
         FILE* f = fopen(path, "r");
@@ -329,6 +341,21 @@ double ToolCpuMs()
         fclose(f);
     }
     return ns / 1e6;
+}
+double ToolCpuMs()
+{
+    return CpuMsOfThreadsSince(TasksBefore);
+}
+/* The driver's threads share the process with the tool's and the pets':
+   those started since the mark, while the run is stopped. */
+static std::set<long> DriverTasksBefore;
+void CountDriverThreadsFromHere()
+{
+    DriverTasksBefore = Tasks();
+}
+double DriverThreadsCpuMs()
+{
+    return CpuMsOfThreadsSince(DriverTasksBefore);
 }
 
 double DriverCpuMs()
