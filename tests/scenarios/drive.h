@@ -51,10 +51,14 @@ void UseMenuProbe();
 bool PlaceToolInDeepFolder(const std::string& level, size_t bytes);
 
 /* The tool copied (Wine) or its path moved (host) into a folder of this
-   name, given in UTF-8, beside its own; the name may hold characters the
-   ANSI code page lacks. Its settings file goes with it. False when that
-   can't be made. */
-bool PlaceToolInFolderNamed(const std::string& utf8);
+   name, given in UTF-8, beside its own, as the file exeName; the names may
+   hold characters the ANSI code page lacks. Its settings file is taken to
+   be datName there. False when that can't be made. */
+bool PlaceToolInFolderNamed(const std::string& utf8, const std::string& exeName = "KeloFastForward.exe",
+                            const std::string& datName = "KeloFastForward.dat");
+/* A file of this name, given in UTF-8, in the folder where that folder is
+   made: beside the tool's folder, as the wide file calls take it. */
+std::basic_string<WCHAR> BesideToolFolder(const std::string& utf8);
 
 /* The host's clock in real time for this program, for a figure in real
    time; nothing under Wine, where time is real. Called before the tool

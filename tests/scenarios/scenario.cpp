@@ -134,10 +134,10 @@ static bool IsFolder(const std::basic_string<WCHAR>& path)
 }
 
 /* A folder opens as no file, so it reads as "". */
-std::string SettingsBytes()
+std::string BytesAt(const std::basic_string<WCHAR>& path)
 {
     std::string out;
-    HANDLE f = CreateFileW(SettingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     if (f == INVALID_HANDLE_VALUE) return out;
     char chunk[4096];
     DWORD n = 0;
@@ -145,14 +145,22 @@ std::string SettingsBytes()
     CloseHandle(f);
     return out;
 }
-
-void WriteSettingsBytes(const std::string& bytes)
+std::string SettingsBytes()
 {
-    HANDLE f = CreateFileW(SettingsPath().c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    return BytesAt(SettingsPath());
+}
+
+void WriteBytesAt(const std::basic_string<WCHAR>& path, const std::string& bytes)
+{
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     DWORD n = 0;
     if (f == INVALID_HANDLE_VALUE || !WriteFile(f, bytes.data(), (DWORD)bytes.size(), &n, NULL) || n != bytes.size())
-        Failure("writing the settings file", "written", "refused");
+        Failure("writing a file", "written", "refused");
     if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+}
+void WriteSettingsBytes(const std::string& bytes)
+{
+    WriteBytesAt(SettingsPath(), bytes);
 }
 
 bool MakeSettingsPathAFolder()

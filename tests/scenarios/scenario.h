@@ -25,9 +25,11 @@
 void StoreSetting(const char* key, int value);
 int Stored(const char* key, int fallback = -12345);
 /* The settings file's bytes ("" when it is missing or not a file), and a
-   replacement of them. */
+   replacement of them; the same for any file by its wide path. */
 std::string SettingsBytes();
 void WriteSettingsBytes(const std::string& bytes);
+std::string BytesAt(const std::basic_string<WCHAR>& path);
+void WriteBytesAt(const std::basic_string<WCHAR>& path, const std::string& bytes);
 /* A folder where the settings file would be. */
 bool MakeSettingsPathAFolder();
 bool SettingsPathIsAFolder();

@@ -31,7 +31,8 @@
 static std::string Folder, File;
 static HWND Dialog;
 static std::string Immutable;         /* a file given the immutable flag, to be cleared */
-static std::vector<std::string> Deep; /* folders made for the tool, outermost first */
+static std::vector<std::string> Deep;   /* folders made for the tool, outermost first */
+static std::vector<std::string> Beside; /* files a row may have made beside them */
 static std::set<long> TasksBefore;    /* this process's threads before the tool's newest ones */
 static bool InRealTime;
 
@@ -93,6 +94,8 @@ void EndHostRow()
     remove(File.c_str());
     for (size_t i = Deep.size(); i-- > 0;) rmdir(Deep[i].c_str());
     Deep.clear();
+    for (const std::string& file : Beside) remove(file.c_str());
+    Beside.clear();
     rmdir(Folder.c_str());
 }
 
@@ -186,14 +189,19 @@ bool PlaceToolInDeepFolder(const std::string& level, size_t bytes)
     return true;
 }
 
-bool PlaceToolInFolderNamed(const std::string& utf8)
+bool PlaceToolInFolderNamed(const std::string& utf8, const std::string& exeName, const std::string& datName)
 {
     std::string dir = Folder + "/" + utf8;
     if (mkdir(dir.c_str(), 0755) != 0) return false;
     Deep.push_back(dir);
-    hostctl::SetModuleFileName((dir + "/KeloFastForward.exe").c_str());
-    File = dir + "/KeloFastForward.dat";
+    hostctl::SetModuleFileName((dir + "/" + exeName).c_str());
+    File = dir + "/" + datName;
     return true;
+}
+std::basic_string<WCHAR> BesideToolFolder(const std::string& utf8)
+{
+    Beside.push_back(Folder + "/" + utf8);
+    return Wide(Beside.back());
 }
 
 bool UseAnsiCodePage(UINT codePage)

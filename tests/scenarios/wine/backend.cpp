@@ -233,19 +233,24 @@ bool PlaceToolInDeepFolder(const std::string& level, size_t bytes)
     return true;
 }
 
-bool PlaceToolInFolderNamed(const std::string& utf8)
+bool PlaceToolInFolderNamed(const std::string& utf8, const std::string& exeName, const std::string& datName)
 {
     std::wstring dir = WideOf(CP_ACP, ToolDir) + WideOf(CP_UTF8, utf8);
     if (!CreateDirectoryW(dir.c_str(), NULL)) return false;
-    std::wstring exe = dir + L"\\KeloFastForward.exe";
+    std::wstring exe = dir + L"\\" + WideOf(CP_UTF8, exeName);
     if (!CopyFileW(WideOf(CP_ACP, ToolExe).c_str(), exe.c_str(), FALSE)) return false;
     WidePaths = true;
     ToolExeW = exe;
     ToolRunDirW = dir + L"\\";
-    FileW = dir + L"\\KeloFastForward.dat";
+    FileW = dir + L"\\" + WideOf(CP_UTF8, datName);
     /* The ANSI forms, '?' where the code page lacks a character, only name the row's log lines. */
     File = ToolExe = "(wide path)";
     return true;
+}
+
+std::basic_string<WCHAR> BesideToolFolder(const std::string& utf8)
+{
+    return WideOf(CP_ACP, ToolDir) + WideOf(CP_UTF8, utf8);
 }
 
 void RealTimeOnHost() {}
