@@ -22,6 +22,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
 #else
 #include "host/win32.h"
 #endif

@@ -36,6 +36,10 @@ std::string StandInFolder();
 /* Puts the stand-in where a bare "kelopet.exe" is looked for: the tool's
    current directory. */
 void PlaceStandInBesideTool();
+/* The stand-in installed (host) or copied (Wine) under another file name,
+   in a folder of the row's: a program that is not the pet program but shows
+   the pet's window. Its path. */
+std::string StandInNamed(const std::string& fileName);
 /* A test option of the stand-in (tools/kelopet/kelopet.h), for pets started
    from now on. */
 void SetStandIn(const char* option, DWORD value);

@@ -202,6 +202,8 @@ bool HoldSettingsLock()
 /* Look-alikes made on the driving side's thread, outside the pets'
    processes, with their classes, taken down as the row ends. */
 static std::vector<std::pair<HWND, std::string>> Made;
+/* The processes StartByHand started, by id, ended as the row ends. */
+static std::vector<std::pair<DWORD, HANDLE>> ByHand;
 
 bool MakeWindow(const char* className, const char* title)
 {
@@ -218,6 +220,12 @@ bool MakeWindow(const char* className, const char* title)
 
 void EndScenarioRow()
 {
+    for (auto& held : ByHand) {
+        if (WaitForSingleObject(held.second, 0) == WAIT_TIMEOUT) TerminateProcess(held.second, 1);
+        WaitForSingleObject(held.second, 5000);
+        CloseHandle(held.second);
+    }
+    ByHand.clear();
     if (HeldLock) {
         ReleaseMutex(HeldLock);
         CloseHandle(HeldLock);
@@ -315,16 +323,46 @@ RECT DesktopArea()
     return r;
 }
 
-bool StartPetByHand()
+static bool Launch(const std::string& exe, PROCESS_INFORMATION* info)
 {
-    std::string exe = StandInFolder() + "kelopet.exe";
     STARTUPINFOA startup;
-    PROCESS_INFORMATION info;
     memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
-    memset(&info, 0, sizeof info);
-    if (!CreateProcessA(exe.c_str(), NULL, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) return false;
-    CloseHandle(info.hThread);
+    memset(info, 0, sizeof *info);
+    if (!CreateProcessA(exe.c_str(), NULL, NULL, NULL, FALSE, 0, NULL, NULL, &startup, info)) return false;
+    CloseHandle(info->hThread);
+    return true;
+}
+
+bool StartPetByHand()
+{
+    PROCESS_INFORMATION info;
+    if (!Launch(StandInFolder() + "kelopet.exe", &info)) return false;
     CloseHandle(info.hProcess);
     return true;
+}
+
+DWORD StartByHand(const std::string& exe)
+{
+    PROCESS_INFORMATION info;
+    if (!Launch(exe, &info)) return 0;
+    ByHand.push_back({info.dwProcessId, info.hProcess});
+    return info.dwProcessId;
+}
+
+bool ProcessRuns(DWORD pid)
+{
+    for (auto& held : ByHand)
+        if (held.first == pid) return WaitForSingleObject(held.second, 0) == WAIT_TIMEOUT;
+    return false;
+}
+
+HWND WindowOf(DWORD pid)
+{
+    for (HWND pet : Pets()) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(pet, &owner);
+        if (owner == pid) return pet;
+    }
+    return NULL;
 }

@@ -67,8 +67,14 @@ bool APetRunsByHand();
 bool PetHung(HWND pet);
 RECT WindowRect(HWND window);
 void MoveWindowTo(HWND window, int x, int y, int width, int height);
-bool StartPetByHand();  /* one stand-in started as someone other than the tool */
-void KillPet(HWND pet); /* its process, at once */
+bool StartPetByHand(); /* one stand-in started as someone other than the tool */
+/* A program started from exe as someone other than the tool: its process
+   id, 0 when it did not start. Its process is held, and ended should it
+   still run, until the row ends. */
+DWORD StartByHand(const std::string& exe);
+bool ProcessRuns(DWORD pid); /* one StartByHand started */
+HWND WindowOf(DWORD pid);    /* its pet window, or null */
+void KillPet(HWND pet);      /* its process, at once */
 
 /* ---- the tables' code page ----------------------------------------------- */
 

@@ -30,10 +30,10 @@
 
 static std::string Folder, File;
 static HWND Dialog;
-static std::string Immutable;         /* a file given the immutable flag, to be cleared */
+static std::string Immutable;           /* a file given the immutable flag, to be cleared */
 static std::vector<std::string> Deep;   /* folders made for the tool, outermost first */
 static std::vector<std::string> Beside; /* files a row may have made beside them */
-static std::set<long> TasksBefore;    /* this process's threads before the tool's newest ones */
+static std::set<long> TasksBefore;      /* this process's threads before the tool's newest ones */
 static bool InRealTime;
 
 static bool SetImmutable(const std::string& path, bool on)
@@ -168,6 +168,12 @@ std::string StandInFolder()
 void PlaceStandInBesideTool()
 {
     hostctl::RegisterProgram(HOST_BARE_EXE, KeloPetMain);
+}
+std::string StandInNamed(const std::string& fileName)
+{
+    std::string path = "D:\\Others\\" + fileName;
+    hostctl::RegisterProgram(path.c_str(), KeloPetMain);
+    return path;
 }
 void SetStandIn(const char* option, DWORD value)
 {

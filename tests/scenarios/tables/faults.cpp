@@ -1,11 +1,12 @@
 /* Faults met while the tool runs, one row each: pets that hang, ignore the
-   exit command or get killed, a pet path that can't be used, a settings file
-   that can't be written, holds rubbish or is held by a stuck copy, and the
-   dialog closed at awkward moments (a menu open, a drag, a launch, a
-   restart). Every row starts the tool once and ends with the same checks: the
-   dialog closes, the exit code is 0 (the process's threads gone with it), and
-   the six keys hold this session's values wherever the folder can be
-   written, or the file is unchanged where it can't. */
+   exit command or get killed, another program with a window like a pet's at
+   a restart, a pet path that can't be used, a settings file that can't be
+   written, holds rubbish or is held by a stuck copy, and the dialog closed
+   at awkward moments (a menu open, a drag, a launch, a restart). Every row
+   starts the tool once and ends with the same checks: the dialog closes, the
+   exit code is 0 (the process's threads gone with it), and the six keys hold
+   this session's values wherever the folder can be written, or the file is
+   unchanged where it can't. */
 #include <algorithm>
 
 #include "tests/scenarios/pace.h"
@@ -454,6 +455,39 @@ void UnendableAct()
     Check("the run goes on", true, Running());
 }
 
+/* The restart meets a deaf pet and a deaf program that is not the pet
+   program but shows a window of the pet's class and title, both started by
+   hand: both are asked to exit, the pet is ended after its 5 s, and the other
+   program is left running, its window given up after its 5 s and 0.5 s. The
+   restart goes on, and its new run gathers that window, a pet running, and
+   launches none. */
+DWORD DeafPet, OtherProgram;
+bool NotThePetArrange()
+{
+    StoreAll({100, 80, 1, 1, 333, 2});
+    SetStandIn(KELOPET_IGNORE_EXIT, 1);
+    OtherProgram = StartByHand(StandInNamed("notapet.exe"));
+    DeafPet = StartByHand(StandInFolder() + "kelopet.exe");
+    return Require(OtherProgram && DeafPet && WaitFor([] { return Pets().size() == 2; }, 10000),
+                   "a deaf pet and another program's window like a pet's");
+}
+void NotThePetAct()
+{
+    double began = Now();
+    if (!StartRun() || !Require(AllPainted(2, 20000), "both windows painted")) return;
+    HWND other = WindowOf(OtherProgram);
+    /* The closing begins at the next pass past the minute (moved on, on the
+       host), and takes the 5 s of each, and the given-up window's 0.5 s. */
+    double begins = ShiftCalendar(120) ? Now() - began + 15 : 61000 + 15;
+    DWORD closed = (DWORD)std::max(0.0, begins + 5000 + 5500 - (Now() - began));
+    if (!Require(WaitFor([] { return !ProcessRuns(DeafPet); }, Within(closed)), "the deaf pet is ended by the restart"))
+        return;
+    Require(PaintsResume(other, Within(5500 + 6 * 15)), "the restart goes on: its new run paints the window left");
+    Check("the other program still runs", true, ProcessRuns(OtherProgram));
+    Check("the run goes on", true, Running());
+    Check("pets launched: the two by hand, none by the new run", 2, PetsLaunched());
+}
+
 /* The system menu's loop keeps the dialog's thread: the close has to end
    the menu, or the dialog is hidden and the process never ends. */
 void MenuOpenAct()
@@ -625,6 +659,7 @@ const FaultRow FAULTS[] = {
     Fault("ClosedDuringLaunchPhase", BOTH)                                            .Arrange(LaunchPhaseArrange).Act(LaunchPhaseAct).After(LaunchPhaseAfter).SavesCount(4),
     Fault("ClosedDuringRestart", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE))           .Arrange(DeafArrange).Act(RestartAct).SavesMinutes(1).SavesCount(2),
     Fault("RestartMeetsAPetThatCantBeEnded", HOST_ONLY(TERMINATE_CANT_FAIL_ON_WINE))  .Arrange(UnendableArrange).Act(UnendableAct).SavesMinutes(1).SavesCount(1),
+    Fault("RestartLeavesAProgramThatIsNotThePet", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE)).Arrange(NotThePetArrange).Act(NotThePetAct).SavesMinutes(1).SavesCount(2),
     Fault("WorkerThreadCantBeCreated", HOST_ONLY(CREATE_THREAD_CANT_FAIL_ON_WINE))    .Arrange(NoThreadArrange).Act(NoThreadAct).SavesCount(2),
 };
 // clang-format on

@@ -201,6 +201,13 @@ void PlaceStandInBesideTool()
     if (!CopyFileA(PetExe.c_str(), (ToolRunDir + "kelopet.exe").c_str(), FALSE))
         Failure("copying the stand-in beside the tool", "copied", "refused");
 }
+std::string StandInNamed(const std::string& fileName)
+{
+    std::string path = ToolDir + fileName;
+    if (!CopyFileA(PetExe.c_str(), path.c_str(), FALSE))
+        Failure("copying the stand-in as " + fileName, "copied", "refused");
+    return path;
+}
 void SetStandIn(const char* option, DWORD value)
 {
     SetKeyValue(KELOPET_OPTIONS_KEY, option, REG_DWORD, &value, 4);
