@@ -101,6 +101,9 @@ int ToolEnds(DWORD ms);
    double-click starts one: its dialog, or null where a platform can't run
    two (the host, whose one test process holds one copy's state). */
 HWND StartSecondCopy();
+/* Closes the second copy by its caption's close box and waits for it to
+   end: its exit code, or -1 when it did not end within ms. */
+int CloseSecondCopy(DWORD ms = 30000);
 /* The session's end for both copies at the same moment, as Windows ends
    every program: WM_QUERYENDSESSION and WM_ENDSESSION to each from a thread
    of its own, let go together. Both exit codes (-1: not ended within ms). */

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <atomic>
+
 #include "tools/kelopet/kelopet.h"
 
 static UINT TableAnsiCodePage = 932;
@@ -185,7 +187,7 @@ bool SettingsFolderExists()
    in the wide form as in the tool's ANSI one. */
 static HANDLE HeldLock;
 
-bool HoldSettingsLock()
+static std::string SettingsLockName()
 {
     DWORD hash = 2166136261u;
     for (WCHAR unit : SettingsPath()) {
@@ -195,8 +197,42 @@ bool HoldSettingsLock()
     }
     char name[64];
     snprintf(name, sizeof name, "KeloFastForward.Settings.%08lX", (unsigned long)hash);
-    HeldLock = CreateMutexA(NULL, TRUE, name);
+    return name;
+}
+
+bool HoldSettingsLock()
+{
+    HeldLock = CreateMutexA(NULL, TRUE, SettingsLockName().c_str());
     return HeldLock != NULL && GetLastError() != ERROR_ALREADY_EXISTS;
+}
+
+/* The thread takes the lock through the row's handle, which keeps the mutex
+   alive after the thread has ended. */
+static std::atomic<bool> TookTheLock;
+static DWORD WINAPI TakeAndEnd(LPVOID lock)
+{
+    TookTheLock = WaitForSingleObject((HANDLE)lock, 0) == WAIT_OBJECT_0;
+    return 0;
+}
+bool AbandonSettingsLock()
+{
+    HeldLock = CreateMutexA(NULL, FALSE, SettingsLockName().c_str());
+    if (!HeldLock) return false;
+    TookTheLock = false;
+    HANDLE thread = CreateThread(NULL, 0, TakeAndEnd, HeldLock, 0, NULL);
+    if (!thread) return false;
+    bool ended = WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    return ended && TookTheLock;
+}
+
+bool SettingsLockFree()
+{
+    HANDLE lock = CreateMutexA(NULL, FALSE, SettingsLockName().c_str());
+    DWORD taken = lock ? WaitForSingleObject(lock, 0) : WAIT_FAILED;
+    if (taken == WAIT_OBJECT_0 || taken == WAIT_ABANDONED) ReleaseMutex(lock);
+    if (lock) CloseHandle(lock);
+    return taken == WAIT_OBJECT_0 || taken == WAIT_ABANDONED;
 }
 
 /* Look-alikes made on the driving side's thread, outside the pets'
@@ -227,7 +263,7 @@ void EndScenarioRow()
     }
     ByHand.clear();
     if (HeldLock) {
-        ReleaseMutex(HeldLock);
+        ReleaseMutex(HeldLock); /* refused where a thread that ended had it */
         CloseHandle(HeldLock);
         HeldLock = NULL;
     }

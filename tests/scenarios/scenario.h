@@ -39,6 +39,13 @@ bool SettingsFolderExists();
    side owns the lock that copies of one folder take around their profile
    calls until the row ends. */
 bool HoldSettingsLock();
+/* A copy ended while it held the settings file: a thread of the driving side
+   takes the lock and ends without giving it back, so that the next copy to
+   wait for it finds it abandoned. */
+bool AbandonSettingsLock();
+/* No copy holds the settings file now: the driving side takes the lock at
+   once, as a third copy would, and gives it back. */
+bool SettingsLockFree();
 /* A top-level window of this class and title made by the driving side, kept
    until the row ends: a look-alike of a pet window. */
 bool MakeWindow(const char* className, const char* title);

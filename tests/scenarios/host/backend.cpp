@@ -296,6 +296,10 @@ HWND StartSecondCopy()
 {
     return NULL;
 }
+int CloseSecondCopy(DWORD)
+{
+    return -1;
+}
 void EndSessionForBoth(int* first, int* second, DWORD)
 {
     *first = *second = -1;

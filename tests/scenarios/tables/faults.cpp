@@ -568,6 +568,41 @@ void StuckSettingsLock(Ending ending, double waitMs)
     Check("saved launch count", 7, Stored(SJIS_KEY_LAUNCH_COUNT));
 }
 
+/* A copy ended while it held the settings file (killed at the session end's
+   deadline, say): the next copy takes the abandoned lock as a free one and
+   gives it back. Its start-up and its close have the file without waiting
+   out their 2 s, and after its start-up another copy would have it at once:
+   the driving side takes it then, as a third copy's close would. */
+bool StartsAfterAnAbandonedLock()
+{
+    StoreAll({100, 80, 12, 0, 100, 7});
+    if (!Require(AbandonSettingsLock(), "the settings lock left by a thread that ended holding it")) return false;
+    double t0 = Now();
+    if (!StartTool()) return false;
+    double startUp = Now() - t0;
+    Note("start to the dialog: " + std::to_string((long)startUp) + " ms");
+    Require(startUp < NoSooner(2000), "the start-up has the file without waiting out its 2 s");
+    Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL));
+    return Check("the file free after the start-up", true, SettingsLockFree());
+}
+/* Its close, timed; this session's values in the file after it. */
+void ClosesWithTheFile(const std::string& who, int (*close)(DWORD), const RECT& rect, int speed)
+{
+    double t0 = Now();
+    Check(who + ": exit code", 0, close(30000));
+    double closing = Now() - t0;
+    Note(who + ": close to the end: " + std::to_string((long)closing) + " ms");
+    Require(closing < NoSooner(2000), who + ": the close has the file without waiting out its 2 s");
+    Check(who + ": saved left edge", (int)rect.left, Stored(SJIS_KEY_POSITION_X));
+    Check(who + ": saved top edge", (int)rect.top, Stored(SJIS_KEY_POSITION_Y));
+    Check(who + ": saved update speed", speed, Stored(SJIS_KEY_UPDATE_SPEED));
+    Check(who + ": saved launch count", 7, Stored(SJIS_KEY_LAUNCH_COUNT));
+}
+int CloseFirstCopy(DWORD ms)
+{
+    return CloseTool(ms);
+}
+
 bool SavedWhole(const FaultRow& row, const RECT& rect)
 {
     return Stored(SJIS_KEY_POSITION_X) == (int)rect.left && Stored(SJIS_KEY_POSITION_Y) == (int)rect.top &&
@@ -675,4 +710,30 @@ ROW(Faults, SettingsLockStuckInAnotherCopyAtTheClose, BOTH)
 ROW(Faults, SettingsLockStuckInAnotherCopyAtTheSessionsEnd, BOTH)
 {
     StuckSettingsLock(SESSION_END, 500);
+}
+ROW(Faults, SettingsLockAbandonedIsTakenAndGivenBack, BOTH)
+{
+    if (!StartsAfterAnAbandonedLock()) return;
+    Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, SESSION_SPEED);
+    if (!Settle()) return;
+    ClosesWithTheFile("the copy", CloseFirstCopy, DialogRect(), SESSION_SPEED);
+}
+/* The same with a third copy of the tool itself, started after the next
+   one's start-up and closed first. */
+ROW(Faults, SettingsLockAbandonedLeavesTheFileToAThirdCopy,
+    WINE_ONLY("the host runs the tool in the test process, whose file-scope state holds one copy"))
+{
+    if (!StartsAfterAnAbandonedLock()) return;
+    double t0 = Now();
+    HWND third = StartSecondCopy();
+    double startUp = Now() - t0;
+    if (!Require(third != NULL, "the third copy's dialog")) return;
+    Note("the third copy: start to the dialog: " + std::to_string((long)startUp) + " ms");
+    Require(startUp < NoSooner(2000), "the third copy's start-up has the file without waiting out its 2 s");
+    RECT r = WindowRect(third);
+    MoveWindow(third, 300, 200, r.right - r.left, r.bottom - r.top, TRUE);
+    Require(WaitFor([third] { return WindowRect(third).left == 300 && WindowRect(third).top == 200; }, 5000),
+            "the third copy moved");
+    ClosesWithTheFile("the third copy", CloseSecondCopy, WindowRect(third), 100);
+    ClosesWithTheFile("the next copy", CloseFirstCopy, DialogRect(), 100);
 }

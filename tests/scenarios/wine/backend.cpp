@@ -23,6 +23,8 @@ static std::string AppSource, PetExe, Base; /* from the command line */
 static std::string ToolExe, ToolDir, File;  /* this row's copy */
 static PROCESS_INFORMATION Tool;
 static HWND Dialog;
+static PROCESS_INFORMATION Second; /* a second copy of the tool, when a row starts one */
+static HWND SecondDialog;
 static HANDLE Holder = INVALID_HANDLE_VALUE;
 static std::string RowName;
 static std::string ToolRunDir; /* where the tool runs: its own folder */
@@ -149,6 +151,14 @@ void EndWineRow()
         CloseHandle(Tool.hThread);
         CloseHandle(Tool.hProcess);
         ZeroMemory(&Tool, sizeof Tool);
+    }
+    if (Second.hProcess) {
+        Failure("the row ends with the second copy closed", "closed", "still running: terminated");
+        TerminateProcess(Second.hProcess, 1);
+        WaitForSingleObject(Second.hProcess, 5000);
+        CloseHandle(Second.hThread);
+        CloseHandle(Second.hProcess);
+        ZeroMemory(&Second, sizeof Second);
     }
     if (Holder != INVALID_HANDLE_VALUE) CloseHandle(Holder);
     Holder = INVALID_HANDLE_VALUE;
@@ -555,8 +565,6 @@ int ToolEnds(DWORD ms)
     return ExitCodeWithin(ms);
 }
 
-static PROCESS_INFORMATION Second;
-static HWND SecondDialog;
 
 HWND StartSecondCopy()
 {
@@ -568,6 +576,20 @@ HWND StartSecondCopy()
     Tool = first;
     Dialog = firstDialog;
     return dialog;
+}
+
+/* Its handles go once it has ended; one that didn't is ended as the row ends. */
+int CloseSecondCopy(DWORD ms)
+{
+    if (!Second.hProcess) return -1;
+    PostMessageA(SecondDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (WaitForSingleObject(Second.hProcess, ms) != WAIT_OBJECT_0) return -1;
+    DWORD code = 1;
+    GetExitCodeProcess(Second.hProcess, &code);
+    CloseHandle(Second.hThread);
+    CloseHandle(Second.hProcess);
+    ZeroMemory(&Second, sizeof Second);
+    return (int)code;
 }
 
 struct SessionEnder {
