@@ -565,7 +565,6 @@ int ToolEnds(DWORD ms)
     return ExitCodeWithin(ms);
 }
 
-
 HWND StartSecondCopy()
 {
     PROCESS_INFORMATION first = Tool;
