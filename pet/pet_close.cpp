@@ -43,9 +43,9 @@ static WCHAR ImageName[32768];
 
 /* Whether the process runs the pet program: its executable's file name, the
    last part of its image name, is the pet program's. Windows compares file
-   names without case, and of the characters that could match an ASCII name
-   only its letters fold. The wide form leaves no code page to change the
-   name; one that can't be read is not the pet's. */
+   names without case; against a name of ASCII letters, dots and digits that
+   is the ASCII letters folded. The wide form leaves no code page to change
+   the name; a name that can't be read is not the pet's. */
 static bool IsPetProgram(HANDLE process)
 {
     DWORD n = GetProcessImageFileNameW(process, ImageName, sizeof ImageName / sizeof ImageName[0]);
