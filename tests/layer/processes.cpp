@@ -15,13 +15,8 @@ ROW(Processes, ImageFileNameIsTheExecutablesDevicePath, BOTH)
 {
     std::string app, command;
     ChildCommand("SleepsToBeAskedItsName", &app, &command);
-    STARTUPINFOA startup;
-    memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION child;
-    if (!Require(CreateProcessA(app.c_str(), &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &child) != 0,
-                 "the child started"))
-        return;
+    if (!Require(StartChild("SleepsToBeAskedItsName", &child), "the child started")) return;
     const std::string afterDrive = app.substr(2); /* "C:\dir\name.exe" less "C:" */
 
     WCHAR name[1024];

@@ -140,26 +140,25 @@ void BeginWineRow(const std::string& name, int index)
     ProbeWindow = NULL;
 }
 
+/* A copy of the tool the row left running is a failure, and is ended; its
+   handles go. */
+static void EndCopy(PROCESS_INFORMATION* copy, const std::string& which)
+{
+    if (!copy->hProcess) return;
+    if (WaitForSingleObject(copy->hProcess, 0) != WAIT_OBJECT_0) {
+        Failure("the row ends with " + which + " closed", "closed", "still running: terminated");
+        TerminateProcess(copy->hProcess, 1);
+        WaitForSingleObject(copy->hProcess, 5000);
+    }
+    CloseHandle(copy->hThread);
+    CloseHandle(copy->hProcess);
+    ZeroMemory(copy, sizeof *copy);
+}
+
 void EndWineRow()
 {
-    if (Tool.hProcess) {
-        if (WaitForSingleObject(Tool.hProcess, 0) != WAIT_OBJECT_0) {
-            Failure("the row ends with the tool closed", "closed", "still running: terminated");
-            TerminateProcess(Tool.hProcess, 1);
-            WaitForSingleObject(Tool.hProcess, 5000);
-        }
-        CloseHandle(Tool.hThread);
-        CloseHandle(Tool.hProcess);
-        ZeroMemory(&Tool, sizeof Tool);
-    }
-    if (Second.hProcess) {
-        Failure("the row ends with the second copy closed", "closed", "still running: terminated");
-        TerminateProcess(Second.hProcess, 1);
-        WaitForSingleObject(Second.hProcess, 5000);
-        CloseHandle(Second.hThread);
-        CloseHandle(Second.hProcess);
-        ZeroMemory(&Second, sizeof Second);
-    }
+    EndCopy(&Tool, "the tool");
+    EndCopy(&Second, "the second copy");
     if (Holder != INVALID_HANDLE_VALUE) CloseHandle(Holder);
     Holder = INVALID_HANDLE_VALUE;
     EndScenarioRow();
