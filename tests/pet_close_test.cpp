@@ -122,6 +122,31 @@ TEST_F(PetTest, APetLeftAloneDoesNotKeepTheOthers)
     EXPECT_EQ(1u, hostctl::LiveProcesses().size());
 }
 
+/* A deaf program that shows a pet's window is ended only when its file is
+   the pet program's, "kelopet.exe" in any case, as Windows names files; any
+   other is left running. */
+TEST_F(PetTest, OnlyThePetProgramIsEndedWhenItStays)
+{
+    const struct {
+        const char* exe;
+        bool ended;
+    } rows[] = {
+        {"D:\\Pets\\kelopet.exe", true},      {"D:\\Upper\\KeloPet.EXE", true},    {"D:\\Others\\notapet.exe", false},
+        {"D:\\Others\\xkelopet.exe", false},  {"D:\\Others\\kelopet.exe2", false}, {"D:\\Others\\kelopet", false},
+        {"D:\\kelopet.exe\\tool.exe", false},
+    };
+    for (const auto& row : rows) {
+        FreshWorldWithPets();
+        hostctl::RegisterProgram(row.exe, KeloPetMain);
+        SetStandIn(KELOPET_IGNORE_EXIT, 1);
+        ASSERT_TRUE(StartOtherProgram(row.exe)) << row.exe;
+        ASSERT_TRUE(WaitForPetWindows(1)) << row.exe;
+        CloseAllPets();
+        EXPECT_EQ(row.ended ? 0u : 1u, hostctl::LiveProcesses().size()) << row.exe;
+        EXPECT_EQ(row.ended ? 0u : 1u, Pets().size()) << row.exe;
+    }
+}
+
 /* A pet window of the caller's own process is asked to exit but never ended
    with its process, which is the caller's own. */
 TEST_F(PetTest, APetWindowOfOurOwnProcessIsOnlyAsked)

@@ -114,6 +114,7 @@ struct Process {
     DWORD exitCode = STILL_ACTIVE;
     std::vector<ThreadRec*> threads;
     bool created = false; /* started by CreateProcessA */
+    std::string image;    /* the executable's path it was started from, in the ANSI code page */
     /* Its module: the instance handle its entry gets, and the compiled
        resources (the bytes of a .res file) found under it; not owned. */
     HINSTANCE instance = nullptr;

@@ -22,6 +22,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
 #else
 #include "host/win32.h"
 #endif
@@ -108,6 +109,8 @@ bool AddChild(const char* name, int (*main)());
     static const bool Child_##Name##Added = AddChild(#Name, Child_##Name);                                             \
     static int Child_##Name()
 void ChildCommand(const char* name, std::string* application, std::string* commandLine);
+/* The child started so, as CreateProcessA reports it; false when it wasn't. */
+bool StartChild(const char* name, PROCESS_INFORMATION* child);
 /* The child started from a copy of this program in folder (created by the
    row); its exit code, or -1 when it could not be started. */
 int RunChildIn(const WideText& folder, const char* name);

@@ -36,6 +36,10 @@ std::string StandInFolder();
 /* Puts the stand-in where a bare "kelopet.exe" is looked for: the tool's
    current directory. */
 void PlaceStandInBesideTool();
+/* The stand-in installed (host) or copied (Wine) under another file name,
+   in a folder of the row's: a program that is not the pet program but shows
+   the pet's window. Its path. */
+std::string StandInNamed(const std::string& fileName);
 /* A test option of the stand-in (tools/kelopet/kelopet.h), for pets started
    from now on. */
 void SetStandIn(const char* option, DWORD value);
@@ -51,10 +55,14 @@ void UseMenuProbe();
 bool PlaceToolInDeepFolder(const std::string& level, size_t bytes);
 
 /* The tool copied (Wine) or its path moved (host) into a folder of this
-   name, given in UTF-8, beside its own; the name may hold characters the
-   ANSI code page lacks. Its settings file goes with it. False when that
-   can't be made. */
-bool PlaceToolInFolderNamed(const std::string& utf8);
+   name, given in UTF-8, beside its own, as the file exeName; the names may
+   hold characters the ANSI code page lacks. Its settings file is taken to
+   be datName there. False when that can't be made. */
+bool PlaceToolInFolderNamed(const std::string& utf8, const std::string& exeName = "KeloFastForward.exe",
+                            const std::string& datName = "KeloFastForward.dat");
+/* A file of this name, given in UTF-8, in the folder where that folder is
+   made: beside the tool's folder, as the wide file calls take it. */
+std::basic_string<WCHAR> BesideToolFolder(const std::string& utf8);
 
 /* The host's clock in real time for this program, for a figure in real
    time; nothing under Wine, where time is real. Called before the tool
@@ -93,6 +101,9 @@ int ToolEnds(DWORD ms);
    double-click starts one: its dialog, or null where a platform can't run
    two (the host, whose one test process holds one copy's state). */
 HWND StartSecondCopy();
+/* Closes the second copy by its caption's close box and waits for it to
+   end: its exit code, or -1 when it did not end within ms. */
+int CloseSecondCopy(DWORD ms = 30000);
 /* The session's end for both copies at the same moment, as Windows ends
    every program: WM_QUERYENDSESSION and WM_ENDSESSION to each from a thread
    of its own, let go together. Both exit codes (-1: not ended within ms). */

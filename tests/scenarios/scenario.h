@@ -25,9 +25,11 @@
 void StoreSetting(const char* key, int value);
 int Stored(const char* key, int fallback = -12345);
 /* The settings file's bytes ("" when it is missing or not a file), and a
-   replacement of them. */
+   replacement of them; the same for any file by its wide path. */
 std::string SettingsBytes();
 void WriteSettingsBytes(const std::string& bytes);
+std::string BytesAt(const std::basic_string<WCHAR>& path);
+void WriteBytesAt(const std::basic_string<WCHAR>& path, const std::string& bytes);
 /* A folder where the settings file would be. */
 bool MakeSettingsPathAFolder();
 bool SettingsPathIsAFolder();
@@ -37,6 +39,13 @@ bool SettingsFolderExists();
    side owns the lock that copies of one folder take around their profile
    calls until the row ends. */
 bool HoldSettingsLock();
+/* A copy ended while it held the settings file: a thread of the driving side
+   takes the lock and ends without giving it back, so that the next copy to
+   wait for it finds it abandoned. */
+bool AbandonSettingsLock();
+/* No copy holds the settings file now: the driving side takes the lock at
+   once, as a third copy would, and gives it back. */
+bool SettingsLockFree();
 /* A top-level window of this class and title made by the driving side, kept
    until the row ends: a look-alike of a pet window. */
 bool MakeWindow(const char* className, const char* title);
@@ -65,8 +74,14 @@ bool APetRunsByHand();
 bool PetHung(HWND pet);
 RECT WindowRect(HWND window);
 void MoveWindowTo(HWND window, int x, int y, int width, int height);
-bool StartPetByHand();  /* one stand-in started as someone other than the tool */
-void KillPet(HWND pet); /* its process, at once */
+bool StartPetByHand(); /* one stand-in started as someone other than the tool */
+/* A program started from exe as someone other than the tool: its process
+   id, 0 when it did not start. Its process is held, and ended should it
+   still run, until the row ends. */
+DWORD StartByHand(const std::string& exe);
+bool ProcessRuns(DWORD pid); /* one StartByHand started */
+HWND WindowOf(DWORD pid);    /* its pet window, or null */
+void KillPet(HWND pet);      /* its process, at once */
 
 /* ---- the tables' code page ----------------------------------------------- */
 

@@ -250,3 +250,10 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
     memcpy(out, bytes.data(), bytes.size());
     return (int)bytes.size();
 }
+
+/* The lead bytes of the ANSI code page: 0x81 to 0x9F and 0xE0 to 0xFC in
+   code page 932, none in 1252. */
+BOOL IsDBCSLeadByte(BYTE testChar)
+{
+    return IsAnsiLeadByte(testChar) ? TRUE : FALSE;
+}

@@ -30,9 +30,10 @@
 
 static std::string Folder, File;
 static HWND Dialog;
-static std::string Immutable;         /* a file given the immutable flag, to be cleared */
-static std::vector<std::string> Deep; /* folders made for the tool, outermost first */
-static std::set<long> TasksBefore;    /* this process's threads before the tool's newest ones */
+static std::string Immutable;           /* a file given the immutable flag, to be cleared */
+static std::vector<std::string> Deep;   /* folders made for the tool, outermost first */
+static std::vector<std::string> Beside; /* files a row may have made beside them */
+static std::set<long> TasksBefore;      /* this process's threads before the tool's newest ones */
 static bool InRealTime;
 
 static bool SetImmutable(const std::string& path, bool on)
@@ -93,6 +94,8 @@ void EndHostRow()
     remove(File.c_str());
     for (size_t i = Deep.size(); i-- > 0;) rmdir(Deep[i].c_str());
     Deep.clear();
+    for (const std::string& file : Beside) remove(file.c_str());
+    Beside.clear();
     rmdir(Folder.c_str());
 }
 
@@ -166,6 +169,12 @@ void PlaceStandInBesideTool()
 {
     hostctl::RegisterProgram(HOST_BARE_EXE, KeloPetMain);
 }
+std::string StandInNamed(const std::string& fileName)
+{
+    std::string path = "D:\\Others\\" + fileName;
+    hostctl::RegisterProgram(path.c_str(), KeloPetMain);
+    return path;
+}
 void SetStandIn(const char* option, DWORD value)
 {
     hostctl::SetRegistryDword(KELOPET_OPTIONS_KEY, option, value);
@@ -186,14 +195,19 @@ bool PlaceToolInDeepFolder(const std::string& level, size_t bytes)
     return true;
 }
 
-bool PlaceToolInFolderNamed(const std::string& utf8)
+bool PlaceToolInFolderNamed(const std::string& utf8, const std::string& exeName, const std::string& datName)
 {
     std::string dir = Folder + "/" + utf8;
     if (mkdir(dir.c_str(), 0755) != 0) return false;
     Deep.push_back(dir);
-    hostctl::SetModuleFileName((dir + "/KeloFastForward.exe").c_str());
-    File = dir + "/KeloFastForward.dat";
+    hostctl::SetModuleFileName((dir + "/" + exeName).c_str());
+    File = dir + "/" + datName;
     return true;
+}
+std::basic_string<WCHAR> BesideToolFolder(const std::string& utf8)
+{
+    Beside.push_back(Folder + "/" + utf8);
+    return Wide(Beside.back());
 }
 
 bool UseAnsiCodePage(UINT codePage)
@@ -281,6 +295,10 @@ bool WatchSessionEnd(const std::function<bool()>& watch, int* exitCode, DWORD ms
 HWND StartSecondCopy()
 {
     return NULL;
+}
+int CloseSecondCopy(DWORD)
+{
+    return -1;
 }
 void EndSessionForBoth(int* first, int* second, DWORD)
 {

@@ -1,11 +1,12 @@
 /* Faults met while the tool runs, one row each: pets that hang, ignore the
-   exit command or get killed, a pet path that can't be used, a settings file
-   that can't be written, holds rubbish or is held by a stuck copy, and the
-   dialog closed at awkward moments (a menu open, a drag, a launch, a
-   restart). Every row starts the tool once and ends with the same checks: the
-   dialog closes, the exit code is 0 (the process's threads gone with it), and
-   the six keys hold this session's values wherever the folder can be
-   written, or the file is unchanged where it can't. */
+   exit command or get killed, another program with a window like a pet's at
+   a restart, a pet path that can't be used, a settings file that can't be
+   written, holds rubbish or is held by a stuck copy, and the dialog closed
+   at awkward moments (a menu open, a drag, a launch, a restart). Every row
+   starts the tool once and ends with the same checks: the dialog closes, the
+   exit code is 0 (the process's threads gone with it), and the six keys hold
+   this session's values wherever the folder can be written, or the file is
+   unchanged where it can't. */
 #include <algorithm>
 
 #include "tests/scenarios/pace.h"
@@ -454,6 +455,39 @@ void UnendableAct()
     Check("the run goes on", true, Running());
 }
 
+/* The restart meets a deaf pet and a deaf program that is not the pet
+   program but shows a window of the pet's class and title, both started by
+   hand: both are asked to exit, the pet is ended after its 5 s, and the other
+   program is left running, its window given up after its 5 s and 0.5 s. The
+   restart goes on, and its new run gathers that window, a pet running, and
+   launches none. */
+DWORD DeafPet, OtherProgram;
+bool NotThePetArrange()
+{
+    StoreAll({100, 80, 1, 1, 333, 2});
+    SetStandIn(KELOPET_IGNORE_EXIT, 1);
+    OtherProgram = StartByHand(StandInNamed("notapet.exe"));
+    DeafPet = StartByHand(StandInFolder() + "kelopet.exe");
+    return Require(OtherProgram && DeafPet && WaitFor([] { return Pets().size() == 2; }, 10000),
+                   "a deaf pet and another program's window like a pet's");
+}
+void NotThePetAct()
+{
+    double began = Now();
+    if (!StartRun() || !Require(AllPainted(2, 20000), "both windows painted")) return;
+    HWND other = WindowOf(OtherProgram);
+    /* The closing begins at the next pass past the minute (moved on, on the
+       host), and takes the 5 s of each, and the given-up window's 0.5 s. */
+    double begins = ShiftCalendar(120) ? Now() - began + 15 : 61000 + 15;
+    DWORD closed = (DWORD)std::max(0.0, begins + 5000 + 5500 - (Now() - began));
+    if (!Require(WaitFor([] { return !ProcessRuns(DeafPet); }, Within(closed)), "the deaf pet is ended by the restart"))
+        return;
+    Require(PaintsResume(other, Within(5500 + 6 * 15)), "the restart goes on: its new run paints the window left");
+    Check("the other program still runs", true, ProcessRuns(OtherProgram));
+    Check("the run goes on", true, Running());
+    Check("pets launched: the two by hand, none by the new run", 2, PetsLaunched());
+}
+
 /* The system menu's loop keeps the dialog's thread: the close has to end
    the menu, or the dialog is hidden and the process never ends. */
 void MenuOpenAct()
@@ -532,6 +566,42 @@ void StuckSettingsLock(Ending ending, double waitMs)
     Check("saved restart minutes", 12, Stored(SJIS_KEY_RESTART_MINUTES));
     Check("saved update speed", SESSION_SPEED, Stored(SJIS_KEY_UPDATE_SPEED));
     Check("saved launch count", 7, Stored(SJIS_KEY_LAUNCH_COUNT));
+}
+
+/* A copy ended while it held the settings file (killed at the session end's
+   deadline, say): the next copy takes the abandoned lock as a free one and
+   gives it back. Its start-up and its close have the file without waiting
+   out their 2 s, and after its start-up another copy would have it at once:
+   the driving side takes it then, as a third copy's close would. */
+bool StartsAfterAnAbandonedLock()
+{
+    StoreAll({100, 80, 12, 0, 100, 7});
+    if (!Require(AbandonSettingsLock(), "the settings lock left by a thread that ended holding it")) return false;
+    double t0 = Now();
+    if (!StartTool()) return false;
+    double startUp = Now() - t0;
+    Note("start to the dialog: " + std::to_string((long)startUp) + " ms");
+    Require(startUp < NoSooner(2000), "the start-up has the file without waiting out its 2 s");
+    Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL));
+    Check("the file free after the start-up", true, SettingsLockFree());
+    return true;
+}
+/* Its close, timed; this session's values in the file after it. */
+void ClosesWithTheFile(const std::string& who, int (*close)(DWORD), const RECT& rect, int speed)
+{
+    double t0 = Now();
+    Check(who + ": exit code", 0, close(30000));
+    double closing = Now() - t0;
+    Note(who + ": close to the end: " + std::to_string((long)closing) + " ms");
+    Require(closing < NoSooner(2000), who + ": the close has the file without waiting out its 2 s");
+    Check(who + ": saved left edge", (int)rect.left, Stored(SJIS_KEY_POSITION_X));
+    Check(who + ": saved top edge", (int)rect.top, Stored(SJIS_KEY_POSITION_Y));
+    Check(who + ": saved update speed", speed, Stored(SJIS_KEY_UPDATE_SPEED));
+    Check(who + ": saved launch count", 7, Stored(SJIS_KEY_LAUNCH_COUNT));
+}
+int CloseFirstCopy(DWORD ms)
+{
+    return CloseTool(ms);
 }
 
 bool SavedWhole(const FaultRow& row, const RECT& rect)
@@ -625,6 +695,7 @@ const FaultRow FAULTS[] = {
     Fault("ClosedDuringLaunchPhase", BOTH)                                            .Arrange(LaunchPhaseArrange).Act(LaunchPhaseAct).After(LaunchPhaseAfter).SavesCount(4),
     Fault("ClosedDuringRestart", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE))           .Arrange(DeafArrange).Act(RestartAct).SavesMinutes(1).SavesCount(2),
     Fault("RestartMeetsAPetThatCantBeEnded", HOST_ONLY(TERMINATE_CANT_FAIL_ON_WINE))  .Arrange(UnendableArrange).Act(UnendableAct).SavesMinutes(1).SavesCount(1),
+    Fault("RestartLeavesAProgramThatIsNotThePet", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE)).Arrange(NotThePetArrange).Act(NotThePetAct).SavesMinutes(1).SavesCount(2),
     Fault("WorkerThreadCantBeCreated", HOST_ONLY(CREATE_THREAD_CANT_FAIL_ON_WINE))    .Arrange(NoThreadArrange).Act(NoThreadAct).SavesCount(2),
 };
 // clang-format on
@@ -640,4 +711,30 @@ ROW(Faults, SettingsLockStuckInAnotherCopyAtTheClose, BOTH)
 ROW(Faults, SettingsLockStuckInAnotherCopyAtTheSessionsEnd, BOTH)
 {
     StuckSettingsLock(SESSION_END, 500);
+}
+ROW(Faults, SettingsLockAbandonedIsTakenAndGivenBack, BOTH)
+{
+    if (!StartsAfterAnAbandonedLock()) return;
+    Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, SESSION_SPEED);
+    if (!Settle()) return;
+    ClosesWithTheFile("the copy", CloseFirstCopy, DialogRect(), SESSION_SPEED);
+}
+/* The same with a third copy of the tool itself, started after the next
+   one's start-up and closed first. */
+ROW(Faults, SettingsLockAbandonedLeavesTheFileToAThirdCopy,
+    WINE_ONLY("the host runs the tool in the test process, whose file-scope state holds one copy"))
+{
+    if (!StartsAfterAnAbandonedLock()) return;
+    double t0 = Now();
+    HWND third = StartSecondCopy();
+    double startUp = Now() - t0;
+    if (!Require(third != NULL, "the third copy's dialog")) return;
+    Note("the third copy: start to the dialog: " + std::to_string((long)startUp) + " ms");
+    Require(startUp < NoSooner(2000), "the third copy's start-up has the file without waiting out its 2 s");
+    RECT r = WindowRect(third);
+    MoveWindow(third, 300, 200, r.right - r.left, r.bottom - r.top, TRUE);
+    Require(WaitFor([third] { return WindowRect(third).left == 300 && WindowRect(third).top == 200; }, 5000),
+            "the third copy moved");
+    ClosesWithTheFile("the third copy", CloseSecondCopy, WindowRect(third), 100);
+    ClosesWithTheFile("the next copy", CloseFirstCopy, DialogRect(), 100);
 }

@@ -23,6 +23,8 @@ static std::string AppSource, PetExe, Base; /* from the command line */
 static std::string ToolExe, ToolDir, File;  /* this row's copy */
 static PROCESS_INFORMATION Tool;
 static HWND Dialog;
+static PROCESS_INFORMATION Second; /* a second copy of the tool, when a row starts one */
+static HWND SecondDialog;
 static HANDLE Holder = INVALID_HANDLE_VALUE;
 static std::string RowName;
 static std::string ToolRunDir; /* where the tool runs: its own folder */
@@ -138,18 +140,25 @@ void BeginWineRow(const std::string& name, int index)
     ProbeWindow = NULL;
 }
 
+/* A copy of the tool the row left running is a failure, and is ended; its
+   handles go. */
+static void EndCopy(PROCESS_INFORMATION* copy, const std::string& which)
+{
+    if (!copy->hProcess) return;
+    if (WaitForSingleObject(copy->hProcess, 0) != WAIT_OBJECT_0) {
+        Failure("the row ends with " + which + " closed", "closed", "still running: terminated");
+        TerminateProcess(copy->hProcess, 1);
+        WaitForSingleObject(copy->hProcess, 5000);
+    }
+    CloseHandle(copy->hThread);
+    CloseHandle(copy->hProcess);
+    ZeroMemory(copy, sizeof *copy);
+}
+
 void EndWineRow()
 {
-    if (Tool.hProcess) {
-        if (WaitForSingleObject(Tool.hProcess, 0) != WAIT_OBJECT_0) {
-            Failure("the row ends with the tool closed", "closed", "still running: terminated");
-            TerminateProcess(Tool.hProcess, 1);
-            WaitForSingleObject(Tool.hProcess, 5000);
-        }
-        CloseHandle(Tool.hThread);
-        CloseHandle(Tool.hProcess);
-        ZeroMemory(&Tool, sizeof Tool);
-    }
+    EndCopy(&Tool, "the tool");
+    EndCopy(&Second, "the second copy");
     if (Holder != INVALID_HANDLE_VALUE) CloseHandle(Holder);
     Holder = INVALID_HANDLE_VALUE;
     EndScenarioRow();
@@ -201,6 +210,13 @@ void PlaceStandInBesideTool()
     if (!CopyFileA(PetExe.c_str(), (ToolRunDir + "kelopet.exe").c_str(), FALSE))
         Failure("copying the stand-in beside the tool", "copied", "refused");
 }
+std::string StandInNamed(const std::string& fileName)
+{
+    std::string path = ToolDir + fileName;
+    if (!CopyFileA(PetExe.c_str(), path.c_str(), FALSE))
+        Failure("copying the stand-in as " + fileName, "copied", "refused");
+    return path;
+}
 void SetStandIn(const char* option, DWORD value)
 {
     SetKeyValue(KELOPET_OPTIONS_KEY, option, REG_DWORD, &value, 4);
@@ -233,19 +249,24 @@ bool PlaceToolInDeepFolder(const std::string& level, size_t bytes)
     return true;
 }
 
-bool PlaceToolInFolderNamed(const std::string& utf8)
+bool PlaceToolInFolderNamed(const std::string& utf8, const std::string& exeName, const std::string& datName)
 {
     std::wstring dir = WideOf(CP_ACP, ToolDir) + WideOf(CP_UTF8, utf8);
     if (!CreateDirectoryW(dir.c_str(), NULL)) return false;
-    std::wstring exe = dir + L"\\KeloFastForward.exe";
+    std::wstring exe = dir + L"\\" + WideOf(CP_UTF8, exeName);
     if (!CopyFileW(WideOf(CP_ACP, ToolExe).c_str(), exe.c_str(), FALSE)) return false;
     WidePaths = true;
     ToolExeW = exe;
     ToolRunDirW = dir + L"\\";
-    FileW = dir + L"\\KeloFastForward.dat";
+    FileW = dir + L"\\" + WideOf(CP_UTF8, datName);
     /* The ANSI forms, '?' where the code page lacks a character, only name the row's log lines. */
     File = ToolExe = "(wide path)";
     return true;
+}
+
+std::basic_string<WCHAR> BesideToolFolder(const std::string& utf8)
+{
+    return WideOf(CP_ACP, ToolDir) + WideOf(CP_UTF8, utf8);
 }
 
 void RealTimeOnHost() {}
@@ -543,9 +564,6 @@ int ToolEnds(DWORD ms)
     return ExitCodeWithin(ms);
 }
 
-static PROCESS_INFORMATION Second;
-static HWND SecondDialog;
-
 HWND StartSecondCopy()
 {
     PROCESS_INFORMATION first = Tool;
@@ -556,6 +574,20 @@ HWND StartSecondCopy()
     Tool = first;
     Dialog = firstDialog;
     return dialog;
+}
+
+/* Its handles go once it has ended; one that didn't is ended as the row ends. */
+int CloseSecondCopy(DWORD ms)
+{
+    if (!Second.hProcess) return -1;
+    PostMessageA(SecondDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (WaitForSingleObject(Second.hProcess, ms) != WAIT_OBJECT_0) return -1;
+    DWORD code = 1;
+    GetExitCodeProcess(Second.hProcess, &code);
+    CloseHandle(Second.hThread);
+    CloseHandle(Second.hProcess);
+    ZeroMemory(&Second, sizeof Second);
+    return (int)code;
 }
 
 struct SessionEnder {
