@@ -12,6 +12,16 @@ namespace host {
 
 namespace {
 
+/* iconv loads a module for each of these code pages (and for UTF-16) and
+   unloads it once its last descriptor closes, so threads converting at once
+   would load and unload a module under each other, in the loader's own
+   memory. One descriptor of each, open from the program's start, keeps the
+   modules loaded for the process. */
+struct LoadedModules {
+    iconv_t cp932 = iconv_open("UTF-16LE", "CP932");
+    iconv_t cp936 = iconv_open("UTF-16LE", "CP936");
+} g_loadedModules;
+
 /* One conversion through iconv; false when any input fails to convert. */
 bool Convert(const char* to, const char* from, const std::string& in, std::string* out)
 {
