@@ -18,15 +18,15 @@ TEST_F(TextsTest, WithoutCodePage932TheACallsTakeTheBytes)
     const std::vector<std::string> expected = {
         "InsertMenuItemA 0 size=44 type=0x0 id=1005 sub=0 text=8D8291AC89BB8358835E815B8367", /* 高速化スタート */
         "InsertMenuItemA 1 size=44 type=0x0 id=1004 sub=0 text=8D8291AC89BB8358836783628376", /* 高速化ストップ */
-        "SetWindowTextA ctl1015 33302095AA",                                                   /* "30 分" */
-        "SetWindowTextA ctl1003 3130206D73202F2089F1",                                         /* "10 ms / 回" */
-        "SetWindowTextA ctl1008 35208CC2",                                                     /* "5 個" */
-        "SetWindowTextA ctl1006 D7DDC1ACB082F08F6482CB82E9",                                   /* ﾗﾝﾁｬｰを重ねる */
+        "SetWindowTextA ctl1015 33302095AA",                                                  /* "30 分" */
+        "SetWindowTextA ctl1003 3130206D73202F2089F1",                                        /* "10 ms / 回" */
+        "SetWindowTextA ctl1008 35208CC2",                                                    /* "5 個" */
+        "SetWindowTextA ctl1006 D7DDC1ACB082F08F6482CB82E9", /* ﾗﾝﾁｬｰを重ねる */
     };
     /* The two entries, the labels and the caption, and no W call at all. */
-    EXPECT_EQ(Only(hostctl::StopRecording(), {"InsertMenuItemA 0 size=44 type=0x0 id=1005",
-                                              "InsertMenuItemA 1 size=44 type=0x0 id=1004", "InsertMenuItemW",
-                                              "SetWindowText"}),
+    EXPECT_EQ(Only(hostctl::StopRecording(),
+                   {"InsertMenuItemA 0 size=44 type=0x0 id=1005", "InsertMenuItemA 1 size=44 type=0x0 id=1004",
+                    "InsertMenuItemW", "SetWindowText"}),
               expected);
 }
 

@@ -188,9 +188,12 @@ void MoveDialog(int x, int y);
 
 /* One window as another program sees it. */
 struct WindowFacts {
-    int id;               /* GetDlgCtrlID */
-    std::string cls;      /* GetClassNameA */
-    std::string text;     /* code page 932, converted from textW */
+    int id;          /* GetDlgCtrlID */
+    std::string cls; /* GetClassNameA */
+    /* What a program of the A calls reads (GetWindowTextA), here on a
+       system of code page 932: a peer's view, the same bytes as before the
+       dialog spoke UTF-16. */
+    std::string text;
     std::u16string textW; /* GetWindowTextW's */
     DWORD style, exStyle;
     RECT rect; /* the dialog: its client area; a child: in the dialog's client coordinates */

@@ -968,10 +968,12 @@ bool HostDesktopSize(int, int)
 static WindowFacts Facts(HWND window)
 {
     WindowFacts f = {GetDlgCtrlID(window), "", "", WideText(window), 0, 0, {0, 0, 0, 0}, false};
-    char name[512] = "";
-    GetClassNameA(window, name, sizeof name);
-    f.cls = name;
-    f.text = InCodePage932(f.textW);
+    char text[512] = "";
+    GetClassNameA(window, text, sizeof text);
+    f.cls = text;
+    text[0] = '\0';
+    GetWindowTextA(window, text, sizeof text);
+    f.text = text;
     f.style = (DWORD)GetWindowLongA(window, GWL_STYLE);
     f.exStyle = (DWORD)GetWindowLongA(window, GWL_EXSTYLE);
     return f;
