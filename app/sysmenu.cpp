@@ -1,6 +1,7 @@
 /* The reworked system menu. */
 #include "app/sysmenu.h"
 
+#include "dialog/texts.h"
 #include "res/resource.h"
 
 /* The record without its last member, hbmpItem, which no entry here uses;
@@ -38,14 +39,14 @@ void RebuildSystemMenu(HWND dialog)
         DeleteMenu(systemMenu, 0, MF_BYPOSITION);
         if (id != (UINT)-1) {
             item.wID = id;
-            InsertMenuItemA(popup, 0, TRUE, &item);
+            InsertShiftJisMenuItem(popup, 0, TRUE, &item);
         }
     }
 
     item.fMask = MIIM_SUBMENU | MIIM_TYPE;
     item.fType = MFT_SEPARATOR;
     item.hSubMenu = popup;
-    InsertMenuItemA(systemMenu, 0, TRUE, &item);
+    InsertShiftJisMenuItem(systemMenu, 0, TRUE, &item);
 
     ClearRecord(&item);
     item.fMask = MIIM_ID | MIIM_TYPE;
@@ -53,12 +54,12 @@ void RebuildSystemMenu(HWND dialog)
     item.wID = IDC_START;
     item.dwTypeData = StartText;
     item.cch = (UINT)lstrlenA(StartText);
-    InsertMenuItemA(systemMenu, 0, TRUE, &item);
+    InsertShiftJisMenuItem(systemMenu, 0, TRUE, &item);
 
     item.wID = IDC_STOP;
     item.dwTypeData = StopText;
     item.cch = (UINT)lstrlenA(StopText);
-    InsertMenuItemA(systemMenu, 1, TRUE, &item);
+    InsertShiftJisMenuItem(systemMenu, 1, TRUE, &item);
 
     DrawMenuBar(dialog);
 }

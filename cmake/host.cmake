@@ -71,7 +71,7 @@ include(GoogleTest)
 # the scenario tables and for the host-only tests alike.
 add_library(kff_host_backend STATIC ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario.cpp
             ${CMAKE_SOURCE_DIR}/tests/scenarios/rows.cpp ${CMAKE_SOURCE_DIR}/tests/scenarios/pace.cpp
-            ${CMAKE_SOURCE_DIR}/tests/scenarios/host/backend.cpp)
+            ${CMAKE_SOURCE_DIR}/tests/scenarios/codepages.cpp ${CMAKE_SOURCE_DIR}/tests/scenarios/host/backend.cpp)
 target_compile_options(kff_host_backend PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_host_backend PUBLIC kff_core kelopet_sim GTest::gtest)
 file(GLOB KFF_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)

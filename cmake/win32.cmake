@@ -49,7 +49,7 @@ file(GLOB KFF_SCENARIO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenar
 file(GLOB KFF_SCENARIO_WINE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/wine/*.cpp)
 add_library(kff_scenario_wine STATIC ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario.cpp
             ${CMAKE_SOURCE_DIR}/tests/scenarios/rows.cpp ${CMAKE_SOURCE_DIR}/tests/scenarios/pace.cpp
-            ${KFF_SCENARIO_WINE})
+            ${CMAKE_SOURCE_DIR}/tests/scenarios/codepages.cpp ${KFF_SCENARIO_WINE})
 target_include_directories(kff_scenario_wine PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(kff_scenario_wine PUBLIC ${KFF_WIN32_DEFS})
 target_compile_options(kff_scenario_wine PRIVATE ${KFF_WARNINGS})

@@ -114,7 +114,7 @@ TEST_F(SystemMenuTest, RecordsAreTheShortFormAndTheMenuBarIsRedrawn)
     std::vector<std::string> calls = hostctl::StopRecording();
     int inserts = 0;
     for (const std::string& line : calls)
-        if (line.rfind("InsertMenuItemA", 0) == 0) {
+        if (line.rfind("InsertMenuItemW", 0) == 0) {
             inserts++;
             EXPECT_NE(line.find("size=44"), std::string::npos) << line;
         }

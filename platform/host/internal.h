@@ -125,7 +125,11 @@ struct Process {
 struct Window {
     HWND hwnd = nullptr;
     std::string className; /* as registered */
-    std::string text;
+    std::u16string text;   /* in UTF-16, as Windows keeps it; the A calls convert */
+    /* Made by a W call (DialogBoxParamW: the dialog and its controls): its
+       procedure takes its text messages in UTF-16, an ANSI window's in the
+       ANSI code page. */
+    bool unicode = false;
     DWORD style = 0;
     DWORD exStyle = 0;
     RECT rect = {0, 0, 0, 0}; /* outer rectangle; relative to the parent's client area for children */
@@ -252,6 +256,7 @@ struct FaultSwitches {
     std::atomic<bool> openProcess{false};
     std::atomic<bool> terminateProcess{false};
     std::atomic<bool> regCreateKey{false};
+    std::atomic<UINT> missingCodePage{0};
 };
 extern FaultSwitches g_faults;
 void ResetFaults();
@@ -289,6 +294,9 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b);
    bytes up to its terminating zero ("88CA927558"). */
 std::string HexBytes(const void* data, size_t size);
 std::string HexText(const char* text);
+/* The hex of a wide text's code page 932 form: a W call records its text as
+   the same call's A form would on a Japanese system. */
+std::string HexOfCp932(const std::u16string& text);
 
 /* ---- code pages (codepage.cpp) ---- */
 /* The host's file system names files in UTF-8; the program's ANSI calls
@@ -303,8 +311,9 @@ std::u16string Cp932ToUtf16(const std::string& s);
 std::string Utf16ToUtf8(const std::u16string& s);
 std::u16string Utf8ToUtf16(const std::string& s);
 std::u16string WideText(const WCHAR* s); /* up to its terminator */
-/* The ANSI code page, 932 unless a test switches it to 1252 (testctl.h), and
-   the ANSI forms in it: the program's A calls and CP_ACP speak it. */
+/* The ANSI code page, 932 unless a test switches it to 1252 or 936
+   (testctl.h), and the ANSI forms in it: the program's A calls and CP_ACP
+   speak it. */
 UINT AnsiCodePage();
 void SetAnsiCodePageNow(UINT codePage);
 std::string AnsiToUtf8(const std::string& s);
@@ -312,7 +321,8 @@ std::string Utf16ToAnsi(const std::u16string& s, bool* exact); /* '?' as Utf16To
 std::u16string AnsiToUtf16(const std::string& s);
 /* The first byte of a double-byte character of the ANSI code page. */
 bool IsAnsiLeadByte(unsigned char c);
-/* The same in code page 932 or 1252, named. */
+/* The same in code page 932, 936 or 1252, named; the layer has no other. */
+bool IsKnownCodePage(UINT codePage);
 std::u16string CodePageToUtf16(UINT codePage, const std::string& s);
 std::string Utf16ToCodePage(UINT codePage, const std::u16string& s, bool* exact, bool bestFit = true);
 
@@ -359,8 +369,19 @@ enum { DEFAULT_DESKTOP_WIDTH = 1024, DEFAULT_DESKTOP_HEIGHT = 768 };
    application on the owner's thread. */
 void PackMove(int x, int y, int width, int height, WPARAM* w, LPARAM* l);
 void ApplyMove(HWND h, WPARAM w, LPARAM l);
-HWND NewWindow(Lock& lk, DWORD exStyle, const std::string& cls, const std::string& title, DWORD style, RECT rect,
-               HWND parent, int id, HINSTANCE instance, WNDPROC* procOut);
+HWND NewWindow(Lock& lk, DWORD exStyle, const std::string& cls, const std::u16string& title, DWORD style, RECT rect,
+               HWND parent, int id, HINSTANCE instance, WNDPROC* procOut, bool unicode = false);
+/* A window's text for a buffer of size units (bytes in the ANSI code page,
+   whole characters only), with its terminator; the count copied. */
+int CopyAnsiText(const std::u16string& text, LPSTR buffer, WPARAM size);
+int CopyWideText(const std::u16string& text, LPWSTR buffer, WPARAM size);
+/* WM_SETTEXT or WM_GETTEXT as DefWindowProc handles it, its lParam in UTF-16
+   (wide) or in the ANSI code page. */
+LRESULT DefaultTextMessage(HWND h, UINT msg, WPARAM w, LPARAM l, bool wide);
+/* WM_SETTEXT or WM_GETTEXT sent in the caller's form (wide: UTF-16), as
+   Windows delivers it: converted to the form of the window's own procedure
+   where the two differ. */
+LRESULT SendTextMessage(HWND h, UINT msg, WPARAM w, LPARAM l, bool wide);
 
 /* ---- messages (messages.cpp) ---- */
 /* Sends without recording; timeoutMs INFINITE waits for the answer. */
@@ -386,21 +407,25 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove,
                  const MessageFilter& filter = MessageFilter());
 bool HandleOneSent(Lock& lk, ThreadRec* self);
 LRESULT CallProc(HWND h, WNDPROC proc, UINT msg, WPARAM w, LPARAM l);
+/* DefWindowProc in the window's own form, A or W: what the system classes'
+   procedures and the dialog manager fall back to. */
+LRESULT NativeDefWindowProc(HWND h, UINT msg, WPARAM w, LPARAM l);
 void CompleteSends(Lock& lk, ThreadRec* t);
 
 /* ---- controls and dialogs (controls.cpp, dialog.cpp) ---- */
 /* A DIALOGEX template as the dialog manager reads it: positions and sizes in
-   dialog units, texts in code page 932, an item's class by name (an ordinal
-   class turned into its name). */
+   dialog units, texts in UTF-16 as the template holds them, an item's class
+   by name (an ordinal class turned into its name). */
 struct DialogItem {
     DWORD style, exStyle;
     int x, y, cx, cy, id;
-    std::string cls, text;
+    std::string cls;
+    std::u16string text;
 };
 struct DialogTemplate {
     DWORD style = 0, exStyle = 0;
     int x = 0, y = 0, cx = 0, cy = 0;
-    std::string caption;
+    std::u16string caption;
     std::vector<DialogItem> items;
 };
 /* Reads a compiled template; false when it isn't DIALOGEX or is cut short. */

@@ -87,7 +87,8 @@ void SetDesktopSize(int width, int height); /* default 1024 x 768 */
    that lacks); a null path makes them fail (0). */
 void SetModuleFileName(const char* path);
 /* The ANSI code page the program's A calls and CP_ACP speak: 932 (the
-   default) or 1252, as on a Windows set to a Western European language. */
+   default), 1252 as on a Windows set to a Western European language, or 936
+   as on one set to Simplified Chinese. */
 void SetAnsiCodePage(UINT codePage);
 
 typedef int (*ProgramMain)(HINSTANCE, HINSTANCE, LPSTR, int);
@@ -118,7 +119,10 @@ void PressEscape(HWND dialog);                 /* WM_COMMAND IDCANCEL, as the di
 void CloseByUser(HWND window);                 /* the caption's close box: WM_SYSCOMMAND SC_CLOSE */
 /* Runs fn on the window's thread and waits for it (a synchronous poke). */
 void RunOnWindowThread(HWND window, void (*fn)(void*), void* arg);
+/* A window's text as kept: in code page 932, as a Japanese system's A calls
+   read it, or in UTF-16. */
 std::string Text(HWND window);
+std::u16string TextW(HWND window);
 bool Enabled(HWND window);
 /* Sends that a test made but that no one has handled yet, i.e. the owner is blocked. */
 int PendingSends(HWND window);
@@ -176,6 +180,10 @@ void FailCreateThread(bool on);
 void FailOpenProcess(bool on);
 void FailTerminateProcess(bool on);
 void FailRegCreateKey(bool on);
+/* The system lacks this code page's table (0: none lacking): the conversion
+   calls that name it fail with ERROR_INVALID_PARAMETER, unless it is the
+   ANSI code page. */
+void FailCodePage(UINT codePage);
 
 } // namespace hostctl
 

@@ -91,6 +91,7 @@ typedef LONG REGSAM;
     ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#define MAKEINTRESOURCEW(i) ((LPWSTR)((ULONG_PTR)((WORD)(i))))
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
 
@@ -174,6 +175,23 @@ struct MENUITEMINFOA {
 };
 typedef MENUITEMINFOA* LPMENUITEMINFOA;
 typedef const MENUITEMINFOA* LPCMENUITEMINFOA;
+/* The same record with a UTF-16 text; cch counts its units. */
+struct MENUITEMINFOW {
+    UINT cbSize;
+    UINT fMask;
+    UINT fType;
+    UINT fState;
+    UINT wID;
+    HMENU hSubMenu;
+    HBITMAP hbmpChecked;
+    HBITMAP hbmpUnchecked;
+    ULONG_PTR dwItemData;
+    LPWSTR dwTypeData;
+    UINT cch;
+    HBITMAP hbmpItem;
+};
+typedef MENUITEMINFOW* LPMENUITEMINFOW;
+typedef const MENUITEMINFOW* LPCMENUITEMINFOW;
 
 struct SECURITY_ATTRIBUTES {
     DWORD nLength;
@@ -222,6 +240,7 @@ struct INITCOMMONCONTROLSEX {
 /* A dialog template in memory: the bytes of a DIALOGEX record. */
 struct DLGTEMPLATE;
 typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
+typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
 
 /* ---- messages ---------------------------------------------------------- */
 
@@ -455,6 +474,11 @@ typedef UINT MMRESULT;
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner, DLGPROC proc,
                                 LPARAM param);
+/* The same dialogs made Unicode: their windows keep the template's UTF-16
+   texts, where the A calls' ANSI dialogs get them through the ANSI code page. */
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC proc,
+                                LPARAM param);
 BOOL MapDialogRect(HWND dialog, LPRECT rect);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 HWND GetDlgItem(HWND dialog, int id);
@@ -482,6 +506,10 @@ LONG GetWindowLongA(HWND window, int index);
 LONG SetWindowLongA(HWND window, int index, LONG value);
 int GetWindowTextA(HWND window, LPSTR buffer, int size);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
+int GetWindowTextW(HWND window, LPWSTR buffer, int size);
+BOOL SetWindowTextW(HWND window, LPCWSTR text);
+/* Whether the window takes its messages in UTF-16: made by a W call. */
+BOOL IsWindowUnicode(HWND window);
 int GetClassNameA(HWND window, LPSTR buffer, int size);
 BOOL GetWindowRect(HWND window, LPRECT rect);
 BOOL GetClientRect(HWND window, LPRECT rect);
@@ -535,6 +563,8 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
 BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info);
 BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info);
+BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW info);
+BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info);
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text);
 BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);
 BOOL DrawMenuBar(HWND window);

@@ -72,9 +72,9 @@ void RealTimeOnHost();
    Otherwise it is the host layer's exact clock. */
 bool RealTime();
 
-/* The tool runs on a system whose ANSI code page is this one, 932 or 1252:
-   on the host the layer switches to it for the row; under Wine a check runs
-   under one code page as a whole, the one its table names with
+/* The tool runs on a system whose ANSI code page is this one, 932, 1252 or
+   936: on the host the layer switches to it for the row; under Wine a check
+   runs under one code page as a whole, the one its table names with
    ANSI_CODE_PAGE (scenario.h), and this says whether it is that one. */
 bool UseAnsiCodePage(UINT codePage);
 
@@ -157,8 +157,10 @@ HWND Control(int id);
 
 /* ---- reading the dialog -------------------------------------------------- */
 
-std::string Label(int id); /* a control's text, code page 932 */
-bool Enabled(int id);      /* no WS_DISABLED */
+/* A control's text as the platform keeps it, in UTF-16 (GetWindowTextW);
+   Label (scenario.h) gives it in code page 932. */
+std::u16string WideLabel(int id);
+bool Enabled(int id); /* no WS_DISABLED */
 /* MF_GRAYED and MF_DISABLED of the system-menu entry with this id, or
    0xFFFF when there is none. Under Wine it needs UseMenuProbe. */
 UINT MenuEntryState(UINT id);
@@ -178,7 +180,8 @@ struct MenuItem {
     UINT wID;         /* GetMenuItemInfoA's MIIM_ID */
     UINT type, state; /* its fType and fState */
     bool submenu;
-    std::string text; /* code page 932 */
+    std::string text;     /* code page 932, converted from textW */
+    std::u16string textW; /* GetMenuItemInfoW's */
 };
 /* The dialog's system menu, its top level now; the popup on its first entry
    that has one; and the system menu the platform gave the dialog, read before
@@ -196,9 +199,13 @@ void MoveDialog(int x, int y);
 
 /* One window as another program sees it. */
 struct WindowFacts {
-    int id;           /* GetDlgCtrlID */
-    std::string cls;  /* GetClassNameA */
-    std::string text; /* code page 932 */
+    int id;          /* GetDlgCtrlID */
+    std::string cls; /* GetClassNameA */
+    /* What a program of the A calls reads (GetWindowTextA), here on a
+       system of code page 932: a peer's view, the same bytes as before the
+       dialog spoke UTF-16. */
+    std::string text;
+    std::u16string textW; /* GetWindowTextW's */
     DWORD style, exStyle;
     RECT rect; /* the dialog: its client area; a child: in the dialog's client coordinates */
     bool byId; /* a child: GetDlgItem(dialog, id) gives this window */

@@ -100,6 +100,20 @@ DWORD Style(int id)
     return (DWORD)GetWindowLongA(Control(id), GWL_STYLE);
 }
 
+std::string InCodePage932(const std::u16string& text)
+{
+    std::basic_string<WCHAR> wide(text.begin(), text.end());
+    int n = WideCharToMultiByte(932, 0, wide.c_str(), (int)wide.size(), NULL, 0, NULL, NULL);
+    std::string out(n > 0 ? (size_t)n : 0, '\0');
+    if (n > 0) WideCharToMultiByte(932, 0, wide.c_str(), (int)wide.size(), &out[0], n, NULL, NULL);
+    return out;
+}
+
+std::string Label(int id)
+{
+    return InCodePage932(WideLabel(id));
+}
+
 /* The tool's keys are Shift-JIS bytes, which the file holds as the ANSI
    calls write them: through the ANSI code page, which on a system whose code
    page is not 932 gives other characters but the same bytes. The file is

@@ -54,6 +54,11 @@ bool MakeWindow(const char* className, const char* title);
 void EndScenarioRow();
 
 DWORD Style(int id); /* a control's GWL_STYLE */
+/* A text in code page 932, as a Japanese system's A calls give it: '?' for
+   a character that code page lacks. */
+std::string InCodePage932(const std::u16string& text);
+/* A control's text in code page 932 (WideLabel converted). */
+std::string Label(int id);
 /* PressKey on any control, such as one of a second copy's. */
 void PressKeyOn(HWND control, UINT vk);
 /* Waits until the input given so far has been handled: two clicks on the
@@ -88,7 +93,8 @@ void KillPet(HWND pet);      /* its process, at once */
 /* The ANSI code page of a table's Wine check: 932, unless the table names
    another with ANSI_CODE_PAGE, once. The check names it when asked
    (--describe), tools/wine/run-checks.sh starts it in a locale of that code
-   page (en_US.UTF-8 for 1252), and the check refuses to run under another.
+   page (en_US.UTF-8 for 1252, zh_CN.UTF-8 for 936), and the check refuses to
+   run under another.
    The host ignores it: each row switches the layer (UseAnsiCodePage). */
 UINT CheckAnsiCodePage();
 bool SetCheckAnsiCodePage(UINT codePage);

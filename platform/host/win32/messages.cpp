@@ -253,9 +253,11 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove, co
 
 using namespace host;
 
+/* A text message reaches a Unicode window converted, as Windows converts it. */
 LRESULT SendMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     RecordMessage("SendMessageA", window, msg, wParam, lParam);
+    if (msg == WM_SETTEXT || msg == WM_GETTEXT) return SendTextMessage(window, msg, wParam, lParam, false);
     return SendInternal(window, msg, wParam, lParam);
 }
 
@@ -363,26 +365,13 @@ BOOL InSendMessage(void)
     return FALSE;
 }
 
-LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+/* The text messages take their lParam in the ANSI code page here, in
+   UTF-16 in a Unicode window's own procedure. */
+static LRESULT DefaultWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, bool wide)
 {
     switch (msg) {
-    case WM_GETTEXT: {
-        Lock lk(g_lock);
-        Window* w = LookUpWindow(lk, window);
-        if (!w || wParam == 0) return 0;
-        LPSTR buf = (LPSTR)lParam;
-        size_t n = std::min(w->text.size(), (size_t)wParam - 1);
-        std::memcpy(buf, w->text.data(), n);
-        buf[n] = 0;
-        return (LRESULT)n;
-    }
-    case WM_SETTEXT: {
-        Lock lk(g_lock);
-        Window* w = LookUpWindow(lk, window);
-        if (!w) return FALSE;
-        w->text = lParam ? (LPCSTR)lParam : "";
-        return TRUE;
-    }
+    case WM_GETTEXT:
+    case WM_SETTEXT: return DefaultTextMessage(window, msg, wParam, lParam, wide);
     case WM_PAINT: {
         Lock lk(g_lock);
         Window* w = LookUpWindow(lk, window);
@@ -419,6 +408,24 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     }
     return 0;
+}
+
+namespace host {
+
+LRESULT NativeDefWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(lk, window);
+    bool wide = w && w->unicode;
+    lk.unlock();
+    return DefaultWindowProc(window, msg, wParam, lParam, wide);
+}
+
+} // namespace host
+
+LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return DefaultWindowProc(window, msg, wParam, lParam, false);
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc)

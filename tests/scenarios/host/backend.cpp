@@ -416,9 +416,10 @@ void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam)
 
 /* ---- reading ---- */
 
-std::string Label(int id)
+/* Read as kept, with no send: the test's thread is in the tool's process. */
+std::u16string WideLabel(int id)
 {
-    return hostctl::Text(Item(id));
+    return hostctl::TextW(Item(id));
 }
 bool Enabled(int id)
 {
@@ -441,14 +442,16 @@ static std::vector<MenuItem> ReadMenu(HMENU menu)
 {
     std::vector<MenuItem> out;
     for (int i = 0; menu && i < GetMenuItemCount(menu); i++) {
-        char text[128] = "";
-        MENUITEMINFOA info = {};
+        WCHAR text[128] = {0};
+        MENUITEMINFOW info = {};
         info.cbSize = sizeof info;
         info.fMask = MIIM_ID | MIIM_TYPE | MIIM_STATE | MIIM_SUBMENU;
         info.dwTypeData = text;
-        info.cch = sizeof text - 1;
-        GetMenuItemInfoA(menu, (UINT)i, TRUE, &info);
-        out.push_back(MenuItem{GetMenuItemID(menu, i), info.wID, info.fType, info.fState, info.hSubMenu != NULL, text});
+        info.cch = sizeof text / sizeof text[0] - 1;
+        GetMenuItemInfoW(menu, (UINT)i, TRUE, &info);
+        std::u16string wide(text);
+        out.push_back(MenuItem{GetMenuItemID(menu, i), info.wID, info.fType, info.fState, info.hSubMenu != NULL,
+                               InCodePage932(wide), wide});
     }
     return out;
 }
@@ -572,7 +575,7 @@ bool HostDesktopSize(int width, int height)
 
 WindowFacts DialogFacts()
 {
-    WindowFacts f = {0, "", hostctl::Text(Dialog), 0, 0, {0, 0, 0, 0}, false};
+    WindowFacts f = {0, "", hostctl::Text(Dialog), hostctl::TextW(Dialog), 0, 0, {0, 0, 0, 0}, false};
     char cls[64] = "";
     GetClassNameA(Dialog, cls, sizeof cls);
     f.cls = cls;
@@ -594,7 +597,8 @@ std::vector<WindowFacts> DialogChildren()
     EnumChildWindows(Dialog, ListChild, (LPARAM)&children);
     std::vector<WindowFacts> out;
     for (HWND child : children) {
-        WindowFacts f = {GetDlgCtrlID(child), "", hostctl::Text(child), 0, 0, {0, 0, 0, 0}, false};
+        WindowFacts f = {GetDlgCtrlID(child), "",   hostctl::Text(child), hostctl::TextW(child), 0, 0,
+                         {0, 0, 0, 0},        false};
         char cls[64] = "";
         GetClassNameA(child, cls, sizeof cls);
         f.cls = cls;

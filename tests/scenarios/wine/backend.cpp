@@ -106,8 +106,9 @@ bool WineSetUp(const char* app, const char* pet)
         return false;
     }
     if (GetACP() != CheckAnsiCodePage()) {
-        printf("FAIL: ANSI code page %u, expected %u (LANG=ja_JP.UTF-8 gives 932, en_US.UTF-8 1252)\n", GetACP(),
-               CheckAnsiCodePage());
+        printf("FAIL: ANSI code page %u, expected %u (LANG=ja_JP.UTF-8 gives 932, en_US.UTF-8 1252, zh_CN.UTF-8 "
+               "936)\n",
+               GetACP(), CheckAnsiCodePage());
         return false;
     }
     timeBeginPeriod(1);
@@ -284,10 +285,10 @@ bool UseAnsiCodePage(UINT codePage)
 static HWND FindDialog()
 {
     HWND found = NULL;
-    /* By its caption, as the code page 932 system shows it. Wine makes the
-       caption of a dialog run by DialogBoxParamA through the ANSI code page,
-       so under another it is question marks there: then the tool's dialog
-       is the one with the Start button. */
+    /* By its caption, as the code page 932 system shows it. Under another
+       code page the ANSI form of the caption is other characters, or
+       question marks for a dialog run by DialogBoxParamA: then the tool's
+       dialog is the one with the Start button. */
     const char* caption = GetACP() == 932 ? DIALOG_CAPTION : NULL;
     while ((found = FindWindowExA(NULL, found, "#32770", caption)) != NULL) {
         DWORD pid = 0;
@@ -396,12 +397,19 @@ int RestartBoxQuestions()
 {
     return Report ? (int)Report->boxQuestions : -1;
 }
+static std::u16string Utf16(const WCHAR* text)
+{
+    std::u16string out;
+    for (; *text; ++text) out += (char16_t)*text;
+    return out;
+}
 static std::vector<MenuItem> Items(const ProbeMenu& menu)
 {
     std::vector<MenuItem> out;
     for (int i = 0; i < menu.count && i < PROBE_MAX_ITEMS; i++) {
         const ProbeItem& it = menu.items[i];
-        out.push_back(MenuItem{it.itemId, it.wID, it.fType, it.fState, it.hasSubmenu != 0, it.text});
+        std::u16string text = Utf16(it.text);
+        out.push_back(MenuItem{it.itemId, it.wID, it.fType, it.fState, it.hasSubmenu != 0, InCodePage932(text), text});
     }
     return out;
 }
@@ -844,11 +852,16 @@ void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam)
 
 /* ---- reading ---- */
 
-std::string Label(int id)
+/* Another process's window: its text is read as kept, with no message. */
+static std::u16string WideText(HWND window)
 {
-    char text[256] = "";
-    GetWindowTextA(Item(id), text, sizeof text);
-    return text;
+    WCHAR text[512] = L"";
+    GetWindowTextW(window, text, sizeof text / sizeof text[0]);
+    return Utf16(text);
+}
+std::u16string WideLabel(int id)
+{
+    return WideText(Item(id));
 }
 bool Enabled(int id)
 {
@@ -986,7 +999,7 @@ bool HostDesktopSize(int, int)
 
 static WindowFacts Facts(HWND window)
 {
-    WindowFacts f = {GetDlgCtrlID(window), "", "", 0, 0, {0, 0, 0, 0}, false};
+    WindowFacts f = {GetDlgCtrlID(window), "", "", WideText(window), 0, 0, {0, 0, 0, 0}, false};
     char text[512] = "";
     GetClassNameA(window, text, sizeof text);
     f.cls = text;
