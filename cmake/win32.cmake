@@ -81,7 +81,7 @@ add_executable(check_layer ${KFF_LAYER_ROWS} ${CMAKE_SOURCE_DIR}/tests/scenarios
 target_include_directories(check_layer PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(check_layer PRIVATE ${KFF_WIN32_DEFS})
 target_compile_options(check_layer PRIVATE ${KFF_WARNINGS})
-target_link_libraries(check_layer PRIVATE user32 kernel32 advapi32 comctl32 gdi32)
+target_link_libraries(check_layer PRIVATE user32 kernel32 advapi32 comctl32 gdi32 winmm)
 target_link_options(check_layer PRIVATE ${KFF_WIN32_LINK})
 set_target_properties(check_layer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
 

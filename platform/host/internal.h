@@ -119,6 +119,8 @@ struct Process {
     HINSTANCE instance = nullptr;
     const unsigned char* resources = nullptr;
     size_t resourcesSize = 0;
+    /* The timeBeginPeriod requests in force, by period (clock.cpp). */
+    std::vector<UINT> timerPeriods;
 };
 
 struct Window {
@@ -331,6 +333,14 @@ bool ExactClock();
 double SimNowMs();
 /* Moves the exact clock forward to ms (never back). */
 void SetSimNow(Lock& lk, double ms);
+/* Windows' timer tick at its default resolution: 64 a second. */
+const double kTimerTickMs = 15.625;
+/* When a Sleep or a timed wait of ms made now by self ends: at a tick of its
+   process's timer, ceil(ms / period) ticks after the last one (so a wait can
+   end up to a tick sooner than ms), the period being the default tick
+   unless a timeBeginPeriod of the process is in force; at 1 ms, ms from now.
+   kForeverMs for INFINITE. */
+double TimerDeadline(Lock& lk, ThreadRec* self, DWORD ms);
 /* On the real-time clock: the time point simMs from now, capped at 20 ms. */
 std::chrono::steady_clock::time_point RealDeadline(double simMs);
 void ResetClock(bool exact);

@@ -445,6 +445,7 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
 #define REG_MULTI_SZ 7
 
 #define TIMERR_NOERROR 0
+#define TIMERR_NOCANDO 97
 typedef UINT MMRESULT;
 
 /* ---- calls ------------------------------------------------------------- */

@@ -172,6 +172,10 @@ int OpenRegistryKeys()
 {
     return hostctl::OpenRegistryKeys();
 }
+double ExactNow()
+{
+    return hostctl::ExactNowMs();
+}
 bool FailRegCreateKey(bool on)
 {
     hostctl::FailRegCreateKey(on);

@@ -120,6 +120,7 @@ bool StartRecording();
 std::vector<std::string> StopRecording();
 bool WaitsInQueue(HWND window); /* the window's thread waits in GetMessageA */
 int OpenRegistryKeys();
+double ExactNow(); /* the exact clock's milliseconds, unrounded */
 bool FailRegCreateKey(bool on);
 bool ResetWorld(); /* ends every thread and window, clears the registry */
 /* Runs main as a program whose module holds the compiled resources (the

@@ -190,6 +190,10 @@ int OpenRegistryKeys()
 {
     return -1;
 }
+double ExactNow()
+{
+    return -1;
+}
 bool FailRegCreateKey(bool)
 {
     return false;

@@ -136,7 +136,7 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs, bool
     r->sender = self;
     target->incoming.push_back(r);
     Wake(lk, target);
-    double end = timeoutMs == INFINITE ? kForeverMs : SimNowMs() + timeoutMs;
+    double end = TimerDeadline(lk, self, timeoutMs);
     while (!r->done) {
         /* While it waits for the answer, the sender handles sends made to it. */
         self->lastPumpMs = SimNowMs();
