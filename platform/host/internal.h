@@ -227,11 +227,20 @@ struct MutexRec {
     ThreadRec* owner = nullptr;
     int count = 0;
 };
-/* An open file (files.cpp): its descriptor, closed with the last handle. */
+/* An open file (files.cpp): its descriptor, closed with the last handle;
+   the access it was opened for and the sharing it allows, which every
+   later open of the same file (its device and inode) is held to. */
 struct FileRec {
     int fd = -1;
+    DWORD access = 0, share = 0;
+    uint64_t dev = 0, ino = 0;
     ~FileRec();
 };
+/* Opens the file at a UTF-8 path as CreateFileW does, for GENERIC_READ
+   and/or GENERIC_WRITE, with the sharing given, OPEN_EXISTING, OPEN_ALWAYS
+   or CREATE_ALWAYS; null with *error set (ERROR_SHARING_VIOLATION when an
+   open of the file's doesn't allow it, the file then left as it was). */
+std::shared_ptr<FileRec> OpenFile(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD* error);
 struct KernelHandle {
     ThreadRec* thread = nullptr;
     Process* process = nullptr;

@@ -267,8 +267,8 @@ ROW(Clock, TimeBeginPeriodOfAnotherProcessLeavesTheTick, HOST_ONLY(EXACT_CLOCK))
 
 DIFFERS(WineIgnoresTheTimerPeriod, PLATFORM_WINE,
         "Windows ends a Sleep or a timed wait at a tick of the system's timer (64 a second) unless the process "
-        "is inside timeBeginPeriod; Wine ends them at their millisecond either way (Sleep(1) lasts about 1 ms), "
-        "though its tick count steps by the tick as Windows' does.");
+        "is inside timeBeginPeriod, and its tick count steps by that tick; Wine ends them at their millisecond "
+        "either way (Sleep(1) lasts about 1 ms), and its tick count moves by steps of 12 to 16 ms.");
 
 /* What the exact row above shows, with the bounds that hold in real time: a
    tick count that steps by the tick, and sleeps outside timeBeginPeriod(1)
@@ -291,8 +291,10 @@ ROW(Clock, SleepOutsideTimeBeginPeriodLastsATick, BOTH)
     DWORD took = GetTickCount() - from;
     Note("32 Sleep(1) outside timeBeginPeriod: " + std::to_string(took) + " ms; the tick count's least step " +
          std::to_string(smallest) + " ms");
-    Require(smallest >= 15, "the tick count steps by a tick of the timer, 15 or 16 ms");
-    /* 32 ticks, less the tick count's step and the first sleep's part of a tick. */
     TODO(WineIgnoresTheTimerPeriod)
-    Require(took >= 32 * 15.625 - 32, "32 Sleep(1) outside timeBeginPeriod last a tick each");
+    {
+        Require(smallest >= 15, "the tick count steps by a tick of the timer, 15 or 16 ms");
+        /* 32 ticks, less the tick count's step and the first sleep's part of a tick. */
+        Require(took >= 32 * 15.625 - 32, "32 Sleep(1) outside timeBeginPeriod last a tick each");
+    }
 }

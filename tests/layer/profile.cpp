@@ -167,21 +167,45 @@ ROW(Profile, WriteLeavesNoOtherFileBehind, BOTH)
     if (!files.empty()) Check("the file", "settings.dat", files[0]);
 }
 
-/* The layer writes a finished copy beside the file and renames it over the
-   file, so a reader that opened the old file reads all of the old text. */
-ROW(Profile, WriteReplacesTheFileWhole,
-    HOST_ONLY("Windows rewrites the file where it stands, and refuses while another handle has it open"))
+/* A write rewrites the file where it stands, opening it to read and write
+   and sharing both: a handle that shares the file for reading alone makes
+   it fail with ERROR_SHARING_VIOLATION, the file kept; one that shares both
+   reads the new text from where the old one stood. A read shares both too,
+   so only a handle that shares no reading keeps it out. */
+ROW(Profile, WriteRewritesTheFileWhereItStands, BOTH)
 {
     File f = InScratch("settings.dat");
     Write(f, "A", 1);
-    HANDLE old = CreateFileW(f.wide.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    Check("written while the old file is open", TRUE, Write(f, "A", 2));
+    const std::string before = "[Section]\r\nA=0100000001\r\n", after = "[Section]\r\nA=0200000002\r\n";
+
+    HANDLE reading = CreateFileW(f.wide.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    SetLastError(0);
+    Check("written while a handle shares the file for reading alone", FALSE, Write(f, "A", 2));
+    Check("its error", (DWORD)ERROR_SHARING_VIOLATION, GetLastError());
+    Check("a read meanwhile", "1", Read(f, "A"));
+    CloseHandle(reading);
+    Check("the file kept", before, FileBytes(f.wide));
+
+    HANDLE both =
+        CreateFileW(f.wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    Check("written while a handle shares it for reading and writing", TRUE, Write(f, "A", 2));
     char text[64];
     DWORD n = 0;
-    ReadFile(old, text, sizeof text, &n, NULL);
-    CloseHandle(old);
-    Check("what the old handle reads", "[Section]\r\nA=0100000001\r\n", std::string(text, n));
-    Check("the file now", "[Section]\r\nA=0200000002\r\n", FileBytes(f.wide));
+    ReadFile(both, text, sizeof text, &n, NULL);
+    CloseHandle(both);
+    Check("what that handle reads: the new text, where the old one stood", after, std::string(text, n));
+
+    HANDLE writing =
+        CreateFileW(f.wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    Check("a read while a handle writes it, sharing both", "2", Read(f, "A"));
+    CloseHandle(writing);
+
+    HANDLE alone = CreateFileW(f.wide.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    SetLastError(0);
+    Check("a read while a handle shares it with no one", "fails", Read(f, "A"));
+    Check("its error", (DWORD)ERROR_SHARING_VIOLATION, GetLastError());
+    CloseHandle(alone);
+    Check("the file", after, FileBytes(f.wide));
 }
 
 ROW(Profile, CallsAreRecorded, HOST_ONLY("the recording is the layer's"))
@@ -220,4 +244,67 @@ ROW(Profile, WideCallsReachAFolderTheAnsiCallsCantName, BOTH)
     int32_t back = 0;
     Check("GetPrivateProfileStructW", TRUE, GetPrivateProfileStructW(section, key, &back, 4, wide.c_str()));
     Check("what it read", 7, back);
+}
+
+namespace {
+
+/* Folders below the scratch folder, made so that the path of a file named
+   name in the last of them is chars characters long (ASCII), those made
+   before kept; its wide path, or empty when a folder could not be made. */
+WideText PathOfLength(size_t chars, const char* name)
+{
+    WideText folder = ScratchFolder(), file = Wide(name);
+    /* Levels of at most 100 characters, each with its separator. */
+    size_t left = chars - folder.size() - file.size(), levels = (left + 100) / 101;
+    for (size_t i = 0; i < levels; i++) {
+        size_t level = left / levels + (i < left % levels ? 1 : 0);
+        folder += WideText(level - 1, (WCHAR)('a' + i)) + PATH_SEPARATOR;
+        if (!CreateDirectoryW(folder.c_str(), NULL) && GetLastError() != ERROR_ALREADY_EXISTS) return WideText();
+    }
+    return folder + file;
+}
+
+} // namespace
+
+DIFFERS(WineTakesALongAnsiProfilePath, PLATFORM_WINE,
+        "Windows' A calls refuse a path of MAX_PATH characters or more, with ERROR_FILENAME_EXCED_RANGE; Wine's "
+        "profile calls fail such a path with ERROR_INVALID_NAME or ERROR_FILE_NOT_FOUND, and can report the write "
+        "of one done (at 260 characters, or more) though no file of that path is made: one of a mangled name can "
+        "be, in the current folder.");
+
+/* The A calls take a path shorter than MAX_PATH characters, its terminator
+   left out: one of 259 is written and read; one of 260, or 300, is
+   neither, and no file is made. The wide calls reach the same files. */
+ROW(Profile, AnsiCallsTakeAPathShorterThanMaxPath, BOTH)
+{
+    for (size_t chars : {259, 260, 300}) {
+        std::string what = std::to_string(chars) + " characters: ";
+        File f;
+        f.wide = PathOfLength(chars, "s.dat");
+        if (!Require(f.wide.size() == chars, what + "the folders made")) continue;
+        f.ansi = Ansi(f.wide);
+        bool fits = chars < 260;
+        SetLastError(0);
+        BOOL written = Write(f, "K", 7);
+        DWORD error = GetLastError();
+        bool opened = false;
+        FileBytes(f.wide, &opened);
+        Check(what + "a file made", fits, opened);
+        PutFile(f.wide, "[Section]\r\nK=0700000007\r\n");
+        SetLastError(0);
+        std::string read = Read(f, "K");
+        DWORD readError = GetLastError();
+        if (fits) {
+            Check(what + "WritePrivateProfileStructA", TRUE, written);
+            Check(what + "GetPrivateProfileStructA of the file there", "7", read);
+            continue;
+        }
+        TODO(WineTakesALongAnsiProfilePath)
+        {
+            Check(what + "WritePrivateProfileStructA", FALSE, written);
+            Check(what + "its error", (DWORD)ERROR_FILENAME_EXCED_RANGE, error);
+        }
+        Check(what + "GetPrivateProfileStructA of the file there", "fails", read);
+        TODO(WineTakesALongAnsiProfilePath) Check(what + "its error", (DWORD)ERROR_FILENAME_EXCED_RANGE, readError);
+    }
 }

@@ -335,12 +335,17 @@ void FolderMissingAfter()
     Check("no folder made for the settings", false, SettingsFolderExists());
 }
 
-/* A folder path past the 260 bytes of a first request: the settings are
-   read and written beside the program all the same. */
+/* A folder path past the 260 bytes of a first request. In Shift-JIS it is
+   still short of 260 characters, and the settings are read and written
+   beside the program all the same. In ASCII it is past 260 characters,
+   which the ANSI profile calls refuse (the tool has no long-path manifest):
+   the tool runs with its defaults and the file stays as it was, as the
+   readme tells the user. */
 bool DeepFolder(const std::string& level)
 {
     if (!Require(PlaceToolInDeepFolder(level, 300), "the tool in nested folders past 300 bytes")) return false;
     StoreAll({100, 80, 12, 0, 100, 7});
+    Before = SettingsBytes();
     return true;
 }
 bool DeepAsciiArrange()
@@ -590,7 +595,9 @@ void WalkFault(const FaultRow& row)
 }
 
 #define NO_MISSING_FOLDER_ON_WINE "the real exe can't be started from a folder that doesn't exist"
-#define NO_LONG_ANSI_PATH_ON_WINE "Wine's ANSI file calls refuse a path of more than 260 characters"
+#define NO_START_PAST_MAX_PATH_ON_WINE                                                                                 \
+    "Wine, as Windows without a long-path manifest, starts no program from a path of 260 characters or more "          \
+    "(CreateProcessW fails); the layer's row Profile.AnsiCallsTakeAPathShorterThanMaxPath runs the calls there"
 #define TERMINATE_CANT_FAIL_ON_WINE "TerminateProcess can't be made to fail for a real pet"
 #define CREATE_THREAD_CANT_FAIL_ON_WINE "CreateThread can't be made to fail in the real exe"
 
@@ -612,7 +619,7 @@ const FaultRow FAULTS[] = {
     Fault("SettingsFileReadOnly", BOTH)                                               .Arrange(ReadOnlyArrange).Act(ReadOnlyAct).Unwritable(),
     Fault("SettingsFolderMissing", HOST_ONLY(NO_MISSING_FOLDER_ON_WINE))              .Arrange(FolderMissingArrange).Act(DefaultsLoaded).After(FolderMissingAfter).Unwritable(),
     Fault("SettingsPathIsAFolder", BOTH)                                              .Arrange(PathIsAFolderArrange).Act(DefaultsLoaded).After(PathIsAFolderAfter).Unwritable(),
-    Fault("ProgramInADeepFolder", HOST_ONLY(NO_LONG_ANSI_PATH_ON_WINE))               .Arrange(DeepAsciiArrange).Act(StoredCountRead).SavesMinutes(12).SavesBox(0).SavesCount(7),
+    Fault("ProgramInADeepFolder", HOST_ONLY(NO_START_PAST_MAX_PATH_ON_WINE))          .Arrange(DeepAsciiArrange).Act(DefaultsLoaded).Unwritable(),
     Fault("ProgramInADeepJapaneseFolder", BOTH)                                       .Arrange(DeepShiftJisArrange).Act(StoredCountRead).SavesMinutes(12).SavesBox(0).SavesCount(7),
     Fault("SessionEndedByWindows", BOTH)                                              .Arrange(StoreDefaults).Act(NothingAct).EndedBy(SESSION_END),
     Fault("SessionEndedWhilePetsPaintSlowly", BOTH)                                   .Arrange(SlowPetsArrange).Act(SlowPetsAct).SavesCount(3).EndedBy(SESSION_END_WHILE_PAINTING),
