@@ -373,6 +373,11 @@ std::string Describe(Lock& lk, HWND h);
 RECT ScreenRect(Lock& lk, const Window* w);
 extern int g_desktopWidth, g_desktopHeight;
 enum { DEFAULT_DESKTOP_WIDTH = 1024, DEFAULT_DESKTOP_HEIGHT = 768 };
+/* The work area as SPI_SETWORKAREA set it, the desktop less a taskbar at a
+   side of it; the whole desktop while unset (placement.cpp). */
+extern bool g_workAreaSet;
+extern RECT g_workArea;
+RECT WorkArea(Lock& lk);
 /* A window's new outer rectangle as the two halves of a HOSTMSG_MOVE, and its
    application on the owner's thread. */
 void PackMove(int x, int y, int width, int height, WPARAM* w, LPARAM* l);

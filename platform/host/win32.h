@@ -38,6 +38,7 @@ typedef const CHAR* LPCSTR;
 typedef BYTE* LPBYTE;
 typedef DWORD* LPDWORD;
 typedef void* LPVOID;
+typedef void* PVOID;
 typedef const void* LPCVOID;
 typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
@@ -514,6 +515,9 @@ struct MONITORINFO {
 #define MONITOR_DEFAULTTONEAREST 2
 HMONITOR MonitorFromWindow(HWND window, DWORD flags);
 BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info);
+#define SPI_SETWORKAREA 0x002F
+#define SPI_GETWORKAREA 0x0030
+BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID pvParam, UINT winIni);
 HWND FindWindowA(LPCSTR className, LPCSTR title);
 HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR title);
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param);
