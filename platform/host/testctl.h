@@ -97,7 +97,8 @@ typedef int (*ProgramMain)(HINSTANCE, HINSTANCE, LPSTR, int);
    a fresh simulated process. resources are the bytes of the program's
    compiled .res file, what LoadIconA and DialogBoxParamA find under the
    instance its entry is given; they stay the caller's and must outlive the
-   process. */
+   process. One program per host process: a second aborts at once, since the
+   first's file-scope state would be the second's. */
 void StartProgram(ProgramMain main, const void* resources, size_t resourcesSize);
 /* The program's first visible dialog, or null. */
 HWND WaitForDialog(uint64_t timeoutSimMs = 10000);

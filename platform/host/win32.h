@@ -597,6 +597,8 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR out, int outLength);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR out, int outLength,
                         LPCSTR defaultChar, LPBOOL usedDefault);
+BOOL IsDBCSLeadByte(BYTE c);
+LPSTR CharNextA(LPCSTR text);
 int lstrcmpA(LPCSTR a, LPCSTR b);
 int lstrlenA(LPCSTR s);
 LPSTR lstrcatA(LPSTR dest, LPCSTR src);
@@ -611,6 +613,7 @@ void ExitProcess(UINT exitCode);
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID param,
                     DWORD flags, LPDWORD threadId);
 void ExitThread(DWORD exitCode);
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD code);
 DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs);
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name);
 BOOL ReleaseMutex(HANDLE mutex);

@@ -52,8 +52,8 @@ ROW(Placement, WorkAreaAndTheRestoredPlaceOfAMinimisedWindow, BOTH)
     Note("the desktop " + Text(desktop) + ", its work area " + Text(original));
 
     HWND window = MakeWindow("LayerRows.Placed", nullptr, "placed", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
-    HWND tool = CreateWindowExA(WS_EX_TOOLWINDOW, "LayerRows.Placed", "tool", WS_POPUP | WS_CAPTION, 0, 0, 60, 40,
-                                NULL, NULL, NULL, NULL);
+    HWND tool = CreateWindowExA(WS_EX_TOOLWINDOW, "LayerRows.Placed", "tool", WS_POPUP | WS_CAPTION, 0, 0, 60, 40, NULL,
+                                NULL, NULL, NULL);
     const RECT place = {100, 120, 300, 270};
     MoveWindow(window, place.left, place.top, 200, 150, TRUE);
     MoveWindow(tool, place.left, place.top, 200, 150, TRUE);

@@ -2,6 +2,8 @@
    block's bytes in hex and their sum), where new keys and sections go, what
    a read takes or refuses, and the file's path in code page 932 for the A
    calls and in UTF-16 for the W calls. */
+#include <algorithm>
+
 #include "tests/layer/layer.h"
 
 namespace {
@@ -74,8 +76,16 @@ ROW(Profile, KeysKeepTheirBytesAndOrder, BOTH)
     Check("read back", "7", Read(f, "\x83\x4C\x81\x5B"));
 }
 
+DIFFERS(ProfileNamesCompareTheirBytes, PLATFORM_HOST,
+        "The layer's profile calls compare names byte by byte, folding the ASCII letters outside double-byte "
+        "characters; Windows compares what the names convert to, so two that name no character of code page 932 "
+        "(0xFC 0x58 and 0xFC 0x78, both the default character) are one name there.");
+
 /* Names fold the case of ASCII letters only: the second byte of a Shift-JIS
-   character is no letter, even where its value is one. */
+   character is no letter, even where its value is one. So after a lead
+   byte, at each edge of the two ranges, 'X' and 'x' make two keys; after a
+   byte beside them, which stands alone, they are one letter in two cases.
+   Row 0xFC has characters up to 0xFC4B only: its two are one key. */
 ROW(Profile, ShiftJisSecondBytesKeepTheirCase, BOTH)
 {
     File f = InScratch("settings.dat");
@@ -86,6 +96,29 @@ ROW(Profile, ShiftJisSecondBytesKeepTheirCase, BOTH)
     Check("the file", "[Section]\r\n\x8D\x58=0100000001\r\n\x8D\x78=0200000002\r\nab=0400000004\r\n",
           FileBytes(f.wide));
     Check("section and key in another case", "4", Read(f, "aB", "SECTION"));
+
+    const struct {
+        unsigned char byte;
+        bool twoKeys;
+    } edges[] = {
+        {0x80, false}, {0x81, true}, {0x9F, true},  {0xA0, false},
+        {0xDF, false}, {0xE0, true}, {0xFC, false}, {0xFD, false},
+    };
+    for (const auto& edge : edges) {
+        std::string what = Hex(edge.byte).substr(8) + " then 'X', then 'x': ";
+        File e = InScratch(("edge" + Hex(edge.byte).substr(8) + ".dat").c_str());
+        const std::string upper = {(char)edge.byte, 'X'}, lower = {(char)edge.byte, 'x'};
+        Write(e, upper.c_str(), 1);
+        Write(e, lower.c_str(), 2);
+        std::string text = FileBytes(e.wide);
+        int keys = (int)std::count(text.begin(), text.end(), '=');
+        if (edge.byte == 0xFC) {
+            TODO(ProfileNamesCompareTheirBytes) Check(what + "keys in the file", 1, keys);
+            continue;
+        }
+        Check(what + "the second key read", edge.twoKeys ? "1" : "2", Read(e, upper.c_str()));
+        Check(what + "keys in the file", edge.twoKeys ? 2 : 1, keys);
+    }
 }
 
 /* A write adds a key after its section's last line and a section at the

@@ -212,6 +212,11 @@ int RunProgramWithResources(const std::vector<unsigned char>&, ProgramEntry)
 {
     return -1;
 }
+int RunWithTheRowsResources(ProgramEntry main)
+{
+    char none[1] = {0};
+    return main(GetModuleHandleA(NULL), NULL, none, SW_SHOWNORMAL);
+}
 
 int main(int argc, char** argv)
 {

@@ -237,7 +237,9 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove, co
         }
         for (auto& kv : g_windows) {
             Window* w = kv.second.get();
-            if (w->thread == self && w->needsPaint && !w->parent && filter.Takes(lk, w->hwnd, WM_PAINT)) {
+            /* A control's too, once it is visible: InvalidateRect on a button repaints it. */
+            bool paints = !w->parent || (w->style & WS_VISIBLE);
+            if (w->thread == self && w->needsPaint && paints && filter.Takes(lk, w->hwnd, WM_PAINT)) {
                 *msg = MSG{w->hwnd, WM_PAINT, 0, 0, (DWORD)(uint64_t)now, {0, 0}};
                 return true;
             }

@@ -1,6 +1,8 @@
 /* Threads of the host layer: the record of every thread, the layer's own
    thread start and end, and the Win32 thread calls. A thread the layer didn't
    start (the test's own) joins the test process on its first call. */
+#include <unistd.h>
+
 #include "host/internal.h"
 
 namespace host {
@@ -200,11 +202,33 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, size_t stackSize, LPTHREAD
     return NewKernelHandle(lk, t, nullptr, 0x1FFFFF);
 }
 
+/* Windows ends the thread where it stands: its stack is never unwound, so
+   no destructor of it runs, and what the thread left to one stays. A thread
+   the layer started does the same here: it ends for the world and is
+   parked for the host process's life. The test's own threads unwind. */
 void ExitThread(DWORD exitCode)
 {
     Lock lk(g_lock);
     ThreadRec* self = Self(lk);
-    ExitCurrentThread(lk, self, exitCode);
+    if (!self->thread.joinable()) ExitCurrentThread(lk, self, exitCode);
+    if (self->exitCode == STILL_ACTIVE) self->exitCode = exitCode;
+    self->thread.detach();
+    self->joined = true;
+    lk.unlock();
+    FinishThread(self);
+    for (;;) pause();
+}
+
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD code)
+{
+    Lock lk(g_lock);
+    KernelHandle* h = FindKernelHandle(lk, thread);
+    if (!h || !h->thread || !code) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    *code = h->thread->ended ? h->thread->exitCode : STILL_ACTIVE;
+    return TRUE;
 }
 
 DWORD GetCurrentThreadId(void)
