@@ -265,6 +265,11 @@ ROW(Clock, TimeBeginPeriodOfAnotherProcessLeavesTheTick, HOST_ONLY(EXACT_CLOCK))
     CloseHandle(child.hProcess);
 }
 
+DIFFERS(TimersKeepTheirMillisecond, PLATFORM_HOST,
+        "A window's timer (SetTimer) comes at its millisecond on the layer; on Windows its WM_TIMER comes at a tick "
+        "of the system's timer, as a Sleep does outside timeBeginPeriod. The programs time nothing by it: the "
+        "stand-in pet's steps alone come from one.");
+
 DIFFERS(WineIgnoresTheTimerPeriod, PLATFORM_WINE,
         "Windows ends a Sleep or a timed wait at a tick of the system's timer (64 a second) unless the process "
         "is inside timeBeginPeriod, and its tick count steps by that tick; Wine ends them at their millisecond "

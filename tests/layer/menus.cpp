@@ -19,6 +19,11 @@ const Entry SYSTEM_MENU[] = {
 
 } // namespace
 
+DIFFERS(MenuPickIsTheLayersOwn, PLATFORM_HOST,
+        "A pick from the system menu (hostctl::PickSystemMenu) is the layer's own code, which sends the entry's "
+        "WM_SYSCOMMAND or refuses a greyed one; on Windows the menu's loop takes the user's keys, and Enter on a "
+        "greyed entry leaves the menu open. No row can show it: the pick is a test control, not a call.");
+
 DIFFERS(WineAddsAboutWine, PLATFORM_WINE,
         "Wine adds a separator and its own \"About Wine\" entry after Close in every system menu; Windows' "
         "system menu ends with Close.");

@@ -305,10 +305,12 @@ DIFFERS(WineTakesALongAnsiProfilePath, PLATFORM_WINE,
         "of one done (at 260 characters, or more) though no file of that path is made: one of a mangled name can "
         "be, in the current folder.");
 
-/* The A calls take a path shorter than MAX_PATH characters, its terminator
-   left out: one of 259 is written and read; one of 260, or 300, is
-   neither, and no file is made. The wide calls reach the same files. */
-ROW(Profile, AnsiCallsTakeAPathShorterThanMaxPath, BOTH)
+/* The profile calls take a path shorter than MAX_PATH characters, its
+   terminator left out, as those of a program without a long-path manifest
+   do: one of 259 is written and read; one of 260, or 300, is neither, and
+   no file is made. The W calls refuse it too, as Wine's do (Windows doesn't
+   document how). The file calls reach the files all the same. */
+ROW(Profile, CallsTakeAPathShorterThanMaxPath, BOTH)
 {
     for (size_t chars : {259, 260, 300}) {
         std::string what = std::to_string(chars) + " characters: ";
@@ -327,11 +329,19 @@ ROW(Profile, AnsiCallsTakeAPathShorterThanMaxPath, BOTH)
         SetLastError(0);
         std::string read = Read(f, "K");
         DWORD readError = GetLastError();
+        const WCHAR section[] = {'S', 'e', 'c', 't', 'i', 'o', 'n', 0}, key[] = {'K', 0};
+        int32_t value = 0;
+        SetLastError(0);
+        BOOL wide = GetPrivateProfileStructW(section, key, &value, 4, f.wide.c_str());
+        DWORD wideError = GetLastError();
         if (fits) {
             Check(what + "WritePrivateProfileStructA", TRUE, written);
             Check(what + "GetPrivateProfileStructA of the file there", "7", read);
+            Check(what + "GetPrivateProfileStructW of it", TRUE, wide);
             continue;
         }
+        Check(what + "GetPrivateProfileStructW of it", FALSE, wide);
+        Check(what + "its error", (DWORD)ERROR_FILE_NOT_FOUND, wideError);
         TODO(WineTakesALongAnsiProfilePath)
         {
             Check(what + "WritePrivateProfileStructA", FALSE, written);

@@ -44,8 +44,10 @@ ROW(Strings, WsprintfStopsAt1024Bytes, BOTH)
 }
 
 DIFFERS(LstrcmpComparesBytes, PLATFORM_HOST,
-        "lstrcmpA compares bytes, which gives the answers the programs ask for (whether two strings are equal); "
-        "Windows compares by the user's locale, where a lowercase letter sorts before its capital.");
+        "lstrcmpA on the layer compares bytes: whether two strings are equal agrees with Windows, which is all "
+        "the programs ask of it, but their order doesn't. Windows orders them by the user's locale, where case "
+        "counts only after the letters ('a' before 'B', a lowercase letter before its capital) and punctuation "
+        "and Shift-JIS characters have weights of their own.");
 
 ROW(Strings, CopyAppendMeasureCompare, BOTH)
 {
@@ -62,7 +64,11 @@ ROW(Strings, CopyAppendMeasureCompare, BOTH)
     Check("a longer string after", true, lstrcmpA("program", "prog") > 0);
     Check("case counts", true, lstrcmpA("Program", "program") != 0);
     Check("Shift-JIS after ASCII", true, lstrcmpA("\x8C\xC2", "a") > 0);
-    TODO(LstrcmpComparesBytes) Check("a lowercase letter before its capital", true, lstrcmpA("program", "Program") < 0);
+    TODO(LstrcmpComparesBytes)
+    {
+        Check("a lowercase letter before its capital", true, lstrcmpA("program", "Program") < 0);
+        Check("case after the letters: 'a' before 'B'", true, lstrcmpA("a", "B") < 0);
+    }
 }
 
 /* Code page 932's lead bytes are 0x81 to 0x9F and 0xE0 to 0xFC, each the

@@ -15,9 +15,10 @@
    ERROR_SHARING_VIOLATION, and one that shares it with no one a read too.
 
    The file's path is in code page 932 for the A calls and UTF-16 for the W
-   calls; on disk it is UTF-8, as Linux names files. An A path of MAX_PATH
-   characters or more fails with ERROR_FILENAME_EXCED_RANGE, as the A calls
-   of a program without a long-path manifest do; one with '?' or '*' (what
+   calls; on disk it is UTF-8, as Linux names files. A path of MAX_PATH
+   characters or more fails, as in a program without a long-path manifest:
+   in the A calls with ERROR_FILENAME_EXCED_RANGE, as Windows' A calls do,
+   in the W calls with ERROR_FILE_NOT_FOUND, as Wine's do; one with '?' or '*' (what
    GetModuleFileNameA gives for a character the code page lacks) names no
    file, as on Windows. The W calls keep the file in code page 932, as
    Windows keeps one the A calls made: section and key are converted. */
@@ -289,18 +290,32 @@ BOOL WritePrivateProfileStructA(LPCSTR section, LPCSTR key, LPVOID data, UINT si
     return WriteStruct(section, key, data, size, path);
 }
 
+/* A W call's file, or false for a path too long for the calls. */
+static bool WidePath(LPCWSTR file, std::string* path)
+{
+    std::u16string name = host::WideText(file);
+    if (name.size() >= MAX_PATH) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    *path = host::Utf16ToUtf8(name);
+    return true;
+}
+
 BOOL GetPrivateProfileStructW(LPCWSTR section, LPCWSTR key, LPVOID data, UINT size, LPCWSTR file)
 {
     std::string s = section ? FileText(section) : std::string(), k = key ? FileText(key) : std::string();
     RecordProfileCall("GetPrivateProfileStructW", section ? s.c_str() : nullptr, key ? k.c_str() : nullptr, size);
-    if (!section || !key || !data || !file || !*file) return FALSE;
-    return GetStruct(s, k, data, size, host::Utf16ToUtf8(host::WideText(file)));
+    std::string path;
+    if (!section || !key || !data || !file || !*file || !WidePath(file, &path)) return FALSE;
+    return GetStruct(s, k, data, size, path);
 }
 
 BOOL WritePrivateProfileStructW(LPCWSTR section, LPCWSTR key, LPVOID data, UINT size, LPCWSTR file)
 {
     std::string s = section ? FileText(section) : std::string(), k = key ? FileText(key) : std::string();
     RecordProfileCall("WritePrivateProfileStructW", section ? s.c_str() : nullptr, key ? k.c_str() : nullptr, size);
-    if (!section || !key || !data || !file || !*file) return FALSE;
-    return WriteStruct(s, k, data, size, host::Utf16ToUtf8(host::WideText(file)));
+    std::string path;
+    if (!section || !key || !data || !file || !*file || !WidePath(file, &path)) return FALSE;
+    return WriteStruct(s, k, data, size, path);
 }

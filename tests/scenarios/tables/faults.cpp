@@ -338,24 +338,24 @@ void FolderMissingAfter()
 /* A folder path past the 260 bytes of a first request. In Shift-JIS it is
    still short of 260 characters, and the settings are read and written
    beside the program all the same. In ASCII it is past 260 characters,
-   which the ANSI profile calls refuse (the tool has no long-path manifest):
-   the tool runs with its defaults and the file stays as it was, as the
-   readme tells the user. */
-bool DeepFolder(const std::string& level)
-{
-    if (!Require(PlaceToolInDeepFolder(level, 300), "the tool in nested folders past 300 bytes")) return false;
-    StoreAll({100, 80, 12, 0, 100, 7});
-    Before = SettingsBytes();
-    return true;
-}
+   which the profile calls refuse (the tool has no long-path manifest): the
+   tool runs with its defaults and the file, which the file calls write
+   there, stays as it was, as the readme tells the user. */
 bool DeepAsciiArrange()
 {
-    return DeepFolder(std::string(40, 'f'));
+    if (!Require(PlaceToolInDeepFolder(std::string(40, 'f'), 300), "the tool in nested folders past 300 bytes"))
+        return false;
+    WriteSettingsBytes("[Pellimora]\r\n" SJIS_KEY_LAUNCH_COUNT "=0700000007\r\n");
+    Before = SettingsBytes();
+    return Require(!Before.empty(), "the settings file there");
 }
 /* "深いフォルダの名前" in Shift-JIS, 18 bytes a level. */
 bool DeepShiftJisArrange()
 {
-    return DeepFolder("\x90\x5B\x82\xA2\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xCC\x96\xBC\x91\x4F");
+    const char* level = "\x90\x5B\x82\xA2\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xCC\x96\xBC\x91\x4F";
+    if (!Require(PlaceToolInDeepFolder(level, 300), "the tool in nested folders past 300 bytes")) return false;
+    StoreAll({100, 80, 12, 0, 100, 7});
+    return true;
 }
 void StoredCountRead()
 {
@@ -597,7 +597,7 @@ void WalkFault(const FaultRow& row)
 #define NO_MISSING_FOLDER_ON_WINE "the real exe can't be started from a folder that doesn't exist"
 #define NO_START_PAST_MAX_PATH_ON_WINE                                                                                 \
     "Wine, as Windows without a long-path manifest, starts no program from a path of 260 characters or more "          \
-    "(CreateProcessW fails); the layer's row Profile.AnsiCallsTakeAPathShorterThanMaxPath runs the calls there"
+    "(CreateProcessW fails); the layer's row Profile.CallsTakeAPathShorterThanMaxPath runs the calls there"
 #define TERMINATE_CANT_FAIL_ON_WINE "TerminateProcess can't be made to fail for a real pet"
 #define CREATE_THREAD_CANT_FAIL_ON_WINE "CreateThread can't be made to fail in the real exe"
 
