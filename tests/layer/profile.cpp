@@ -76,6 +76,11 @@ ROW(Profile, KeysKeepTheirBytesAndOrder, BOTH)
     Check("read back", "7", Read(f, "\x83\x4C\x81\x5B"));
 }
 
+DIFFERS(ProfileWriteIsNeverCutShort, PLATFORM_HOST,
+        "A profile write rewrites the file where it stands, and on Windows a process ended inside it (by "
+        "TerminateProcess, or the session's end) can leave the file cut short; the layer ends a process only at its "
+        "next blocking call, never inside a profile call. No row can end a process inside a call.");
+
 DIFFERS(ProfileNamesCompareTheirBytes, PLATFORM_HOST,
         "The layer's profile calls compare names byte by byte, folding the ASCII letters outside double-byte "
         "characters; Windows compares what the names convert to, so two that name no character of code page 932 "

@@ -8,20 +8,22 @@
    one more byte, the sum of the block's bytes modulo 256. Names compare without
    case for ASCII letters; the second byte of a Shift-JIS character compares
    exactly. A write rewrites the file where it stands, as Windows does, with
-   the other lines written back as Wine writes them, tidied: so a process
-   ended inside it can leave the file cut short. Both open the file as the
-   file calls do (files.cpp), sharing it for reading and writing: an open
-   handle that shares it for reading only makes a write fail with
+   the other lines written back as Wine writes them, tidied (on Windows a
+   process ended inside it can leave the file cut short; the layer ends a
+   process only at a blocking call). Both open the file as the file calls do
+   (files.cpp), sharing it for reading and writing: an open handle that
+   shares it for reading only makes a write fail with
    ERROR_SHARING_VIOLATION, and one that shares it with no one a read too.
 
    The file's path is in code page 932 for the A calls and UTF-16 for the W
    calls; on disk it is UTF-8, as Linux names files. A path of MAX_PATH
    characters or more fails, as in a program without a long-path manifest:
    in the A calls with ERROR_FILENAME_EXCED_RANGE, as Windows' A calls do,
-   in the W calls with ERROR_FILE_NOT_FOUND, as Wine's do; one with '?' or '*' (what
-   GetModuleFileNameA gives for a character the code page lacks) names no
-   file, as on Windows. The W calls keep the file in code page 932, as
-   Windows keeps one the A calls made: section and key are converted. */
+   in the W calls with ERROR_FILE_NOT_FOUND, as Wine's do. An A path with
+   '?' or '*' (what GetModuleFileNameA gives for a character the code page
+   lacks) names no file, as on Windows. The W calls keep the file in code
+   page 932, as Windows keeps one the A calls made: section and key are
+   converted. */
 #include <mutex>
 #include <string>
 #include <vector>
