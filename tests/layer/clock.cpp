@@ -243,15 +243,8 @@ CHILD(RaisesTheTimerAndSleeps)
    tick. */
 ROW(Clock, TimeBeginPeriodOfAnotherProcessLeavesTheTick, HOST_ONLY(EXACT_CLOCK))
 {
-    std::string app, command;
-    ChildCommand("RaisesTheTimerAndSleeps", &app, &command);
-    STARTUPINFOA startup;
-    memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION child;
-    if (!Require(CreateProcessA(app.c_str(), &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &child) != 0,
-                 "the child started"))
-        return;
+    if (!Require(StartChild("RaisesTheTimerAndSleeps", &child), "the child started")) return;
     if (Require(WaitFor([] { return FindWindowA(NULL, "LayerRows: the timer raised") != NULL; }, 10000),
                 "the child has raised its timer")) {
         Sleep(1);

@@ -108,6 +108,9 @@ bool AddChild(const char* name, int (*main)());
     static const bool Child_##Name##Added = AddChild(#Name, Child_##Name);                                             \
     static int Child_##Name()
 void ChildCommand(const char* name, std::string* application, std::string* commandLine);
+/* The child started by CreateProcessA with that command; false when it
+   could not be. */
+bool StartChild(const char* name, PROCESS_INFORMATION* info);
 /* The child started from a copy of this program in folder (created by the
    row); its exit code, or -1 when it could not be started. */
 int RunChildIn(const WideText& folder, const char* name);

@@ -23,12 +23,7 @@ struct Child {
 };
 bool Start(const char* name, Child* c)
 {
-    std::string app, command;
-    ChildCommand(name, &app, &command);
-    STARTUPINFOA startup;
-    memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;
-    c->started = CreateProcessA(app.c_str(), &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &c->info) != 0;
+    c->started = StartChild(name, &c->info);
     return Require(c->started, std::string("the child ") + name + " started");
 }
 void End(Child* c)

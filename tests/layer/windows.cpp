@@ -258,15 +258,8 @@ CHILD(RegistersTheClassInCapitals)
 ROW(Windows, ClassNamesKeepTheFirstRegistrationsSpelling, BOTH)
 {
     HWND mine = MakeWindow("LayerRows.Case", nullptr, "registered first");
-    std::string app, command;
-    ChildCommand("RegistersTheClassInCapitals", &app, &command);
-    STARTUPINFOA startup;
-    memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION child;
-    if (!Require(CreateProcessA(app.c_str(), &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &child) != 0,
-                 "the child started"))
-        return;
+    if (!Require(StartChild("RegistersTheClassInCapitals", &child), "the child started")) return;
     HWND theirs = NULL;
     WaitFor([&] { return (theirs = FindWindowA(NULL, "registered in capitals")) != NULL; }, 20000);
     char cls[64] = "";
