@@ -1,7 +1,7 @@
 /* Threads of the host layer: the record of every thread, the layer's own
    thread start and end, and the Win32 thread calls. A thread the layer didn't
    start (the test's own) joins the test process on its first call. */
-#include <unistd.h>
+#include <csetjmp>
 
 #include "host/internal.h"
 
@@ -69,6 +69,11 @@ struct FinishGuard {
     ~FinishGuard() { FinishThread(rec); }
 };
 
+/* Where ExitThread leaves a thread the layer started for its end: past
+   every frame of its body, none of them unwound. */
+thread_local std::jmp_buf t_exitJump;
+thread_local bool t_startedByTheLayer = false;
+
 void ThreadMain(StartArgs args)
 {
     t_self = args.rec;
@@ -77,7 +82,8 @@ void ThreadMain(StartArgs args)
         t_generation = args.rec->generation;
     }
     FinishGuard guard{args.rec};
-    args.body(args.arg);
+    t_startedByTheLayer = true;
+    if (setjmp(t_exitJump) == 0) args.body(args.arg);
 }
 
 } // namespace
@@ -203,20 +209,18 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, size_t stackSize, LPTHREAD
 }
 
 /* Windows ends the thread where it stands: its stack is never unwound, so
-   no destructor of it runs, and what the thread left to one stays. A thread
-   the layer started does the same here: it ends for the world and is
-   parked for the host process's life. The test's own threads unwind. */
+   no destructor of it runs, and what the thread left to one stays (a leak
+   the sanitizers see). A thread the layer started does the same here: it
+   jumps back to its start, past its body's frames. The test's own threads
+   unwind. */
 void ExitThread(DWORD exitCode)
 {
     Lock lk(g_lock);
     ThreadRec* self = Self(lk);
-    if (!self->thread.joinable()) ExitCurrentThread(lk, self, exitCode);
+    if (!t_startedByTheLayer) ExitCurrentThread(lk, self, exitCode);
     if (self->exitCode == STILL_ACTIVE) self->exitCode = exitCode;
-    self->thread.detach();
-    self->joined = true;
     lk.unlock();
-    FinishThread(self);
-    for (;;) pause();
+    std::longjmp(t_exitJump, 1);
 }
 
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD code)
