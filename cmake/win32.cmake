@@ -78,11 +78,13 @@ list(APPEND KFF_CHECKS check_layer)
 file(GLOB KFF_LAYER_ROWS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/layer/*.cpp)
 list(REMOVE_ITEM KFF_LAYER_ROWS ${CMAKE_SOURCE_DIR}/tests/layer/host_main.cpp)
 add_executable(check_layer ${KFF_LAYER_ROWS} ${CMAKE_SOURCE_DIR}/tests/scenarios/rows.cpp
-                           ${CMAKE_SOURCE_DIR}/tests/scenarios/wine/skipped.cpp)
+                           ${CMAKE_SOURCE_DIR}/tests/scenarios/wine/skipped.cpp ${CMAKE_SOURCE_DIR}/tests/layer/rows.rc)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/layer/rows.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/tests/layer/row.ico")
 target_include_directories(check_layer PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(check_layer PRIVATE ${KFF_WIN32_DEFS})
 target_compile_options(check_layer PRIVATE ${KFF_WARNINGS})
-target_link_libraries(check_layer PRIVATE user32 kernel32 advapi32 comctl32 gdi32 psapi)
+target_link_libraries(check_layer PRIVATE user32 kernel32 advapi32 comctl32 gdi32 psapi winmm)
 target_link_options(check_layer PRIVATE ${KFF_WIN32_LINK})
 set_target_properties(check_layer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
 

@@ -69,9 +69,13 @@ TEST_F(PetTest, CloseAllPetsEndsEveryPetItCan)
         }
 
         SetFault(c.fault, true);
+        /* As on the worker, the only caller, which holds the timer at 1 ms:
+           at the default tick each poll's Sleep would last a whole one. */
+        timeBeginPeriod(1);
         uint64_t start = hostctl::NowMs();
         CloseAllPets();
         EXPECT_EQ(c.elapsedMs, hostctl::NowMs() - start) << c.row;
+        timeEndPeriod(1);
         EXPECT_EQ(c.left, Pets().size()) << c.row;
         EXPECT_EQ(c.left, hostctl::LiveProcesses().size()) << c.row;
 

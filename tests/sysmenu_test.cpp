@@ -84,7 +84,13 @@ TEST_F(SystemMenuTest, EntriesAheadOfCloseMoveIntoThePopupInReverse)
         EXPECT_EQ(GetMenuItemID(m, 0), (UINT)ID_START);
         EXPECT_EQ(GetMenuItemID(m, 1), (UINT)ID_STOP);
 
-        EXPECT_TRUE(GetMenuState(m, 2, MF_BYPOSITION) & MF_SEPARATOR);
+        /* Its type by GetMenuItemInfoA: GetMenuState of an entry that opens
+           a popup gives only the flags of its low byte. */
+        MENUITEMINFOA opener = {};
+        opener.cbSize = sizeof opener;
+        opener.fMask = MIIM_FTYPE;
+        ASSERT_TRUE(GetMenuItemInfoA(m, 2, TRUE, &opener));
+        EXPECT_TRUE(opener.fType & MFT_SEPARATOR);
         HMENU popup = GetSubMenu(m, 2);
         ASSERT_NE(popup, (HMENU)NULL);
         ASSERT_EQ(GetMenuItemCount(popup), (int)c.popup.size());

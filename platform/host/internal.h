@@ -120,6 +120,8 @@ struct Process {
     HINSTANCE instance = nullptr;
     const unsigned char* resources = nullptr;
     size_t resourcesSize = 0;
+    /* The timeBeginPeriod requests in force, by period (clock.cpp). */
+    std::vector<UINT> timerPeriods;
 };
 
 struct Window {
@@ -230,11 +232,20 @@ struct MutexRec {
     ThreadRec* owner = nullptr;
     int count = 0;
 };
-/* An open file (files.cpp): its descriptor, closed with the last handle. */
+/* An open file (files.cpp): its descriptor, closed with the last handle;
+   the access it was opened for and the sharing it allows, which every
+   later open of the same file (its device and inode) is held to. */
 struct FileRec {
     int fd = -1;
+    DWORD access = 0, share = 0;
+    uint64_t dev = 0, ino = 0;
     ~FileRec();
 };
+/* Opens the file at a UTF-8 path as CreateFileW does, for GENERIC_READ
+   and/or GENERIC_WRITE, with the sharing given, OPEN_EXISTING, OPEN_ALWAYS
+   or CREATE_ALWAYS; null with *error set (ERROR_SHARING_VIOLATION when an
+   open of the file's doesn't allow it, the file then left as it was). */
+std::shared_ptr<FileRec> OpenFile(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD* error);
 struct KernelHandle {
     ThreadRec* thread = nullptr;
     Process* process = nullptr;
@@ -342,6 +353,14 @@ bool ExactClock();
 double SimNowMs();
 /* Moves the exact clock forward to ms (never back). */
 void SetSimNow(Lock& lk, double ms);
+/* Windows' timer tick at its default resolution: 64 a second. */
+const double kTimerTickMs = 15.625;
+/* When a Sleep or a timed wait of ms made now by self ends: at a tick of its
+   process's timer, ceil(ms / period) ticks after the last one (so a wait can
+   end up to a tick sooner than ms), the period being the default tick
+   unless a timeBeginPeriod of the process is in force; at 1 ms, ms from now.
+   kForeverMs for INFINITE. */
+double TimerDeadline(Lock& lk, ThreadRec* self, DWORD ms);
 /* On the real-time clock: the time point simMs from now, capped at 20 ms. */
 std::chrono::steady_clock::time_point RealDeadline(double simMs);
 void ResetClock(bool exact);
@@ -365,6 +384,11 @@ std::string Describe(Lock& lk, HWND h);
 RECT ScreenRect(Lock& lk, const Window* w);
 extern int g_desktopWidth, g_desktopHeight;
 enum { DEFAULT_DESKTOP_WIDTH = 1024, DEFAULT_DESKTOP_HEIGHT = 768 };
+/* The work area as SPI_SETWORKAREA set it, the desktop less a taskbar at a
+   side of it; the whole desktop while unset (placement.cpp). */
+extern bool g_workAreaSet;
+extern RECT g_workArea;
+RECT WorkArea(Lock& lk);
 /* A window's new outer rectangle as the two halves of a HOSTMSG_MOVE, and its
    application on the owner's thread. */
 void PackMove(int x, int y, int width, int height, WPARAM* w, LPARAM* l);

@@ -27,7 +27,8 @@ void Reset();
    call of the layer it jumps to the earliest deadline among them. A bound on
    it is exact both ways: what comes at 60 s comes neither at 59 nor at 61,
    whatever the machine's load. Sleep, timed waits, GetTickCount, time and
-   clock all follow it.
+   clock all follow it, Sleep and timed waits on Windows' timer (clock.cpp);
+   the controls here wait to the exact moment.
 
    UseRealTime, right after Reset, makes it the host's real time instead, for
    a figure in real time (the benchmark, the demo). */
@@ -49,7 +50,7 @@ struct Observing {
 /* Blocks the calling thread until the world has settled after a change
    (every other thread blocked again): true; or until untilSimMs has come and
    the world has settled then: false. */
-bool AwaitChange(uint64_t untilSimMs);
+bool AwaitChange(double untilSimMs);
 /* Tests pred, and again each time the world settles after a change, until it
    holds (true) or timeoutSimMs have passed (false): a change is seen at the
    simulated moment it is made, and one made at the timeout's moment counts.
@@ -57,7 +58,7 @@ bool AwaitChange(uint64_t untilSimMs);
    pred only looks. */
 template <class Pred> bool WaitUntil(Pred pred, uint64_t timeoutSimMs)
 {
-    uint64_t end = NowMs() + timeoutSimMs;
+    double end = ExactNowMs() + (double)timeoutSimMs;
     for (;;) {
         bool held, changed;
         {
@@ -97,7 +98,8 @@ typedef int (*ProgramMain)(HINSTANCE, HINSTANCE, LPSTR, int);
    a fresh simulated process. resources are the bytes of the program's
    compiled .res file, what LoadIconA and DialogBoxParamA find under the
    instance its entry is given; they stay the caller's and must outlive the
-   process. */
+   process. One program per host process: a second aborts at once, since the
+   first's file-scope state would be the second's. */
 void StartProgram(ProgramMain main, const void* resources, size_t resourcesSize);
 /* The program's first visible dialog, or null. */
 HWND WaitForDialog(uint64_t timeoutSimMs = 10000);

@@ -257,7 +257,8 @@ bool ExpectFirstPaintsAfterLaunch(const std::string& what, size_t n, int interva
         return false;
     double shown = Now() - pressed;
     double latest = LatestFirstPaints(shown, intervalMs);
-    bool all = AllPainted(n, Within((DWORD)std::max(0.0, latest - (Now() - pressed))));
+    /* Rounded up: the windows can come between two milliseconds, at a tick of the pets' timer. */
+    bool all = AllPainted(n, Within((DWORD)std::ceil(std::max(0.0, latest - (Now() - pressed)))));
     double painted = Now() - pressed;
     Note(what + ": windows at " + std::to_string((long)shown) + " ms, every pet painted at " +
          std::to_string((long)painted) + " ms, at the latest " + std::to_string((long)latest));

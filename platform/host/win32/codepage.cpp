@@ -300,9 +300,18 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
     return (int)bytes.size();
 }
 
-/* The lead bytes of the ANSI code page: 0x81 to 0x9F and 0xE0 to 0xFC in
-   code page 932, none in 1252. */
-BOOL IsDBCSLeadByte(BYTE testChar)
+/* The ANSI code page's lead bytes: 0x81 to 0x9F and 0xE0 to 0xFC in code
+   page 932, 0x81 to 0xFE in 936, none in 1252. */
+BOOL IsDBCSLeadByte(BYTE c)
 {
-    return IsAnsiLeadByte(testChar) ? TRUE : FALSE;
+    return IsAnsiLeadByte(c) ? TRUE : FALSE;
+}
+
+/* A double-byte character is one step, a lead byte before the terminator
+   one byte; at the terminator it stays. */
+LPSTR CharNextA(LPCSTR text)
+{
+    if (!*text) return (LPSTR)text;
+    if (IsAnsiLeadByte((unsigned char)text[0]) && text[1]) return (LPSTR)(text + 2);
+    return (LPSTR)(text + 1);
 }

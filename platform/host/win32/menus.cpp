@@ -237,8 +237,9 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags)
     if (!it) return (UINT)-1;
     UINT state = (it->state & 0x10FF) | (it->type & MFT_SEPARATOR);
     if (it->sub) {
+        /* The low byte's flags, and the submenu's count in the high byte. */
         Menu* s = FindMenu(lk, it->sub);
-        state |= MF_POPUP | ((s ? (UINT)s->items.size() : 0) << 8);
+        state = (state & 0xFF) | MF_POPUP | ((s ? (UINT)s->items.size() : 0) << 8);
     }
     return state;
 }

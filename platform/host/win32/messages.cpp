@@ -136,7 +136,7 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs, bool
     r->sender = self;
     target->incoming.push_back(r);
     Wake(lk, target);
-    double end = timeoutMs == INFINITE ? kForeverMs : SimNowMs() + timeoutMs;
+    double end = TimerDeadline(lk, self, timeoutMs);
     while (!r->done) {
         /* While it waits for the answer, the sender handles sends made to it. */
         self->lastPumpMs = SimNowMs();
@@ -237,7 +237,9 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove, co
         }
         for (auto& kv : g_windows) {
             Window* w = kv.second.get();
-            if (w->thread == self && w->needsPaint && !w->parent && filter.Takes(lk, w->hwnd, WM_PAINT)) {
+            /* A control's too, once it is visible: InvalidateRect on a button repaints it. */
+            bool paints = !w->parent || (w->style & WS_VISIBLE);
+            if (w->thread == self && w->needsPaint && paints && filter.Takes(lk, w->hwnd, WM_PAINT)) {
                 *msg = MSG{w->hwnd, WM_PAINT, 0, 0, (DWORD)(uint64_t)now, {0, 0}};
                 return true;
             }

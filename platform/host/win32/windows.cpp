@@ -271,6 +271,7 @@ void ResetWindows(Lock& lk)
     g_classAtoms.clear();
     g_desktopWidth = DEFAULT_DESKTOP_WIDTH;
     g_desktopHeight = DEFAULT_DESKTOP_HEIGHT;
+    g_workAreaSet = false;
 }
 
 } // namespace host

@@ -5,9 +5,6 @@
 #include "tests/scenarios/host/backend.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,23 +27,11 @@
 
 static std::string Folder, File;
 static HWND Dialog;
-static std::string Immutable;           /* a file given the immutable flag, to be cleared */
-static std::vector<std::string> Deep;   /* folders made for the tool, outermost first */
-static std::vector<std::string> Beside; /* files a row may have made beside them */
-static std::set<long> TasksBefore;      /* this process's threads before the tool's newest ones */
+static HANDLE Holder = INVALID_HANDLE_VALUE; /* the settings file held open */
+static std::vector<std::string> Deep;        /* folders made for the tool, outermost first */
+static std::vector<std::string> Beside;      /* files a row may have made beside them */
+static std::set<long> TasksBefore;           /* this process's threads before the tool's newest ones */
 static bool InRealTime;
-
-static bool SetImmutable(const std::string& path, bool on)
-{
-    int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
-}
 
 void BeginHostWorld()
 {
@@ -87,9 +72,9 @@ void EndHostRow()
         hostctl::WaitForProgramExit(30000);
     }
     EndScenarioRow();
+    if (Holder != INVALID_HANDLE_VALUE) CloseHandle(Holder);
+    Holder = INVALID_HANDLE_VALUE;
     hostctl::Reset();
-    if (!Immutable.empty()) SetImmutable(Immutable, false);
-    Immutable.clear();
     rmdir(File.c_str());
     remove(File.c_str());
     for (size_t i = Deep.size(); i-- > 0;) rmdir(Deep[i].c_str());
@@ -149,12 +134,12 @@ std::basic_string<WCHAR> SettingsPath()
 {
     return Wide(File);
 }
-/* The immutable flag binds root too, where file modes don't. */
+/* Held open with read sharing only, as the Wine backend holds it: others
+   may read the file but not write it. */
 bool HoldSettingsReadOnly()
 {
-    if (!SetImmutable(File, true)) return false;
-    Immutable = File;
-    return true;
+    Holder = CreateFileW(Wide(File).c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    return Holder != INVALID_HANDLE_VALUE;
 }
 
 void SetPetPath(DWORD type, const std::string& bytes)

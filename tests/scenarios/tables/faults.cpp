@@ -336,22 +336,27 @@ void FolderMissingAfter()
     Check("no folder made for the settings", false, SettingsFolderExists());
 }
 
-/* A folder path past the 260 bytes of a first request: the settings are
-   read and written beside the program all the same. */
-bool DeepFolder(const std::string& level)
-{
-    if (!Require(PlaceToolInDeepFolder(level, 300), "the tool in nested folders past 300 bytes")) return false;
-    StoreAll({100, 80, 12, 0, 100, 7});
-    return true;
-}
+/* A folder path past the 260 bytes of a first request. In Shift-JIS it is
+   still short of 260 characters, and the settings are read and written
+   beside the program all the same. In ASCII it is past 260 characters,
+   which the profile calls refuse (the tool has no long-path manifest): the
+   tool runs with its defaults and the file, which the file calls write
+   there, stays as it was, as the readme tells the user. */
 bool DeepAsciiArrange()
 {
-    return DeepFolder(std::string(40, 'f'));
+    if (!Require(PlaceToolInDeepFolder(std::string(40, 'f'), 300), "the tool in nested folders past 300 bytes"))
+        return false;
+    WriteSettingsBytes("[Pellimora]\r\n" SJIS_KEY_LAUNCH_COUNT "=0700000007\r\n");
+    Before = SettingsBytes();
+    return Require(!Before.empty(), "the settings file there");
 }
 /* "深いフォルダの名前" in Shift-JIS, 18 bytes a level. */
 bool DeepShiftJisArrange()
 {
-    return DeepFolder("\x90\x5B\x82\xA2\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xCC\x96\xBC\x91\x4F");
+    const char* level = "\x90\x5B\x82\xA2\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xCC\x96\xBC\x91\x4F";
+    if (!Require(PlaceToolInDeepFolder(level, 300), "the tool in nested folders past 300 bytes")) return false;
+    StoreAll({100, 80, 12, 0, 100, 7});
+    return true;
 }
 void StoredCountRead()
 {
@@ -660,7 +665,9 @@ void WalkFault(const FaultRow& row)
 }
 
 #define NO_MISSING_FOLDER_ON_WINE "the real exe can't be started from a folder that doesn't exist"
-#define NO_LONG_ANSI_PATH_ON_WINE "Wine's ANSI file calls refuse a path of more than 260 characters"
+#define NO_START_PAST_MAX_PATH_ON_WINE                                                                                 \
+    "Wine, as Windows without a long-path manifest, starts no program from a path of 260 characters or more "          \
+    "(CreateProcessW fails); the layer's row Profile.CallsTakeAPathShorterThanMaxPath runs the calls there"
 #define TERMINATE_CANT_FAIL_ON_WINE "TerminateProcess can't be made to fail for a real pet"
 #define CREATE_THREAD_CANT_FAIL_ON_WINE "CreateThread can't be made to fail in the real exe"
 
@@ -682,7 +689,7 @@ const FaultRow FAULTS[] = {
     Fault("SettingsFileReadOnly", BOTH)                                               .Arrange(ReadOnlyArrange).Act(ReadOnlyAct).Unwritable(),
     Fault("SettingsFolderMissing", HOST_ONLY(NO_MISSING_FOLDER_ON_WINE))              .Arrange(FolderMissingArrange).Act(DefaultsLoaded).After(FolderMissingAfter).Unwritable(),
     Fault("SettingsPathIsAFolder", BOTH)                                              .Arrange(PathIsAFolderArrange).Act(DefaultsLoaded).After(PathIsAFolderAfter).Unwritable(),
-    Fault("ProgramInADeepFolder", HOST_ONLY(NO_LONG_ANSI_PATH_ON_WINE))               .Arrange(DeepAsciiArrange).Act(StoredCountRead).SavesMinutes(12).SavesBox(0).SavesCount(7),
+    Fault("ProgramInADeepFolder", HOST_ONLY(NO_START_PAST_MAX_PATH_ON_WINE))          .Arrange(DeepAsciiArrange).Act(DefaultsLoaded).Unwritable(),
     Fault("ProgramInADeepJapaneseFolder", BOTH)                                       .Arrange(DeepShiftJisArrange).Act(StoredCountRead).SavesMinutes(12).SavesBox(0).SavesCount(7),
     Fault("SessionEndedByWindows", BOTH)                                              .Arrange(StoreDefaults).Act(NothingAct).EndedBy(SESSION_END),
     Fault("SessionEndedWhilePetsPaintSlowly", BOTH)                                   .Arrange(SlowPetsArrange).Act(SlowPetsAct).SavesCount(3).EndedBy(SESSION_END_WHILE_PAINTING),

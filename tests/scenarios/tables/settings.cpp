@@ -272,7 +272,8 @@ ROW(Settings, ShiftJisSecondBytesKeepTheirCase, BOTH)
     KeyCase();
 }
 ROW(Settings, TwoCopiesEndedTogetherLeaveOneWholeFile,
-    WINE_ONLY("the host runs the tool in the test process, whose file-scope state holds one copy"))
+    WINE_ONLY("the host runs the tool in the test process, whose file-scope state holds one copy (its mark "
+              "OneProgramPerHostProcess)"))
 {
     TwoCopies();
 }

@@ -429,7 +429,9 @@ void SlowWindows()
 
 #define LAUNCH_PHASE_PASSES "the launch phase's 36 s pass there"
 #define RESTART_TAKES_A_MINUTE "a restart comes a real minute after the start"
-#define ALL_STARTED_AT_ONCE "the host layer starts a process at once: all 100 are started before any Stop can come"
+#define ALL_STARTED_AT_ONCE                                                                                            \
+    "the host layer starts a process at once (its mark ProcessesStartInNoTime): all 100 are started before any Stop "  \
+    "can come"
 #define A_MINUTE_PASSES "a real minute passes there"
 
 // clang-format off

@@ -234,16 +234,23 @@ void UseMenuProbe()
     if (!CopyFileA(source.c_str(), ToolExe.c_str(), FALSE)) Failure("copying the probe build", source, "refused");
     Probing = true;
 }
+/* Made with the wide calls, which take a path past MAX_PATH where the ANSI
+   ones stop: the tool is then started by its wide path too. */
 bool PlaceToolInDeepFolder(const std::string& level, size_t bytes)
 {
     std::string dir = ToolDir.substr(0, ToolDir.size() - 1);
     for (int n = 0; dir.size() < bytes; ++n) {
         dir += "\\" + level + std::to_string(n);
-        if (!CreateDirectoryA(dir.c_str(), NULL)) return false;
+        if (!CreateDirectoryW(WideOf(CP_ACP, dir).c_str(), NULL)) return false;
     }
     std::string exe = dir + "\\KeloFastForward.exe";
-    if (!CopyFileA(ToolExe.c_str(), exe.c_str(), FALSE)) return false;
-    Note("the tool's path is " + std::to_string(exe.size()) + " bytes");
+    std::wstring wide = WideOf(CP_ACP, exe);
+    if (!CopyFileW(WideOf(CP_ACP, ToolExe).c_str(), wide.c_str(), FALSE)) return false;
+    Note("the tool's path is " + std::to_string(exe.size()) + " bytes, " + std::to_string(wide.size()) + " characters");
+    WidePaths = true;
+    ToolExeW = wide;
+    ToolRunDirW = WideOf(CP_ACP, dir + "\\");
+    FileW = WideOf(CP_ACP, dir + "\\KeloFastForward.dat");
     ToolExe = exe;
     ToolRunDir = dir + "\\";
     File = dir + "\\KeloFastForward.dat";
