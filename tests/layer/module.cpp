@@ -179,19 +179,3 @@ ROW(Module, WhatCodePage932LacksBecomesAQuestionMark, BOTH)
     int n = MultiByteToWideChar(932, 0, "a\x82", 2, out, 4);
     Check("a lead byte alone at the end: to UTF-16", "0061 30FB", Units(WideText(out, n > 0 ? (size_t)n : 0)));
 }
-
-/* The lead bytes of code page 932, as ranges: a path walked a character at
-   a time steps over the second byte, which may be 0x5C, a backslash. */
-ROW(Module, LeadBytesOfCodePage932, BOTH)
-{
-    std::string ranges;
-    for (int b = 0; b < 256; ++b) {
-        if (!IsDBCSLeadByte((BYTE)b) || (b > 0 && IsDBCSLeadByte((BYTE)(b - 1)))) continue;
-        int last = b;
-        while (last < 255 && IsDBCSLeadByte((BYTE)(last + 1))) ++last;
-        char range[16];
-        snprintf(range, sizeof range, ranges.empty() ? "%02X-%02X" : " %02X-%02X", b, last);
-        ranges += range;
-    }
-    Check("the lead bytes", "81-9F E0-FC", ranges);
-}

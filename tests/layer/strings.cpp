@@ -94,4 +94,16 @@ ROW(Strings, CodePage932LeadBytesAtTheirEdges, BOTH)
         const char alone[] = {(char)row.byte, 0};
         Check(what + "CharNextA of it before the terminator", 1, (int)(CharNextA(alone) - alone));
     }
+    /* And all of them, as ranges: a path walked a character at a time steps
+       over the second byte, which may be 0x5C, a backslash. */
+    std::string ranges;
+    for (int b = 0; b < 256; ++b) {
+        if (!IsDBCSLeadByte((BYTE)b) || (b > 0 && IsDBCSLeadByte((BYTE)(b - 1)))) continue;
+        int last = b;
+        while (last < 255 && IsDBCSLeadByte((BYTE)(last + 1))) ++last;
+        char range[16];
+        snprintf(range, sizeof range, ranges.empty() ? "%02X-%02X" : " %02X-%02X", b, last);
+        ranges += range;
+    }
+    Check("the lead bytes", "81-9F E0-FC", ranges);
 }
