@@ -2,6 +2,7 @@
    start-up and close sequences. */
 #include "app/app.h"
 #include "app/placement.h"
+#include "app/run_controls.h"
 #include "app/sysmenu.h"
 #include "dialog/dialog.h"
 #include "pet/layout.h"

@@ -1,11 +1,11 @@
-/* The reworked system menu and the run-state controls. */
+/* The reworked system menu. */
 #include "app/sysmenu.h"
 
-#include "dialog/dialog.h"
-#include "pet/worker.h"
+#include "dialog/texts.h"
 #include "res/resource.h"
 
-/* The record as Windows before 2000 knew it: without hbmpItem. */
+/* The record without its last member, hbmpItem, which no entry here uses;
+   every Windows takes the shorter record. */
 #define MENU_ITEM_RECORD_SIZE 44
 
 static char DummyText[] = "DummyItem";
@@ -39,14 +39,14 @@ void RebuildSystemMenu(HWND dialog)
         DeleteMenu(systemMenu, 0, MF_BYPOSITION);
         if (id != (UINT)-1) {
             item.wID = id;
-            InsertMenuItemA(popup, 0, TRUE, &item);
+            InsertShiftJisMenuItem(popup, 0, TRUE, &item);
         }
     }
 
     item.fMask = MIIM_SUBMENU | MIIM_TYPE;
     item.fType = MFT_SEPARATOR;
     item.hSubMenu = popup;
-    InsertMenuItemA(systemMenu, 0, TRUE, &item);
+    InsertShiftJisMenuItem(systemMenu, 0, TRUE, &item);
 
     ClearRecord(&item);
     item.fMask = MIIM_ID | MIIM_TYPE;
@@ -54,42 +54,12 @@ void RebuildSystemMenu(HWND dialog)
     item.wID = IDC_START;
     item.dwTypeData = StartText;
     item.cch = (UINT)lstrlenA(StartText);
-    InsertMenuItemA(systemMenu, 0, TRUE, &item);
+    InsertShiftJisMenuItem(systemMenu, 0, TRUE, &item);
 
     item.wID = IDC_STOP;
     item.dwTypeData = StopText;
     item.cch = (UINT)lstrlenA(StopText);
-    InsertMenuItemA(systemMenu, 1, TRUE, &item);
+    InsertShiftJisMenuItem(systemMenu, 1, TRUE, &item);
 
     DrawMenuBar(dialog);
-}
-
-static LONG WithDisabled(LONG style, bool disabled)
-{
-    return disabled ? (style | WS_DISABLED) : (style & ~(LONG)WS_DISABLED);
-}
-
-void UpdateRunControls(void)
-{
-    static HWND start;
-    static bool startLooked;
-    static HWND stop;
-    static bool stopLooked;
-    /* Both looked up on the first call, Start first. */
-    HWND startButton = CachedDlgItem(&start, &startLooked, GetMainDialog(), IDC_START);
-    HWND stopButton = CachedDlgItem(&stop, &stopLooked, GetMainDialog(), IDC_STOP);
-    LONG startStyle = GetWindowLongA(startButton, GWL_STYLE);
-    LONG stopStyle = GetWindowLongA(stopButton, GWL_STYLE);
-    HMENU systemMenu = GetSystemMenu(GetMainDialog(), FALSE);
-    bool running = IsFastForwardRunning();
-
-    /* Only the style bit: no EnableWindow, so the buttons get no WM_ENABLE
-       and the repaint below is what shows the change. */
-    SetWindowLongA(startButton, GWL_STYLE, WithDisabled(startStyle, running));
-    SetWindowLongA(stopButton, GWL_STYLE, WithDisabled(stopStyle, !running));
-    EnableMenuItem(systemMenu, IDC_START, MF_BYCOMMAND | (running ? MF_GRAYED : MF_ENABLED));
-    EnableMenuItem(systemMenu, IDC_STOP, MF_BYCOMMAND | (running ? MF_ENABLED : MF_GRAYED));
-
-    InvalidateRect(startButton, NULL, TRUE);
-    InvalidateRect(stopButton, NULL, TRUE);
 }

@@ -1,4 +1,4 @@
-/* The reworked system menu and the enabled state of the run controls. */
+/* The reworked system menu. */
 #ifndef APP_SYSMENU_H
 #define APP_SYSMENU_H
 
@@ -7,8 +7,5 @@
 /* Moves the standard entries ahead of Close into a popup on a separator and
    puts Start and Stop at the top. Once, during the start-up sequence. */
 void RebuildSystemMenu(HWND dialog);
-
-/* Enables Start or Stop (buttons and menu entries) from IsFastForwardRunning(). */
-void UpdateRunControls(void);
 
 #endif

@@ -71,7 +71,7 @@ include(GoogleTest)
 # the scenario tables and for the host-only tests alike.
 add_library(kff_host_backend STATIC ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario.cpp
             ${CMAKE_SOURCE_DIR}/tests/scenarios/rows.cpp ${CMAKE_SOURCE_DIR}/tests/scenarios/pace.cpp
-            ${CMAKE_SOURCE_DIR}/tests/scenarios/host/backend.cpp)
+            ${CMAKE_SOURCE_DIR}/tests/scenarios/codepages.cpp ${CMAKE_SOURCE_DIR}/tests/scenarios/host/backend.cpp)
 target_compile_options(kff_host_backend PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_host_backend PUBLIC kff_core kelopet_sim GTest::gtest)
 file(GLOB KFF_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
@@ -83,9 +83,26 @@ gtest_discover_tests(kff_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 # The host layer's own rows (tests/layer/, the same source as check_layer.exe
 # under Wine), apart from the product's: they link the layer alone. Every row
 # is a test of its own, Layer.Scenario.Row.
+# The rows' own resources (tests/layer/rows.rc), compiled as check_layer.exe's
+# are and embedded as the product's are: the row hands them to the layer with
+# its program.
+set(KFF_LAYER_RES ${CMAKE_BINARY_DIR}/layer_rows.res)
+set(KFF_LAYER_RES_CPP ${CMAKE_BINARY_DIR}/layer_rows_res.cpp)
+add_custom_command(
+  OUTPUT ${KFF_LAYER_RES}
+  COMMAND ${KFF_WINDRES} -c 65001 -O res -o ${KFF_LAYER_RES} ${CMAKE_SOURCE_DIR}/tests/layer/rows.rc
+  DEPENDS ${CMAKE_SOURCE_DIR}/tests/layer/rows.rc ${CMAKE_SOURCE_DIR}/tests/layer/row.ico
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/layer
+  COMMENT "Compiling the layer rows' resources with windres")
+add_custom_command(
+  OUTPUT ${KFF_LAYER_RES_CPP}
+  COMMAND ${CMAKE_COMMAND} -DIN=${KFF_LAYER_RES} -DOUT=${KFF_LAYER_RES_CPP} -DNAME=kLayerRowResources
+          -P ${CMAKE_SOURCE_DIR}/cmake/embed.cmake
+  DEPENDS ${KFF_LAYER_RES} ${CMAKE_SOURCE_DIR}/cmake/embed.cmake)
 file(GLOB KFF_LAYER_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/layer/*.cpp)
 list(REMOVE_ITEM KFF_LAYER_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/layer/wine_main.cpp)
-add_executable(kff_layer_tests ${KFF_LAYER_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/scenarios/rows.cpp)
+add_executable(kff_layer_tests ${KFF_LAYER_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/scenarios/rows.cpp
+                               ${KFF_LAYER_RES_CPP})
 target_compile_options(kff_layer_tests PRIVATE ${KFF_WARNINGS})
 target_link_libraries(kff_layer_tests PRIVATE kff_platform GTest::gtest)
 gtest_discover_tests(kff_layer_tests TEST_PREFIX "Layer." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

@@ -20,7 +20,8 @@ add_library(kff_core STATIC ${KFF_CORE_SOURCES})
 target_include_directories(kff_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(kff_core PUBLIC ${KFF_WIN32_DEFS})
 target_compile_options(kff_core PRIVATE ${KFF_WARNINGS})
-target_link_libraries(kff_core PUBLIC user32 kernel32 advapi32 comctl32 gdi32 winmm)
+# psapi: PSAPI_VERSION 1 for Windows XP, so the image-name call is psapi.dll's.
+target_link_libraries(kff_core PUBLIC user32 kernel32 advapi32 comctl32 gdi32 winmm psapi)
 
 add_executable(KeloFastForward WIN32 app/main.cpp res/app.rc)
 target_compile_options(KeloFastForward PRIVATE ${KFF_WARNINGS})
@@ -48,7 +49,7 @@ file(GLOB KFF_SCENARIO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenar
 file(GLOB KFF_SCENARIO_WINE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/wine/*.cpp)
 add_library(kff_scenario_wine STATIC ${CMAKE_SOURCE_DIR}/tests/scenarios/scenario.cpp
             ${CMAKE_SOURCE_DIR}/tests/scenarios/rows.cpp ${CMAKE_SOURCE_DIR}/tests/scenarios/pace.cpp
-            ${KFF_SCENARIO_WINE})
+            ${CMAKE_SOURCE_DIR}/tests/scenarios/codepages.cpp ${KFF_SCENARIO_WINE})
 target_include_directories(kff_scenario_wine PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(kff_scenario_wine PUBLIC ${KFF_WIN32_DEFS})
 target_compile_options(kff_scenario_wine PRIVATE ${KFF_WARNINGS})
@@ -77,11 +78,13 @@ list(APPEND KFF_CHECKS check_layer)
 file(GLOB KFF_LAYER_ROWS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/layer/*.cpp)
 list(REMOVE_ITEM KFF_LAYER_ROWS ${CMAKE_SOURCE_DIR}/tests/layer/host_main.cpp)
 add_executable(check_layer ${KFF_LAYER_ROWS} ${CMAKE_SOURCE_DIR}/tests/scenarios/rows.cpp
-                           ${CMAKE_SOURCE_DIR}/tests/scenarios/wine/skipped.cpp)
+                           ${CMAKE_SOURCE_DIR}/tests/scenarios/wine/skipped.cpp ${CMAKE_SOURCE_DIR}/tests/layer/rows.rc)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/layer/rows.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/tests/layer/row.ico")
 target_include_directories(check_layer PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(check_layer PRIVATE ${KFF_WIN32_DEFS})
 target_compile_options(check_layer PRIVATE ${KFF_WARNINGS})
-target_link_libraries(check_layer PRIVATE user32 kernel32 advapi32 comctl32 gdi32)
+target_link_libraries(check_layer PRIVATE user32 kernel32 advapi32 comctl32 gdi32 psapi winmm)
 target_link_options(check_layer PRIVATE ${KFF_WIN32_LINK})
 set_target_properties(check_layer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/drivers)
 

@@ -3,6 +3,7 @@
 #include "pet/layout.h"
 
 #include "dialog/dialog.h"
+#include "dialog/texts.h"
 #include "pet/layout_plan.h"
 #include "pet/pet.h"
 #include "res/resource.h"
@@ -82,10 +83,10 @@ void ToggleLayout(void)
     if (ArrangeNext) {
         ArrangePets();
         ArrangeNext = false;
-        SetWindowTextA(button, CAPTION_STACK);
+        SetShiftJisText(button, CAPTION_STACK);
     } else {
         StackPets();
         ArrangeNext = true;
-        SetWindowTextA(button, CAPTION_ARRANGE);
+        SetShiftJisText(button, CAPTION_ARRANGE);
     }
 }

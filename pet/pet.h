@@ -33,9 +33,10 @@ const char* PetExecutablePath(void);
 int LaunchPets(int count);
 /* The same, asking goOn before each instance and stopping once it says no. */
 int LaunchPetsWhile(int count, bool (*goOn)(void));
-/* Makes every pet exit, one after another, ending those that don't; on return
-   no pet window is left wherever that can be done. A pet whose window stays
-   after every step is left alone rather than tried for ever. */
+/* Makes every pet exit, one after another, ending those of the pet program
+   that don't; on return no pet window is left wherever that can be done. A
+   window that stays after every step, another program's among them, is left
+   alone rather than tried for ever. */
 void CloseAllPets(void);
 
 #endif

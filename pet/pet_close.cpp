@@ -1,6 +1,8 @@
 /* Closing every pet: one at a time, each asked to exit, waited for, and ended
    if it does not go. Every wait is bounded, so a hung or deaf pet, or one whose
-   process can't be opened or ended, can't hold the caller for ever. */
+   process can't be opened or ended, can't hold the caller for ever. Only the
+   pet program is ever ended: another program that shows a window like a
+   pet's is asked too, and left running if it stays. */
 #include "pet/pet.h"
 
 /* The other bounds for one pet (pet.h has the first two), in milliseconds:
@@ -30,6 +32,32 @@ static HWND NextPetToClose(const PetWindowList& givenUp)
     return NULL;
 }
 
+static WCHAR Fold(WCHAR unit)
+{
+    return unit >= 'A' && unit <= 'Z' ? (WCHAR)(unit - 'A' + 'a') : unit;
+}
+
+/* The kernel's name of an executable, a device path of up to 32767 units;
+   only the worker closes pets. */
+static WCHAR ImageName[32768];
+
+/* Whether the process runs the pet program: its executable's file name, the
+   last part of its image name, is the pet program's. Windows compares file
+   names without case; against a name of ASCII letters, dots and digits that
+   is the ASCII letters folded. The wide form leaves no code page to change
+   the name; a name that can't be read is not the pet's. */
+static bool IsPetProgram(HANDLE process)
+{
+    DWORD n = GetProcessImageFileNameW(process, ImageName, sizeof ImageName / sizeof ImageName[0]);
+    if (n == 0) return false;
+    DWORD at = n;
+    while (at > 0 && ImageName[at - 1] != '\\') --at;
+    const char* pet = PET_EXECUTABLE_NAME;
+    for (; at < n; ++at, ++pet)
+        if (*pet == '\0' || Fold(ImageName[at]) != Fold((WCHAR)*pet)) return false;
+    return *pet == '\0';
+}
+
 /* Without a process handle the only sign of an exit is the window going. */
 static void WaitForWindowGone(HWND window, DWORD timeoutMs)
 {
@@ -38,7 +66,8 @@ static void WaitForWindowGone(HWND window, DWORD timeoutMs)
 
 /* Asks one pet to exit and sees its process end. The process is opened before
    the command goes out, so the handle is held when the process ends. A window
-   of our own process is never ended with it. */
+   of our own process is never ended with it, nor one of a program other than
+   the pet's. */
 static void ClosePet(HWND window)
 {
     DWORD processId = 0;
@@ -58,7 +87,7 @@ static void ClosePet(HWND window)
         WaitForWindowGone(window, handled ? PET_EXIT_WAIT_MS : 0);
         return;
     }
-    if (WaitForSingleObject(process, handled ? PET_EXIT_WAIT_MS : 0) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process, handled ? PET_EXIT_WAIT_MS : 0) != WAIT_OBJECT_0 && IsPetProgram(process)) {
         TerminateProcess(process, 0);
         WaitForSingleObject(process, PET_END_WAIT_MS);
     }

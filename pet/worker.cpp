@@ -18,8 +18,7 @@ static std::atomic<unsigned char> RunFlag(0);
 /* Touched by the dialog thread only. Held from Start until a Stop that saw
    the thread end. */
 static HANDLE WorkerHandle = NULL;
-/* Filled by CreateThread and not used: Windows 95, 98 and Me fail the call
-   without a place for it. */
+/* Filled by CreateThread; nothing reads it. */
 static DWORD WorkerThreadId;
 /* Each Start's run has a number of its own, handed to its worker, so that a
    notice from an ended worker names the run it belongs to. */

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <mmsystem.h>
+#include <psapi.h>
 #include <time.h>
 #else
 #include "host/win32.h"

@@ -6,10 +6,10 @@
 #define RES_VERSION_H
 
 #define KFF_VERSION_MAJOR 1
-#define KFF_VERSION_MINOR 0
+#define KFF_VERSION_MINOR 1
 #define KFF_VERSION_PATCH 0
 /* Year, month, day of the release: the zip's entries carry this date. */
-#define KFF_RELEASE_DATE "2026-12-23"
+#define KFF_RELEASE_DATE "2027-01-04"
 
 #define KFF_STRINGIZE_(x) #x
 #define KFF_STRINGIZE(x) KFF_STRINGIZE_(x)

@@ -1,5 +1,6 @@
 /* LaunchCount: how many pets a run launches, 1 to 100, set with its spin bar. */
 #include "dialog/dialog.h"
+#include "dialog/texts.h"
 #include "res/resource.h"
 #include "settings/run_params.h"
 #include "settings/settings_file.h"
@@ -34,7 +35,7 @@ static void SetLaunchCount(int count)
 
     char text[LAUNCH_COUNT_LABEL_SIZE];
     wsprintfA(text, LAUNCH_COUNT_FORMAT, GetLaunchCount());
-    SetWindowTextA(CachedDlgItem(&label, &labelLooked, GetMainDialog(), IDC_COUNT_LABEL), text);
+    SetShiftJisText(CachedDlgItem(&label, &labelLooked, GetMainDialog(), IDC_COUNT_LABEL), text);
 }
 
 /* The dialog thread is the only writer, so it reads the value without the lock. */

@@ -1,6 +1,7 @@
 /* The restart schedule: RestartMinutes (1 to 300, set with its spin bar) and
    RestartEnabled, which lives only in its automatic check box. */
 #include "dialog/dialog.h"
+#include "dialog/texts.h"
 #include "res/resource.h"
 #include "settings/run_params.h"
 #include "settings/settings_file.h"
@@ -36,7 +37,7 @@ static void SetRestartMinutes(int minutes)
 
     char text[RESTART_MINUTES_LABEL_SIZE];
     wsprintfA(text, RESTART_MINUTES_FORMAT, GetRestartMinutes());
-    SetWindowTextA(CachedDlgItem(&label, &labelLooked, GetMainDialog(), IDC_MINUTES_LABEL), text);
+    SetShiftJisText(CachedDlgItem(&label, &labelLooked, GetMainDialog(), IDC_MINUTES_LABEL), text);
 }
 
 /* The dialog thread's own read: the send is a direct call there. */

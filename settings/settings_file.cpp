@@ -71,15 +71,40 @@ static bool AnsiPathIsExact(DWORD wideLength, const char* ansi, DWORD ansiLength
     return true;
 }
 
+/* Where the file name's own extension begins in a path of n units: at its
+   last '.' after the last separator (Windows takes '/' as one too), or n
+   when the name has none. A folder's dot is not the file's: cut there, the
+   settings would land beside the folder, over a file of that name. The
+   first unit is never taken for the dot. The ANSI path is walked a
+   character at a time, since the second byte of a double-byte character
+   can be 0x5C, a backslash. */
+static bool IsSeparator(unsigned unit)
+{
+    return unit == '\\' || unit == '/';
+}
+static DWORD ExtensionAt(const char* path, DWORD n)
+{
+    DWORD dot = n;
+    for (DWORD i = 0; i < n; i += IsDBCSLeadByte((BYTE)path[i]) && i + 1 < n ? 2 : 1) {
+        if (IsSeparator((BYTE)path[i])) dot = n;
+        else if (path[i] == '.' && i > 0) dot = i;
+    }
+    return dot;
+}
+static DWORD ExtensionAtW(const WCHAR* path, DWORD n)
+{
+    DWORD dot = n;
+    for (DWORD i = 0; i < n; ++i) {
+        if (IsSeparator(path[i])) dot = n;
+        else if (path[i] == '.' && i > 0) dot = i;
+    }
+    return dot;
+}
+
 /* The same cut as the ANSI path's, on the wide one. */
 static void ReplaceExtensionW(DWORD n)
 {
-    for (DWORD i = n; i > 0; --i) {
-        if (SettingsPathW[i] == '.') {
-            n = i;
-            break;
-        }
-    }
+    n = ExtensionAtW(SettingsPathW, n);
     for (const char* e = SETTINGS_EXTENSION; *e; ++e) SettingsPathW[n++] = (WCHAR)*e;
     SettingsPathW[n] = 0;
 }
@@ -105,14 +130,9 @@ const char* SettingsFilePath(void)
     }
     if (n == 0) return SettingsPath;
 
-    /* Only the last extension goes. The search runs over folder names too and
-       never looks at the first character. */
-    for (DWORD i = n; i > 0; --i) {
-        if (SettingsPath[i] == '.') {
-            SettingsPath[i] = '\0';
-            break;
-        }
-    }
+    /* Only the file name's last extension goes; a name without one keeps
+       all it has. */
+    SettingsPath[ExtensionAt(SettingsPath, n)] = '\0';
     lstrcatA(SettingsPath, SETTINGS_EXTENSION);
     return SettingsPath;
 }

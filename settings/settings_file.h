@@ -12,8 +12,9 @@
 #define KEY_UPDATE_SPEED "\x8D\x58\x90\x56\x91\xAC\x93\x78"    /* 更新速度 */
 #define KEY_LAUNCH_COUNT "\x8B\x4E\x93\xAE\x8C\xC2\x90\x94"    /* 起動個数 */
 
-/* The program's path with its last extension replaced by ".dat"; computed on
-   the first call, valid for the rest of the run. */
+/* The program's path with its file name's last extension replaced by ".dat"
+   (appended to a name without one); computed on the first call, valid for
+   the rest of the run. */
 const char* SettingsFilePath(void);
 
 /* The file for this copy of the tool alone, against other copies of one

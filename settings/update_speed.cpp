@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "dialog/dialog.h"
+#include "dialog/texts.h"
 #include "res/resource.h"
 #include "settings/run_params.h"
 #include "settings/settings_file.h"
@@ -66,7 +67,7 @@ static void SetUpdateSpeed(int speed)
 
     char text[UPDATE_INTERVAL_LABEL_SIZE];
     wsprintfA(text, UPDATE_INTERVAL_FORMAT, GetUpdateInterval());
-    SetWindowTextA(CachedDlgItem(&label, &labelLooked, GetMainDialog(), IDC_SPEED_LABEL), text);
+    SetShiftJisText(CachedDlgItem(&label, &labelLooked, GetMainDialog(), IDC_SPEED_LABEL), text);
 }
 
 /* The thumb back at the stored value, for a code that changes nothing: the

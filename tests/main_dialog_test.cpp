@@ -11,7 +11,7 @@ const std::vector<std::string> kSequenceCalls = {"GetPrivateProfileStructA",
                                                  "WritePrivateProfileStructA",
                                                  "SendMessageA dialog",
                                                  "SendMessageA ctl",
-                                                 "SetWindowTextA",
+                                                 "SetWindowTextW",
                                                  "EndDialog",
                                                  "MoveWindow dialog",
                                                  "DrawMenuBar",
@@ -49,15 +49,15 @@ TEST_F(MainDialogTest, StartUpSequenceRunsInOrderBeforeTheDialogShows)
         "DrawMenuBar dialog",                                    /* the system menu reworked */
         "GetPrivateProfileStructA Pellimora 8B4E93AE8E9E8AD4 4", /* 起動時間 */
         "GetPrivateProfileStructA Pellimora 8DC48B4E93AE 4",     /* 再起動 */
-        "SetWindowTextA ctl1015 33302095AA",                     /* "30 分" */
+        "SetWindowTextW ctl1015 33302095AA",                     /* "30 分" */
         "SendMessageA ctl1011 BM_SETCHECK 1 0",
         "SendMessageA ctl1001 TBM_SETRANGEMIN 0 0",
         "SendMessageA ctl1001 TBM_SETRANGEMAX 1 1000",
         "GetPrivateProfileStructA Pellimora 8D58905691AC9378 4", /* 更新速度 */
         "SendMessageA ctl1001 TBM_SETPOS 1 333",
-        "SetWindowTextA ctl1003 3130206D73202F2089F1",           /* "10 ms / 回" */
+        "SetWindowTextW ctl1003 3130206D73202F2089F1",           /* "10 ms / 回" */
         "GetPrivateProfileStructA Pellimora 8B4E93AE8CC29094 4", /* 起動個数 */
-        "SetWindowTextA ctl1008 35208CC2",                       /* "5 個" */
+        "SetWindowTextW ctl1008 35208CC2",                       /* "5 個" */
         "EnableMenuItem 1005 0x0",                               /* idle: Start enabled, */
         "EnableMenuItem 1004 0x1",                               /* Stop greyed */
     };

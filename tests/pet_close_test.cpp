@@ -69,9 +69,13 @@ TEST_F(PetTest, CloseAllPetsEndsEveryPetItCan)
         }
 
         SetFault(c.fault, true);
+        /* As on the worker, the only caller, which holds the timer at 1 ms:
+           at the default tick each poll's Sleep would last a whole one. */
+        timeBeginPeriod(1);
         uint64_t start = hostctl::NowMs();
         CloseAllPets();
         EXPECT_EQ(c.elapsedMs, hostctl::NowMs() - start) << c.row;
+        timeEndPeriod(1);
         EXPECT_EQ(c.left, Pets().size()) << c.row;
         EXPECT_EQ(c.left, hostctl::LiveProcesses().size()) << c.row;
 
@@ -120,6 +124,31 @@ TEST_F(PetTest, APetLeftAloneDoesNotKeepTheOthers)
     CollectPetWindows(&left);
     EXPECT_EQ(PetWindowList{deaf}, left);
     EXPECT_EQ(1u, hostctl::LiveProcesses().size());
+}
+
+/* A deaf program that shows a pet's window is ended only when its file is
+   the pet program's, "kelopet.exe" in any case, as Windows names files; any
+   other is left running. */
+TEST_F(PetTest, OnlyThePetProgramIsEndedWhenItStays)
+{
+    const struct {
+        const char* exe;
+        bool ended;
+    } rows[] = {
+        {"D:\\Pets\\kelopet.exe", true},      {"D:\\Upper\\KeloPet.EXE", true},    {"D:\\Others\\notapet.exe", false},
+        {"D:\\Others\\xkelopet.exe", false},  {"D:\\Others\\kelopet.exe2", false}, {"D:\\Others\\kelopet", false},
+        {"D:\\kelopet.exe\\tool.exe", false},
+    };
+    for (const auto& row : rows) {
+        FreshWorldWithPets();
+        hostctl::RegisterProgram(row.exe, KeloPetMain);
+        SetStandIn(KELOPET_IGNORE_EXIT, 1);
+        ASSERT_TRUE(StartOtherProgram(row.exe)) << row.exe;
+        ASSERT_TRUE(WaitForPetWindows(1)) << row.exe;
+        CloseAllPets();
+        EXPECT_EQ(row.ended ? 0u : 1u, hostctl::LiveProcesses().size()) << row.exe;
+        EXPECT_EQ(row.ended ? 0u : 1u, Pets().size()) << row.exe;
+    }
 }
 
 /* A pet window of the caller's own process is asked to exit but never ended

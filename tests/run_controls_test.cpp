@@ -4,7 +4,7 @@
 // both platforms), and a Stop as the restart period runs out, poked on the
 // dialog thread.
 #include "dialog/dialog.h"
-#include "app/sysmenu.h"
+#include "app/run_controls.h"
 #include "pet/worker.h"
 #include "tests/scenarios/host/fixture.h"
 #include "tools/kelopet/kelopet.h"

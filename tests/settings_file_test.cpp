@@ -55,8 +55,14 @@ TEST(SettingsFilePathTest, ReplacesTheLastExtension)
         {"plain", "C:\\Kelo\\KeloFastForward.exe", "C:\\Kelo\\KeloFastForward.dat"},
         {"two dots", "/opt/kff/a.b.exe", "/opt/kff/a.b.dat"},
         {"no dot", "/opt/kff/tool", "/opt/kff/tool.dat"},
-        {"a dot in a folder name only", "C:\\old.files\\tool", "C:\\old.dat"},
+        /* A folder's dot is not the file's, past either separator. */
+        {"a dot in a folder name only", "C:\\old.files\\tool", "C:\\old.files\\tool.dat"},
+        {"a dot in a folder name only, '/' paths", "/opt/my.tools/tool", "/opt/my.tools/tool.dat"},
         {"a dot at the start is never looked at", ".exe", ".exe.dat"},
+        /* "ソフト" ends its first character in 0x5C, a backslash byte by
+           itself: the name's own extension still goes. */
+        {"an extension of Shift-JIS ending in 0x5C", "C:\\kff\\tool.\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88",
+         "C:\\kff\\tool.dat"},
         /* No path, no file: not one in the Windows folder either. */
         {"no path", "(null)", ""},
         {"259 characters fill the buffer", "/" + long259.substr(1) + ".exe", "/" + long259.substr(1) + ".dat"},

@@ -84,7 +84,13 @@ TEST_F(SystemMenuTest, EntriesAheadOfCloseMoveIntoThePopupInReverse)
         EXPECT_EQ(GetMenuItemID(m, 0), (UINT)ID_START);
         EXPECT_EQ(GetMenuItemID(m, 1), (UINT)ID_STOP);
 
-        EXPECT_TRUE(GetMenuState(m, 2, MF_BYPOSITION) & MF_SEPARATOR);
+        /* Its type by GetMenuItemInfoA: GetMenuState of an entry that opens
+           a popup gives only the flags of its low byte. */
+        MENUITEMINFOA opener = {};
+        opener.cbSize = sizeof opener;
+        opener.fMask = MIIM_FTYPE;
+        ASSERT_TRUE(GetMenuItemInfoA(m, 2, TRUE, &opener));
+        EXPECT_TRUE(opener.fType & MFT_SEPARATOR);
         HMENU popup = GetSubMenu(m, 2);
         ASSERT_NE(popup, (HMENU)NULL);
         ASSERT_EQ(GetMenuItemCount(popup), (int)c.popup.size());
@@ -114,7 +120,7 @@ TEST_F(SystemMenuTest, RecordsAreTheShortFormAndTheMenuBarIsRedrawn)
     std::vector<std::string> calls = hostctl::StopRecording();
     int inserts = 0;
     for (const std::string& line : calls)
-        if (line.rfind("InsertMenuItemA", 0) == 0) {
+        if (line.rfind("InsertMenuItemW", 0) == 0) {
             inserts++;
             EXPECT_NE(line.find("size=44"), std::string::npos) << line;
         }

@@ -68,9 +68,10 @@ fi
 case ${1:-test} in package | coverage) exit 0 ;; esac
 
 # Wine needs the ja_JP.UTF-8 locale generated to run with code page 932,
-# and en_US.UTF-8 for the check that runs with code page 1252.
+# en_US.UTF-8 for the check that runs with code page 1252 and zh_CN.UTF-8
+# for the one with code page 936.
 wanted=()
-for loc in ja_JP en_US; do
+for loc in ja_JP en_US zh_CN; do
   locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8\$" && continue
   if ! grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
     echo "$loc.UTF-8 UTF-8" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null

@@ -7,6 +7,10 @@
 #   tools/run.sh --demo        the scripted demo even when there is a display
 #   tools/run.sh --shot FILE   where the demo puts its screenshot
 #                              (default build/demo/screenshot.png)
+#   tools/run.sh --locale L    the tool (or the demo) in the locale L, as on
+#                              a Windows of its language: en_US.UTF-8 gives
+#                              the ANSI code page 1252, zh_CN.UTF-8 936
+#                              (default ja_JP.UTF-8, code page 932)
 #   tools/run.sh -v            every step's output as well (or KFF_VERBOSE=1);
 #                              it is always in build/logs/run/STEP.log
 #
@@ -22,15 +26,17 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 . tools/steps.sh
 
-usage() { echo "usage: tools/run.sh [-v] [--demo] [--shot FILE]" >&2; exit 2; }
+usage() { echo "usage: tools/run.sh [-v] [--demo] [--shot FILE] [--locale LOCALE]" >&2; exit 2; }
 
 demo=0
 shot=$root/build/demo/screenshot.png
+locale=
 while [ $# -gt 0 ]; do
   case $1 in
     --demo) demo=1 ;;
     -v) export KFF_VERBOSE=1 ;;
     --shot) [ $# -ge 2 ] || usage; shot=$(realpath -m "$2"); shift ;;
+    --locale) [ $# -ge 2 ] || usage; locale=$2; shift ;;
     *) usage ;;
   esac
   shift
@@ -50,6 +56,12 @@ kff_step prefix kff_wine_setup
 pet=$KFF_WIN32_DIR/pet/kelopet.exe
 if [ -f "$pet" ]; then
   wine reg add 'HKCU\Software\Quorel\KELO' /v Path /d "$(kff_winpath "$(dirname "$pet")")\\" /f >/dev/null
+fi
+
+# The prefix is made in its own locale; the tool runs in the one asked for.
+if [ -n "$locale" ]; then
+  locale -a 2>/dev/null | grep -qix "${locale/UTF-8/utf8}" || echo "run: locale $locale is not generated" >&2
+  export LANG=$locale LC_ALL=$locale
 fi
 
 if [ $demo -eq 0 ]; then

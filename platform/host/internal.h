@@ -114,17 +114,24 @@ struct Process {
     DWORD exitCode = STILL_ACTIVE;
     std::vector<ThreadRec*> threads;
     bool created = false; /* started by CreateProcessA */
+    std::string image;    /* the executable's path it was started from, in the ANSI code page */
     /* Its module: the instance handle its entry gets, and the compiled
        resources (the bytes of a .res file) found under it; not owned. */
     HINSTANCE instance = nullptr;
     const unsigned char* resources = nullptr;
     size_t resourcesSize = 0;
+    /* The timeBeginPeriod requests in force, by period (clock.cpp). */
+    std::vector<UINT> timerPeriods;
 };
 
 struct Window {
     HWND hwnd = nullptr;
     std::string className; /* as registered */
-    std::string text;
+    std::u16string text;   /* in UTF-16, as Windows keeps it; the A calls convert */
+    /* Made by a W call (DialogBoxParamW: the dialog and its controls): its
+       procedure takes its text messages in UTF-16, an ANSI window's in the
+       ANSI code page. */
+    bool unicode = false;
     DWORD style = 0;
     DWORD exStyle = 0;
     RECT rect = {0, 0, 0, 0}; /* outer rectangle; relative to the parent's client area for children */
@@ -225,11 +232,20 @@ struct MutexRec {
     ThreadRec* owner = nullptr;
     int count = 0;
 };
-/* An open file (files.cpp): its descriptor, closed with the last handle. */
+/* An open file (files.cpp): its descriptor, closed with the last handle;
+   the access it was opened for and the sharing it allows, which every
+   later open of the same file (its device and inode) is held to. */
 struct FileRec {
     int fd = -1;
+    DWORD access = 0, share = 0;
+    uint64_t dev = 0, ino = 0;
     ~FileRec();
 };
+/* Opens the file at a UTF-8 path as CreateFileW does, for GENERIC_READ
+   and/or GENERIC_WRITE, with the sharing given, OPEN_EXISTING, OPEN_ALWAYS
+   or CREATE_ALWAYS; null with *error set (ERROR_SHARING_VIOLATION when an
+   open of the file's doesn't allow it, the file then left as it was). */
+std::shared_ptr<FileRec> OpenFile(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD* error);
 struct KernelHandle {
     ThreadRec* thread = nullptr;
     Process* process = nullptr;
@@ -251,6 +267,7 @@ struct FaultSwitches {
     std::atomic<bool> openProcess{false};
     std::atomic<bool> terminateProcess{false};
     std::atomic<bool> regCreateKey{false};
+    std::atomic<UINT> missingCodePage{0};
 };
 extern FaultSwitches g_faults;
 void ResetFaults();
@@ -288,6 +305,9 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b);
    bytes up to its terminating zero ("88CA927558"). */
 std::string HexBytes(const void* data, size_t size);
 std::string HexText(const char* text);
+/* The hex of a wide text's code page 932 form: a W call records its text as
+   the same call's A form would on a Japanese system. */
+std::string HexOfCp932(const std::u16string& text);
 
 /* ---- code pages (codepage.cpp) ---- */
 /* The host's file system names files in UTF-8; the program's ANSI calls
@@ -302,8 +322,9 @@ std::u16string Cp932ToUtf16(const std::string& s);
 std::string Utf16ToUtf8(const std::u16string& s);
 std::u16string Utf8ToUtf16(const std::string& s);
 std::u16string WideText(const WCHAR* s); /* up to its terminator */
-/* The ANSI code page, 932 unless a test switches it to 1252 (testctl.h), and
-   the ANSI forms in it: the program's A calls and CP_ACP speak it. */
+/* The ANSI code page, 932 unless a test switches it to 1252 or 936
+   (testctl.h), and the ANSI forms in it: the program's A calls and CP_ACP
+   speak it. */
 UINT AnsiCodePage();
 void SetAnsiCodePageNow(UINT codePage);
 std::string AnsiToUtf8(const std::string& s);
@@ -311,7 +332,8 @@ std::string Utf16ToAnsi(const std::u16string& s, bool* exact); /* '?' as Utf16To
 std::u16string AnsiToUtf16(const std::string& s);
 /* The first byte of a double-byte character of the ANSI code page. */
 bool IsAnsiLeadByte(unsigned char c);
-/* The same in code page 932 or 1252, named. */
+/* The same in code page 932, 936 or 1252, named; the layer has no other. */
+bool IsKnownCodePage(UINT codePage);
 std::u16string CodePageToUtf16(UINT codePage, const std::string& s);
 std::string Utf16ToCodePage(UINT codePage, const std::u16string& s, bool* exact, bool bestFit = true);
 
@@ -331,6 +353,14 @@ bool ExactClock();
 double SimNowMs();
 /* Moves the exact clock forward to ms (never back). */
 void SetSimNow(Lock& lk, double ms);
+/* Windows' timer tick at its default resolution: 64 a second. */
+const double kTimerTickMs = 15.625;
+/* When a Sleep or a timed wait of ms made now by self ends: at a tick of its
+   process's timer, ceil(ms / period) ticks after the last one (so a wait can
+   end up to a tick sooner than ms), the period being the default tick
+   unless a timeBeginPeriod of the process is in force; at 1 ms, ms from now.
+   kForeverMs for INFINITE. */
+double TimerDeadline(Lock& lk, ThreadRec* self, DWORD ms);
 /* On the real-time clock: the time point simMs from now, capped at 20 ms. */
 std::chrono::steady_clock::time_point RealDeadline(double simMs);
 void ResetClock(bool exact);
@@ -354,12 +384,28 @@ std::string Describe(Lock& lk, HWND h);
 RECT ScreenRect(Lock& lk, const Window* w);
 extern int g_desktopWidth, g_desktopHeight;
 enum { DEFAULT_DESKTOP_WIDTH = 1024, DEFAULT_DESKTOP_HEIGHT = 768 };
+/* The work area as SPI_SETWORKAREA set it, the desktop less a taskbar at a
+   side of it; the whole desktop while unset (placement.cpp). */
+extern bool g_workAreaSet;
+extern RECT g_workArea;
+RECT WorkArea(Lock& lk);
 /* A window's new outer rectangle as the two halves of a HOSTMSG_MOVE, and its
    application on the owner's thread. */
 void PackMove(int x, int y, int width, int height, WPARAM* w, LPARAM* l);
 void ApplyMove(HWND h, WPARAM w, LPARAM l);
-HWND NewWindow(Lock& lk, DWORD exStyle, const std::string& cls, const std::string& title, DWORD style, RECT rect,
-               HWND parent, int id, HINSTANCE instance, WNDPROC* procOut);
+HWND NewWindow(Lock& lk, DWORD exStyle, const std::string& cls, const std::u16string& title, DWORD style, RECT rect,
+               HWND parent, int id, HINSTANCE instance, WNDPROC* procOut, bool unicode = false);
+/* A window's text for a buffer of size units (bytes in the ANSI code page,
+   whole characters only), with its terminator; the count copied. */
+int CopyAnsiText(const std::u16string& text, LPSTR buffer, WPARAM size);
+int CopyWideText(const std::u16string& text, LPWSTR buffer, WPARAM size);
+/* WM_SETTEXT or WM_GETTEXT as DefWindowProc handles it, its lParam in UTF-16
+   (wide) or in the ANSI code page. */
+LRESULT DefaultTextMessage(HWND h, UINT msg, WPARAM w, LPARAM l, bool wide);
+/* WM_SETTEXT or WM_GETTEXT sent in the caller's form (wide: UTF-16), as
+   Windows delivers it: converted to the form of the window's own procedure
+   where the two differ. */
+LRESULT SendTextMessage(HWND h, UINT msg, WPARAM w, LPARAM l, bool wide);
 
 /* ---- messages (messages.cpp) ---- */
 /* Sends without recording; timeoutMs INFINITE waits for the answer. */
@@ -385,21 +431,25 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove,
                  const MessageFilter& filter = MessageFilter());
 bool HandleOneSent(Lock& lk, ThreadRec* self);
 LRESULT CallProc(HWND h, WNDPROC proc, UINT msg, WPARAM w, LPARAM l);
+/* DefWindowProc in the window's own form, A or W: what the system classes'
+   procedures and the dialog manager fall back to. */
+LRESULT NativeDefWindowProc(HWND h, UINT msg, WPARAM w, LPARAM l);
 void CompleteSends(Lock& lk, ThreadRec* t);
 
 /* ---- controls and dialogs (controls.cpp, dialog.cpp) ---- */
 /* A DIALOGEX template as the dialog manager reads it: positions and sizes in
-   dialog units, texts in code page 932, an item's class by name (an ordinal
-   class turned into its name). */
+   dialog units, texts in UTF-16 as the template holds them, an item's class
+   by name (an ordinal class turned into its name). */
 struct DialogItem {
     DWORD style, exStyle;
     int x, y, cx, cy, id;
-    std::string cls, text;
+    std::string cls;
+    std::u16string text;
 };
 struct DialogTemplate {
     DWORD style = 0, exStyle = 0;
     int x = 0, y = 0, cx = 0, cy = 0;
-    std::string caption;
+    std::u16string caption;
     std::vector<DialogItem> items;
 };
 /* Reads a compiled template; false when it isn't DIALOGEX or is cut short. */

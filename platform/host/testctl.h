@@ -27,7 +27,8 @@ void Reset();
    call of the layer it jumps to the earliest deadline among them. A bound on
    it is exact both ways: what comes at 60 s comes neither at 59 nor at 61,
    whatever the machine's load. Sleep, timed waits, GetTickCount, time and
-   clock all follow it.
+   clock all follow it, Sleep and timed waits on Windows' timer (clock.cpp);
+   the controls here wait to the exact moment.
 
    UseRealTime, right after Reset, makes it the host's real time instead, for
    a figure in real time (the benchmark, the demo). */
@@ -49,7 +50,7 @@ struct Observing {
 /* Blocks the calling thread until the world has settled after a change
    (every other thread blocked again): true; or until untilSimMs has come and
    the world has settled then: false. */
-bool AwaitChange(uint64_t untilSimMs);
+bool AwaitChange(double untilSimMs);
 /* Tests pred, and again each time the world settles after a change, until it
    holds (true) or timeoutSimMs have passed (false): a change is seen at the
    simulated moment it is made, and one made at the timeout's moment counts.
@@ -57,7 +58,7 @@ bool AwaitChange(uint64_t untilSimMs);
    pred only looks. */
 template <class Pred> bool WaitUntil(Pred pred, uint64_t timeoutSimMs)
 {
-    uint64_t end = NowMs() + timeoutSimMs;
+    double end = ExactNowMs() + (double)timeoutSimMs;
     for (;;) {
         bool held, changed;
         {
@@ -87,7 +88,8 @@ void SetDesktopSize(int width, int height); /* default 1024 x 768 */
    that lacks); a null path makes them fail (0). */
 void SetModuleFileName(const char* path);
 /* The ANSI code page the program's A calls and CP_ACP speak: 932 (the
-   default) or 1252, as on a Windows set to a Western European language. */
+   default), 1252 as on a Windows set to a Western European language, or 936
+   as on one set to Simplified Chinese. */
 void SetAnsiCodePage(UINT codePage);
 
 typedef int (*ProgramMain)(HINSTANCE, HINSTANCE, LPSTR, int);
@@ -96,7 +98,8 @@ typedef int (*ProgramMain)(HINSTANCE, HINSTANCE, LPSTR, int);
    a fresh simulated process. resources are the bytes of the program's
    compiled .res file, what LoadIconA and DialogBoxParamA find under the
    instance its entry is given; they stay the caller's and must outlive the
-   process. */
+   process. One program per host process: a second aborts at once, since the
+   first's file-scope state would be the second's. */
 void StartProgram(ProgramMain main, const void* resources, size_t resourcesSize);
 /* The program's first visible dialog, or null. */
 HWND WaitForDialog(uint64_t timeoutSimMs = 10000);
@@ -118,7 +121,10 @@ void PressEscape(HWND dialog);                 /* WM_COMMAND IDCANCEL, as the di
 void CloseByUser(HWND window);                 /* the caption's close box: WM_SYSCOMMAND SC_CLOSE */
 /* Runs fn on the window's thread and waits for it (a synchronous poke). */
 void RunOnWindowThread(HWND window, void (*fn)(void*), void* arg);
+/* A window's text as kept: in code page 932, as a Japanese system's A calls
+   read it, or in UTF-16. */
 std::string Text(HWND window);
+std::u16string TextW(HWND window);
 bool Enabled(HWND window);
 /* Sends that a test made but that no one has handled yet, i.e. the owner is blocked. */
 int PendingSends(HWND window);
@@ -177,6 +183,10 @@ void FailCreateThread(bool on);
 void FailOpenProcess(bool on);
 void FailTerminateProcess(bool on);
 void FailRegCreateKey(bool on);
+/* The system lacks this code page's table (0: none lacking): the conversion
+   calls that name it fail with ERROR_INVALID_PARAMETER, unless it is the
+   ANSI code page. */
+void FailCodePage(UINT codePage);
 
 } // namespace hostctl
 

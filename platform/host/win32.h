@@ -38,6 +38,7 @@ typedef const CHAR* LPCSTR;
 typedef BYTE* LPBYTE;
 typedef DWORD* LPDWORD;
 typedef void* LPVOID;
+typedef void* PVOID;
 typedef const void* LPCVOID;
 typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
@@ -91,6 +92,7 @@ typedef LONG REGSAM;
     ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#define MAKEINTRESOURCEW(i) ((LPWSTR)((ULONG_PTR)((WORD)(i))))
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
 
@@ -185,6 +187,23 @@ struct MENUITEMINFOA {
 };
 typedef MENUITEMINFOA* LPMENUITEMINFOA;
 typedef const MENUITEMINFOA* LPCMENUITEMINFOA;
+/* The same record with a UTF-16 text; cch counts its units. */
+struct MENUITEMINFOW {
+    UINT cbSize;
+    UINT fMask;
+    UINT fType;
+    UINT fState;
+    UINT wID;
+    HMENU hSubMenu;
+    HBITMAP hbmpChecked;
+    HBITMAP hbmpUnchecked;
+    ULONG_PTR dwItemData;
+    LPWSTR dwTypeData;
+    UINT cch;
+    HBITMAP hbmpItem;
+};
+typedef MENUITEMINFOW* LPMENUITEMINFOW;
+typedef const MENUITEMINFOW* LPCMENUITEMINFOW;
 
 struct SECURITY_ATTRIBUTES {
     DWORD nLength;
@@ -233,6 +252,7 @@ struct INITCOMMONCONTROLSEX {
 /* A dialog template in memory: the bytes of a DIALOGEX record. */
 struct DLGTEMPLATE;
 typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
+typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
 
 /* ---- messages ---------------------------------------------------------- */
 
@@ -423,17 +443,21 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
 #define SYNCHRONIZE 0x00100000L
 #define MUTEX_MODIFY_STATE 0x0001
 #define PROCESS_TERMINATE 0x0001
+#define PROCESS_QUERY_INFORMATION 0x0400
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
 #define PROCESS_ALL_ACCESS 0x1F0FFF
 
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_ACCESS_DENIED 5L
 #define ERROR_INVALID_HANDLE 6L
+#define ERROR_SHARING_VIOLATION 32L
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_NOT_OWNER 288L
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_INVALID_NAME 123L
 #define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_MORE_DATA 234L
 #define ERROR_NO_MORE_ITEMS 259L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
@@ -456,6 +480,7 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
 #define REG_MULTI_SZ 7
 
 #define TIMERR_NOERROR 0
+#define TIMERR_NOCANDO 97
 typedef UINT MMRESULT;
 
 /* ---- calls ------------------------------------------------------------- */
@@ -463,6 +488,11 @@ typedef UINT MMRESULT;
 /* dialogs, windows, messages */
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner, DLGPROC proc,
+                                LPARAM param);
+/* The same dialogs made Unicode: their windows keep the template's UTF-16
+   texts, where the A calls' ANSI dialogs get them through the ANSI code page. */
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC proc,
                                 LPARAM param);
 BOOL MapDialogRect(HWND dialog, LPRECT rect);
 BOOL EndDialog(HWND dialog, INT_PTR result);
@@ -491,6 +521,10 @@ LONG GetWindowLongA(HWND window, int index);
 LONG SetWindowLongA(HWND window, int index, LONG value);
 int GetWindowTextA(HWND window, LPSTR buffer, int size);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
+int GetWindowTextW(HWND window, LPWSTR buffer, int size);
+BOOL SetWindowTextW(HWND window, LPCWSTR text);
+/* Whether the window takes its messages in UTF-16: made by a W call. */
+BOOL IsWindowUnicode(HWND window);
 int GetClassNameA(HWND window, LPSTR buffer, int size);
 BOOL GetWindowRect(HWND window, LPRECT rect);
 BOOL GetClientRect(HWND window, LPRECT rect);
@@ -521,6 +555,9 @@ struct MONITORINFO {
 #define MONITOR_DEFAULTTONEAREST 2
 HMONITOR MonitorFromWindow(HWND window, DWORD flags);
 BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info);
+#define SPI_SETWORKAREA 0x002F
+#define SPI_GETWORKAREA 0x0030
+BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID pvParam, UINT winIni);
 HWND FindWindowA(LPCSTR className, LPCSTR title);
 HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR title);
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param);
@@ -544,6 +581,8 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
 BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info);
 BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info);
+BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW info);
+BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info);
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text);
 BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);
 BOOL DrawMenuBar(HWND window);
@@ -579,8 +618,10 @@ HMODULE GetModuleHandleA(LPCSTR name);
 #define GENERIC_READ 0x80000000L
 #define GENERIC_WRITE 0x40000000L
 #define FILE_SHARE_READ 0x00000001
+#define FILE_SHARE_WRITE 0x00000002
 #define CREATE_ALWAYS 2
 #define OPEN_EXISTING 3
+#define OPEN_ALWAYS 4
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
@@ -598,6 +639,8 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR out, int outLength);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR out, int outLength,
                         LPCSTR defaultChar, LPBOOL usedDefault);
+BOOL IsDBCSLeadByte(BYTE c);
+LPSTR CharNextA(LPCSTR text);
 int lstrcmpA(LPCSTR a, LPCSTR b);
 int lstrlenA(LPCSTR s);
 LPSTR lstrcatA(LPSTR dest, LPCSTR src);
@@ -608,10 +651,13 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
 HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD code);
+/* psapi */
+DWORD GetProcessImageFileNameW(HANDLE process, LPWSTR name, DWORD size);
 void ExitProcess(UINT exitCode);
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID param,
                     DWORD flags, LPDWORD threadId);
 void ExitThread(DWORD exitCode);
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD code);
 DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs);
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name);
 BOOL ReleaseMutex(HANDLE mutex);

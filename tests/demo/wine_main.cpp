@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "tests/demo/demo.h"
+#include "tests/scenarios/scenario.h"
 #include "tests/scenarios/wine/backend.h"
 
 int main(int argc, char** argv)
@@ -13,6 +14,10 @@ int main(int argc, char** argv)
         printf("usage: demo_run.exe APP_EXE PET_EXE [--hold DIR] [--pets 1-100] [--speed 0-1000] [--seconds S]\n");
         return 2;
     }
+    /* The demo runs in whatever locale it is given (tools/run.sh --locale),
+       and names the ANSI code page when it is not 932. */
+    SetCheckAnsiCodePage(GetACP());
+    if (GetACP() != 932) printf("ANSI code page %u\n", GetACP());
     if (!WineSetUp(argv[1], argv[2])) return 1;
     BeginWineRow("Demo.Run", 1);
     bool read = Demo(argc - 3, argv + 3);

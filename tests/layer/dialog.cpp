@@ -209,16 +209,19 @@ ROW(Dialog, PlainDlgTemplateIsReadToo, BOTH)
 }
 
 /* The dialog of a program's own resources, by its resource name: a template
-   cut short builds no dialog. */
+   cut short builds no dialog. One program shows the four, each a resource
+   of its own. */
 namespace {
 INT_PTR CALLBACK EndsAtOnce(HWND h, UINT msg, WPARAM, LPARAM)
 {
     if (msg == WM_INITDIALOG) EndDialog(h, 7);
     return msg == WM_INITDIALOG;
 }
-int WINAPI ShowsDialogOne(HINSTANCE instance, HINSTANCE, LPSTR, int)
+INT_PTR g_shown[4];
+int WINAPI ShowsDialogsOneToFour(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
-    return (int)DialogBoxParamA(instance, MAKEINTRESOURCEA(1), NULL, EndsAtOnce, 0);
+    for (int i = 0; i < 4; i++) g_shown[i] = DialogBoxParamA(instance, MAKEINTRESOURCEA(i + 1), NULL, EndsAtOnce, 0);
+    return 0;
 }
 } // namespace
 
@@ -238,11 +241,58 @@ ROW(Dialog, ResourceTemplateCutShortBuildsNoDialog,
                 {"cut short inside an item", &insideAnItem, -1},
                 {"cut short inside an item's creation data", &insideItsData, -1},
                 {"cut short inside the header", &insideTheHeader, -1}};
-    for (const auto& row : rows) {
-        Bytes res = ResFile();
-        ResEntry(res, 5 /* RT_DIALOG */, 1, *row.dialog);
-        Check(std::string(row.name) + ": DialogBoxParamA", row.result, RunProgramWithResources(res.b, ShowsDialogOne));
-    }
+    Bytes res = ResFile();
+    unsigned name = 1;
+    for (const auto& row : rows) ResEntry(res, 5 /* RT_DIALOG */, name++, *row.dialog);
+    if (!Check("the program's end", 0, RunProgramWithResources(res.b, ShowsDialogsOneToFour))) return;
+    for (int i = 0; i < 4; i++) Check(std::string(rows[i].name) + ": DialogBoxParamA", rows[i].result, (int)g_shown[i]);
+}
+
+/* A program's dialog and icon, by their names among its module's resources
+   (tests/layer/rows.rc): the dialog built with the parameter handed to
+   WM_INITDIALOG, its result what EndDialog was given; a name that is no
+   resource gives no dialog and no icon. */
+namespace {
+struct Shown {
+    HICON icon = NULL, noIcon = (HICON)1;
+    LPARAM param = 0;
+    std::string caption;
+    int buttons = 0;
+    INT_PTR result = 0, noDialog = 0;
+};
+Shown g_own;
+INT_PTR CALLBACK ReadsItself(HWND h, UINT msg, WPARAM, LPARAM l)
+{
+    if (msg != WM_INITDIALOG) return FALSE;
+    g_own.param = l;
+    char text[64] = "";
+    GetWindowTextA(h, text, sizeof text);
+    g_own.caption = text;
+    g_own.buttons = GetDlgItem(h, 10) != NULL;
+    SendMessageA(h, WM_SETICON, ICON_BIG, (LPARAM)g_own.icon);
+    EndDialog(h, 12);
+    return TRUE;
+}
+int WINAPI ShowsItsOwnDialog(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    g_own.icon = LoadIconA(instance, MAKEINTRESOURCEA(7));
+    g_own.noIcon = LoadIconA(instance, MAKEINTRESOURCEA(99));
+    g_own.result = DialogBoxParamA(instance, MAKEINTRESOURCEA(8), NULL, ReadsItself, 42);
+    g_own.noDialog = DialogBoxParamA(instance, MAKEINTRESOURCEA(99), NULL, ReadsItself, 0);
+    return 0;
+}
+} // namespace
+
+ROW(Dialog, DialogBoxParamAAndLoadIconAFindTheModulesResources, BOTH)
+{
+    if (!Check("the program's end", 0, RunWithTheRowsResources(ShowsItsOwnDialog))) return;
+    Check("LoadIconA of the icon", true, g_own.icon != NULL);
+    Check("LoadIconA of a name that is no icon", (HICON)NULL, g_own.noIcon);
+    Check("WM_INITDIALOG's parameter", (LPARAM)42, g_own.param);
+    Check("the dialog's caption", "Row's dialog", g_own.caption);
+    Check("its button", 1, g_own.buttons);
+    Check("DialogBoxParamA: what EndDialog was given", (INT_PTR)12, g_own.result);
+    Check("DialogBoxParamA of a name that is no dialog", (INT_PTR)-1, g_own.noDialog);
 }
 
 /* A WM_QUIT ends the modal loop and is left in the queue for the thread's

@@ -1,5 +1,6 @@
 /* The file calls by wide path: what one writes the other reads back whole,
-   a folder opens as no file, and a closed handle reaches nothing. */
+   a folder opens as no file, a closed handle reaches nothing, and an open
+   is held to the sharing of the others. */
 #include "tests/layer/layer.h"
 
 ROW(Files, WriteReadFoldersAndClosedHandles, BOTH)
@@ -49,24 +50,46 @@ ROW(Files, WriteReadFoldersAndClosedHandles, BOTH)
     Check("its error", (DWORD)ERROR_ACCESS_DENIED, GetLastError());
 }
 
-DIFFERS(FilesAreNotShared, PLATFORM_HOST,
-        "CreateFileW doesn't look at the sharing asked for: a second open succeeds where Windows refuses one that "
-        "the first open's sharing doesn't allow, with ERROR_SHARING_VIOLATION.");
-
-ROW(Files, OpenRefusedByTheSharingOfAnOpenHandle, BOTH)
+/* A second open of a file that one open of it doesn't allow fails with
+   ERROR_SHARING_VIOLATION and leaves the file as it was: each open must
+   share what the other is for. Once the first is closed it is allowed. */
+ROW(Files, OpensAreHeldToEachOthersSharing, BOTH)
 {
+    const DWORD R = GENERIC_READ, W = GENERIC_WRITE, RW = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const struct {
+        const char* name;
+        DWORD access, share;             /* the open held */
+        DWORD secondAccess, secondShare; /* the second, by CREATE_ALWAYS when it writes */
+        bool allowed;
+    } rows[] = {
+        {"read, shared with no one; then a write", R, 0, W, RW, false},
+        {"read, shared with no one; then a read", R, 0, R, RW, false},
+        {"read, shared for reading; then a read", R, FILE_SHARE_READ, R, RW, true},
+        {"read, shared for reading; then a write", R, FILE_SHARE_READ, W, RW, false},
+        {"read, shared for both; then a write", R, RW, W, RW, true},
+        {"read, shared for both; then a read that shares no reading", R, RW, R, FILE_SHARE_WRITE, false},
+        {"written, shared for both; then a read that shares reading alone", W, RW, R, FILE_SHARE_READ, false},
+        {"written, shared for both; then a read that shares both", W, RW, R, RW, true},
+    };
     WideText file = ScratchFolder() + Wide("held.dat");
-    PutFile(file, "x");
-    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
-    if (!Require(held != INVALID_HANDLE_VALUE, "opened, shared with no one")) return;
-    SetLastError(0);
-    HANDLE second = CreateFileW(file.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    DWORD error = GetLastError();
-    TODO(FilesAreNotShared)
-    {
-        Check("a second open", true, second == INVALID_HANDLE_VALUE);
-        Check("its error", (DWORD)32 /* ERROR_SHARING_VIOLATION */, error);
+    for (const auto& row : rows) {
+        std::string what = std::string(row.name) + ": ";
+        PutFile(file, "kept");
+        HANDLE held = CreateFileW(file.c_str(), row.access, row.share, NULL, OPEN_EXISTING, 0, NULL);
+        if (!Require(held != INVALID_HANDLE_VALUE, what + "the first open")) continue;
+        SetLastError(0);
+        DWORD disposition = row.secondAccess == W ? CREATE_ALWAYS : OPEN_EXISTING;
+        HANDLE second = CreateFileW(file.c_str(), row.secondAccess, row.secondShare, NULL, disposition, 0, NULL);
+        DWORD error = GetLastError();
+        Check(what + "the second open", row.allowed, second != INVALID_HANDLE_VALUE);
+        if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
+        CloseHandle(held);
+        if (!row.allowed) {
+            Check(what + "its error", (DWORD)ERROR_SHARING_VIOLATION, error);
+            Check(what + "the file as it was", "kept", FileBytes(file));
+        }
+        second = CreateFileW(file.c_str(), row.secondAccess, row.secondShare, NULL, disposition, 0, NULL);
+        Check(what + "once the first is closed", true, second != INVALID_HANDLE_VALUE);
+        if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
     }
-    if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
-    CloseHandle(held);
 }

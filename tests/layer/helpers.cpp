@@ -112,3 +112,13 @@ bool AddChild(const char* name, int (*main)())
     ChildPrograms().push_back(ChildProgram{name, main});
     return true;
 }
+
+bool StartChild(const char* name, PROCESS_INFORMATION* child)
+{
+    std::string app, command;
+    ChildCommand(name, &app, &command);
+    STARTUPINFOA startup;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    return CreateProcessA(app.c_str(), &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, child) != 0;
+}

@@ -15,6 +15,10 @@
 #include "host/testctl.h"
 #include "tests/layer/layer.h"
 
+/* tests/layer/rows.rc, compiled (cmake/host.cmake). */
+extern const unsigned char kLayerRowResources[];
+extern const std::size_t kLayerRowResourcesSize;
+
 namespace {
 
 std::string g_row;
@@ -172,6 +176,10 @@ int OpenRegistryKeys()
 {
     return hostctl::OpenRegistryKeys();
 }
+double ExactNow()
+{
+    return hostctl::ExactNowMs();
+}
 bool FailRegCreateKey(bool on)
 {
     hostctl::FailRegCreateKey(on);
@@ -185,6 +193,11 @@ bool ResetWorld()
 int RunProgramWithResources(const std::vector<unsigned char>& resources, ProgramEntry main)
 {
     hostctl::StartProgram(main, resources.data(), resources.size());
+    return hostctl::WaitForProgramExit(10000);
+}
+int RunWithTheRowsResources(ProgramEntry main)
+{
+    hostctl::StartProgram(main, kLayerRowResources, kLayerRowResourcesSize);
     return hostctl::WaitForProgramExit(10000);
 }
 

@@ -22,6 +22,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
 #else
 #include "host/win32.h"
 #endif
@@ -108,6 +109,8 @@ bool AddChild(const char* name, int (*main)());
     static const bool Child_##Name##Added = AddChild(#Name, Child_##Name);                                             \
     static int Child_##Name()
 void ChildCommand(const char* name, std::string* application, std::string* commandLine);
+/* The child started so, as CreateProcessA reports it; false when it wasn't. */
+bool StartChild(const char* name, PROCESS_INFORMATION* child);
 /* The child started from a copy of this program in folder (created by the
    row); its exit code, or -1 when it could not be started. */
 int RunChildIn(const WideText& folder, const char* name);
@@ -120,12 +123,22 @@ bool StartRecording();
 std::vector<std::string> StopRecording();
 bool WaitsInQueue(HWND window); /* the window's thread waits in GetMessageA */
 int OpenRegistryKeys();
+double ExactNow(); /* the exact clock's milliseconds, unrounded */
 bool FailRegCreateKey(bool on);
 bool ResetWorld(); /* ends every thread and window, clears the registry */
 /* Runs main as a program whose module holds the compiled resources (the
-   bytes of a .res file); what main returned, or -1 when it didn't return. */
+   bytes of a .res file); what main returned, or -1 when it didn't return.
+   A row runs one program at most, as every host process. */
 typedef int(WINAPI* ProgramEntry)(HINSTANCE, HINSTANCE, LPSTR, int);
 int RunProgramWithResources(const std::vector<unsigned char>& resources, ProgramEntry main);
+
+/* ---- on both ------------------------------------------------------------- */
+
+/* Runs main with the instance of a module whose resources are those of
+   tests/layer/rows.rc: under Wine check_layer.exe's own, entered on this
+   thread; on the host a program of those resources, as RunProgramWithResources
+   runs it. What main returned, or -1. */
+int RunWithTheRowsResources(ProgramEntry main);
 
 /* ---- helpers of the rows ------------------------------------------------- */
 

@@ -19,6 +19,11 @@ const Entry SYSTEM_MENU[] = {
 
 } // namespace
 
+DIFFERS(MenuPickIsTheLayersOwn, PLATFORM_HOST,
+        "A pick from the system menu (hostctl::PickSystemMenu) is the layer's own code, which sends the entry's "
+        "WM_SYSCOMMAND or refuses a greyed one; on Windows the menu's loop takes the user's keys, and Enter on a "
+        "greyed entry leaves the menu open. No row can show it: the pick is a test control, not a call.");
+
 DIFFERS(WineAddsAboutWine, PLATFORM_WINE,
         "Wine adds a separator and its own \"About Wine\" entry after Close in every system menu; Windows' "
         "system menu ends with Close.");
@@ -145,4 +150,104 @@ ROW(Menus, SystemMenuLoopKeepsTheThreadUntilEscapeOrCancelMode, BOTH)
         }
     }
     EndWindowThread(&t);
+}
+
+namespace {
+
+/* A record of 44 bytes, as Windows before 2000 knew it, without hbmpItem. */
+const UINT OLD_RECORD = 44;
+
+MENUITEMINFOA Record(UINT mask)
+{
+    MENUITEMINFOA item;
+    memset(&item, 0, sizeof item);
+    item.cbSize = OLD_RECORD;
+    item.fMask = mask;
+    return item;
+}
+
+BOOL InsertString(HMENU menu, UINT position, UINT id, const char* text, UINT size = OLD_RECORD)
+{
+    MENUITEMINFOA item = Record(MIIM_ID | MIIM_TYPE);
+    item.cbSize = size;
+    item.fType = MFT_STRING;
+    item.wID = id;
+    item.dwTypeData = const_cast<char*>(text);
+    item.cch = (UINT)strlen(text);
+    return InsertMenuItemA(menu, position, TRUE, &item);
+}
+
+/* An item's id and text as GetMenuItemInfoA gives them by position, in a
+   44-byte record: "id text", or "fails". */
+std::string ItemAt(HMENU menu, UINT position)
+{
+    char text[64] = "";
+    MENUITEMINFOA item = Record(MIIM_ID | MIIM_TYPE);
+    item.dwTypeData = text;
+    item.cch = sizeof text;
+    if (!GetMenuItemInfoA(menu, position, TRUE, &item)) return "fails";
+    return std::to_string(item.wID) + " " + std::string(text, item.cch);
+}
+
+const char START[] = "\x8D\x82\x91\xAC\x89\xBB\x83\x58\x83\x5E\x81\x5B\x83\x67"; /* 高速化スタート */
+
+} // namespace
+
+/* What the program does to a window's system menu, in 44-byte records: a
+   popup made, items inserted by position with their ids and Shift-JIS
+   texts, a separator that opens the popup, an item greyed and enabled by
+   command (each call giving the state before), an entry deleted with the
+   popup it opens, and the menu bar redrawn. */
+ROW(Menus, EditedBy44ByteRecords, BOTH)
+{
+    HWND window = MakeWindow("LayerRows.Edited", nullptr, "edited", WS_CAPTION | WS_SYSMENU);
+    HMENU system = GetSystemMenu(window, FALSE);
+    HMENU popup = CreatePopupMenu();
+    if (!Require(system != NULL && popup != NULL, "a system menu and a popup")) return;
+    Check("a new popup is empty", 0, GetMenuItemCount(popup));
+    Check("an item inserted", TRUE, InsertString(popup, 0, 1005, START));
+    Check("another, at its top", TRUE, InsertString(popup, 0, 1004, "Stop"));
+    Check("past the end: at the end", TRUE, InsertString(popup, 9, 1006, "Last"));
+    SetLastError(0);
+    Check("a record of 40 bytes", FALSE, InsertString(popup, 0, 1007, "No", 40));
+    Check("its error", (DWORD)ERROR_INVALID_PARAMETER, GetLastError());
+    Check("items", 3, GetMenuItemCount(popup));
+    Check("the first, read back", "1004 Stop", ItemAt(popup, 0));
+    Check("the second, its Shift-JIS text as it was given", "1005 " + std::string(START), ItemAt(popup, 1));
+    Check("the third", "1006 Last", ItemAt(popup, 2));
+    Check("past the last", "fails", ItemAt(popup, 3));
+
+    int before = GetMenuItemCount(system);
+    MENUITEMINFOA separator = Record(MIIM_SUBMENU | MIIM_TYPE);
+    separator.fType = MFT_SEPARATOR;
+    separator.hSubMenu = popup;
+    Check("a separator that opens the popup, at the system menu's top", TRUE,
+          InsertMenuItemA(system, 0, TRUE, &separator));
+    Check("InsertString into the system menu", TRUE, InsertString(system, 1, 1005, START));
+    Check("the system menu's items", before + 2, GetMenuItemCount(system));
+    Check("the separator opens the popup", popup, GetSubMenu(system, 0));
+    Check("an entry that opens a popup has no id", (UINT)-1, GetMenuItemID(system, 0));
+    /* The flags of the low byte alone, and the count in the high one. */
+    Check("its state: a popup of 3 items", Hex(MF_POPUP | (3 << 8)), Hex(GetMenuState(system, 0, MF_BYPOSITION)));
+
+    /* By command the first item of that id is found, the popup's before the system menu's own. */
+    Check("EnableMenuItem greys, giving the state before", (UINT)MF_ENABLED,
+          (UINT)EnableMenuItem(system, 1005, MF_BYCOMMAND | MF_GRAYED));
+    Check("the popup's item greyed", Hex(MF_GRAYED), Hex(GetMenuState(popup, 1005, MF_BYCOMMAND)));
+    Check("again, giving the state before", (UINT)MF_GRAYED,
+          (UINT)EnableMenuItem(system, 1005, MF_BYCOMMAND | MF_ENABLED));
+    Check("enabled", Hex(MF_ENABLED), Hex(GetMenuState(popup, 1005, MF_BYCOMMAND)));
+    Check("the system menu's own item, by position", Hex(MF_ENABLED), Hex(GetMenuState(system, 1, MF_BYPOSITION)));
+    Check("EnableMenuItem of no such command", (UINT)-1, (UINT)EnableMenuItem(system, 4321, MF_BYCOMMAND | MF_GRAYED));
+
+    Check("DeleteMenu of the separator, by position", TRUE, DeleteMenu(system, 0, MF_BYPOSITION));
+    Check("the system menu's items after", before + 1, GetMenuItemCount(system));
+    Check("the popup it opened is destroyed with it", -1, GetMenuItemCount(popup));
+    SetLastError(0);
+    Check("DeleteMenu past the last position", FALSE, DeleteMenu(system, 99, MF_BYPOSITION));
+    Check("DrawMenuBar of the window", TRUE, DrawMenuBar(window));
+    DestroyWindow(window);
+    SetLastError(0);
+    Check("DrawMenuBar of a window that has gone", FALSE, DrawMenuBar(window));
+    Check("its error", (DWORD)ERROR_INVALID_WINDOW_HANDLE, GetLastError());
 }

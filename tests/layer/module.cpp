@@ -1,6 +1,7 @@
 /* The program's own path (GetModuleFileNameA and W) and the code-page
    conversions between code page 932, the ANSI code page here, and UTF-16:
-   what each gives, and what it gives for what code page 932 lacks. */
+   what each gives, and what it gives for what code page 932 lacks; and
+   which bytes begin a double-byte character of it. */
 #include "tests/layer/layer.h"
 
 namespace {

@@ -2,6 +2,8 @@
    block's bytes in hex and their sum), where new keys and sections go, what
    a read takes or refuses, and the file's path in code page 932 for the A
    calls and in UTF-16 for the W calls. */
+#include <algorithm>
+
 #include "tests/layer/layer.h"
 
 namespace {
@@ -74,8 +76,21 @@ ROW(Profile, KeysKeepTheirBytesAndOrder, BOTH)
     Check("read back", "7", Read(f, "\x83\x4C\x81\x5B"));
 }
 
+DIFFERS(ProfileWriteIsNeverCutShort, PLATFORM_HOST,
+        "A profile write rewrites the file where it stands, and on Windows a process ended inside it (by "
+        "TerminateProcess, or the session's end) can leave the file cut short; the layer ends a process only at its "
+        "next blocking call, never inside a profile call. No row can end a process inside a call.");
+
+DIFFERS(ProfileNamesCompareTheirBytes, PLATFORM_HOST,
+        "The layer's profile calls compare names byte by byte, folding the ASCII letters outside double-byte "
+        "characters; Windows compares what the names convert to, so two that name no character of code page 932 "
+        "(0xFC 0x58 and 0xFC 0x78, both the default character) are one name there.");
+
 /* Names fold the case of ASCII letters only: the second byte of a Shift-JIS
-   character is no letter, even where its value is one. */
+   character is no letter, even where its value is one. So after a lead
+   byte, at each edge of the two ranges, 'X' and 'x' make two keys; after a
+   byte beside them, which stands alone, they are one letter in two cases.
+   Row 0xFC has characters up to 0xFC4B only: its two are one key. */
 ROW(Profile, ShiftJisSecondBytesKeepTheirCase, BOTH)
 {
     File f = InScratch("settings.dat");
@@ -86,6 +101,29 @@ ROW(Profile, ShiftJisSecondBytesKeepTheirCase, BOTH)
     Check("the file", "[Section]\r\n\x8D\x58=0100000001\r\n\x8D\x78=0200000002\r\nab=0400000004\r\n",
           FileBytes(f.wide));
     Check("section and key in another case", "4", Read(f, "aB", "SECTION"));
+
+    const struct {
+        unsigned char byte;
+        bool twoKeys;
+    } edges[] = {
+        {0x80, false}, {0x81, true}, {0x9F, true},  {0xA0, false},
+        {0xDF, false}, {0xE0, true}, {0xFC, false}, {0xFD, false},
+    };
+    for (const auto& edge : edges) {
+        std::string what = Hex(edge.byte).substr(8) + " then 'X', then 'x': ";
+        File e = InScratch(("edge" + Hex(edge.byte).substr(8) + ".dat").c_str());
+        const std::string upper = {(char)edge.byte, 'X'}, lower = {(char)edge.byte, 'x'};
+        Write(e, upper.c_str(), 1);
+        Write(e, lower.c_str(), 2);
+        std::string text = FileBytes(e.wide);
+        int keys = (int)std::count(text.begin(), text.end(), '=');
+        if (edge.byte == 0xFC) {
+            TODO(ProfileNamesCompareTheirBytes) Check(what + "keys in the file", 1, keys);
+            continue;
+        }
+        Check(what + "the second key read", edge.twoKeys ? "1" : "2", Read(e, upper.c_str()));
+        Check(what + "keys in the file", edge.twoKeys ? 2 : 1, keys);
+    }
 }
 
 /* A write adds a key after its section's last line and a section at the
@@ -167,21 +205,45 @@ ROW(Profile, WriteLeavesNoOtherFileBehind, BOTH)
     if (!files.empty()) Check("the file", "settings.dat", files[0]);
 }
 
-/* The layer writes a finished copy beside the file and renames it over the
-   file, so a reader that opened the old file reads all of the old text. */
-ROW(Profile, WriteReplacesTheFileWhole,
-    HOST_ONLY("Windows rewrites the file where it stands, and refuses while another handle has it open"))
+/* A write rewrites the file where it stands, opening it to read and write
+   and sharing both: a handle that shares the file for reading alone makes
+   it fail with ERROR_SHARING_VIOLATION, the file kept; one that shares both
+   reads the new text from where the old one stood. A read shares both too,
+   so only a handle that shares no reading keeps it out. */
+ROW(Profile, WriteRewritesTheFileWhereItStands, BOTH)
 {
     File f = InScratch("settings.dat");
     Write(f, "A", 1);
-    HANDLE old = CreateFileW(f.wide.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    Check("written while the old file is open", TRUE, Write(f, "A", 2));
+    const std::string before = "[Section]\r\nA=0100000001\r\n", after = "[Section]\r\nA=0200000002\r\n";
+
+    HANDLE reading = CreateFileW(f.wide.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    SetLastError(0);
+    Check("written while a handle shares the file for reading alone", FALSE, Write(f, "A", 2));
+    Check("its error", (DWORD)ERROR_SHARING_VIOLATION, GetLastError());
+    Check("a read meanwhile", "1", Read(f, "A"));
+    CloseHandle(reading);
+    Check("the file kept", before, FileBytes(f.wide));
+
+    HANDLE both =
+        CreateFileW(f.wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    Check("written while a handle shares it for reading and writing", TRUE, Write(f, "A", 2));
     char text[64];
     DWORD n = 0;
-    ReadFile(old, text, sizeof text, &n, NULL);
-    CloseHandle(old);
-    Check("what the old handle reads", "[Section]\r\nA=0100000001\r\n", std::string(text, n));
-    Check("the file now", "[Section]\r\nA=0200000002\r\n", FileBytes(f.wide));
+    ReadFile(both, text, sizeof text, &n, NULL);
+    CloseHandle(both);
+    Check("what that handle reads: the new text, where the old one stood", after, std::string(text, n));
+
+    HANDLE writing =
+        CreateFileW(f.wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    Check("a read while a handle writes it, sharing both", "2", Read(f, "A"));
+    CloseHandle(writing);
+
+    HANDLE alone = CreateFileW(f.wide.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    SetLastError(0);
+    Check("a read while a handle shares it with no one", "fails", Read(f, "A"));
+    Check("its error", (DWORD)ERROR_SHARING_VIOLATION, GetLastError());
+    CloseHandle(alone);
+    Check("the file", after, FileBytes(f.wide));
 }
 
 ROW(Profile, CallsAreRecorded, HOST_ONLY("the recording is the layer's"))
@@ -220,4 +282,77 @@ ROW(Profile, WideCallsReachAFolderTheAnsiCallsCantName, BOTH)
     int32_t back = 0;
     Check("GetPrivateProfileStructW", TRUE, GetPrivateProfileStructW(section, key, &back, 4, wide.c_str()));
     Check("what it read", 7, back);
+}
+
+namespace {
+
+/* Folders below the scratch folder, made so that the path of a file named
+   name in the last of them is chars characters long (ASCII), those made
+   before kept; its wide path, or empty when a folder could not be made. */
+WideText PathOfLength(size_t chars, const char* name)
+{
+    WideText folder = ScratchFolder(), file = Wide(name);
+    /* Levels of at most 100 characters, each with its separator. */
+    size_t left = chars - folder.size() - file.size(), levels = (left + 100) / 101;
+    for (size_t i = 0; i < levels; i++) {
+        size_t level = left / levels + (i < left % levels ? 1 : 0);
+        folder += WideText(level - 1, (WCHAR)('a' + i)) + PATH_SEPARATOR;
+        if (!CreateDirectoryW(folder.c_str(), NULL) && GetLastError() != ERROR_ALREADY_EXISTS) return WideText();
+    }
+    return folder + file;
+}
+
+} // namespace
+
+DIFFERS(WineTakesALongAnsiProfilePath, PLATFORM_WINE,
+        "Windows' A calls refuse a path of MAX_PATH characters or more, with ERROR_FILENAME_EXCED_RANGE; Wine's "
+        "profile calls fail such a path with ERROR_INVALID_NAME or ERROR_FILE_NOT_FOUND, and can report the write "
+        "of one done (at 260 characters, or more) though no file of that path is made: one of a mangled name can "
+        "be, in the current folder.");
+
+/* The profile calls take a path shorter than MAX_PATH characters, its
+   terminator left out, as those of a program without a long-path manifest
+   do: one of 259 is written and read; one of 260, or 300, is neither, and
+   no file is made. The W calls refuse it too, as Wine's do (Windows doesn't
+   document how). The file calls reach the files all the same. */
+ROW(Profile, CallsTakeAPathShorterThanMaxPath, BOTH)
+{
+    for (size_t chars : {259, 260, 300}) {
+        std::string what = std::to_string(chars) + " characters: ";
+        File f;
+        f.wide = PathOfLength(chars, "s.dat");
+        if (!Require(f.wide.size() == chars, what + "the folders made")) continue;
+        f.ansi = Ansi(f.wide);
+        bool fits = chars < 260;
+        SetLastError(0);
+        BOOL written = Write(f, "K", 7);
+        DWORD error = GetLastError();
+        bool opened = false;
+        FileBytes(f.wide, &opened);
+        Check(what + "a file made", fits, opened);
+        PutFile(f.wide, "[Section]\r\nK=0700000007\r\n");
+        SetLastError(0);
+        std::string read = Read(f, "K");
+        DWORD readError = GetLastError();
+        const WCHAR section[] = {'S', 'e', 'c', 't', 'i', 'o', 'n', 0}, key[] = {'K', 0};
+        int32_t value = 0;
+        SetLastError(0);
+        BOOL wide = GetPrivateProfileStructW(section, key, &value, 4, f.wide.c_str());
+        DWORD wideError = GetLastError();
+        if (fits) {
+            Check(what + "WritePrivateProfileStructA", TRUE, written);
+            Check(what + "GetPrivateProfileStructA of the file there", "7", read);
+            Check(what + "GetPrivateProfileStructW of it", TRUE, wide);
+            continue;
+        }
+        Check(what + "GetPrivateProfileStructW of it", FALSE, wide);
+        Check(what + "its error", (DWORD)ERROR_FILE_NOT_FOUND, wideError);
+        TODO(WineTakesALongAnsiProfilePath)
+        {
+            Check(what + "WritePrivateProfileStructA", FALSE, written);
+            Check(what + "its error", (DWORD)ERROR_FILENAME_EXCED_RANGE, error);
+        }
+        Check(what + "GetPrivateProfileStructA of the file there", "fails", read);
+        TODO(WineTakesALongAnsiProfilePath) Check(what + "its error", (DWORD)ERROR_FILENAME_EXCED_RANGE, readError);
+    }
 }

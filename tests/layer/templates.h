@@ -8,7 +8,8 @@
 
 #include "tests/layer/layer.h"
 
-// 16- and 32-bit little-endian fields and UTF-16 texts (ASCII only).
+// 16- and 32-bit little-endian fields and UTF-16 texts: ASCII ones, or any
+// given as UTF-16.
 struct Bytes {
     std::vector<unsigned char> b;
     Bytes& U16(unsigned v)
@@ -21,6 +22,11 @@ struct Bytes {
     Bytes& Text(const char* s)
     {
         for (; *s; s++) U16((unsigned char)*s);
+        return U16(0);
+    }
+    Bytes& Text(const char16_t* s)
+    {
+        for (; *s; s++) U16(*s);
         return U16(0);
     }
     Bytes& Ordinal(unsigned v) { return U16(0xFFFF).U16(v); }
@@ -38,7 +44,8 @@ struct Bytes {
 
 // The dialog header: no menu, the default class, a caption, and (with
 // DS_SETFONT) 9-point "MS Shell Dlg".
-inline Bytes DialogHeader(unsigned long style, unsigned count, int x, int y, int cx, int cy, const char* caption)
+template <class Char>
+inline Bytes DialogHeader(unsigned long style, unsigned count, int x, int y, int cx, int cy, const Char* caption)
 {
     Bytes t;
     t.U16(1).U16(0xFFFF).U32(0).U32(0x00000100 /* WS_EX_WINDOWEDGE */).U32(style).U16(count);
@@ -49,8 +56,9 @@ inline Bytes DialogHeader(unsigned long style, unsigned count, int x, int y, int
 }
 
 // One item with an ordinal class, or a named one when className is set.
+template <class Char>
 inline void DialogItem(Bytes& t, unsigned long style, int x, int y, int cx, int cy, unsigned long id, unsigned ordinal,
-                       const char* className, const char* text, unsigned extra = 0)
+                       const char* className, const Char* text, unsigned extra = 0)
 {
     t.Align4().U32(0).U32(0).U32(style);
     t.U16((unsigned)(x & 0xFFFF)).U16((unsigned)(y & 0xFFFF)).U16((unsigned)cx).U16((unsigned)cy).U32(id);

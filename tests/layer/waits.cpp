@@ -23,12 +23,7 @@ struct Child {
 };
 bool Start(const char* name, Child* c)
 {
-    std::string app, command;
-    ChildCommand(name, &app, &command);
-    STARTUPINFOA startup;
-    memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;
-    c->started = CreateProcessA(app.c_str(), &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &c->info) != 0;
+    c->started = StartChild(name, &c->info);
     return Require(c->started, std::string("the child ") + name + " started");
 }
 void End(Child* c)
@@ -222,4 +217,31 @@ ROW(Waits, NamedMutexIsOneObjectForEveryProcess, BOTH)
     ReleaseMutex(mine);
     End(&returns);
     CloseHandle(mine);
+}
+
+DIFFERS(ProcessesStartInNoTime, PLATFORM_HOST,
+        "CreateProcessA on the layer starts the program's entry on a thread of the test process and takes no "
+        "simulated time, so a hundred launches are made before any other thread runs again; on Windows every start "
+        "takes time of its own, the new process's loading, and a Stop can come between two of them.");
+
+DIFFERS(OneProgramPerHostProcess, PLATFORM_HOST,
+        "A program under test runs in the host process of its test, whose file-scope state it keeps for the "
+        "process's life: two copies of one program can't run side by side, and a second start in one host process "
+        "aborts at once; on Windows each copy is a process of its own. No row can show it but by aborting.");
+
+/* Ten children started one after the other: on Windows the starts alone
+   take time, at least a tick of the timer. */
+ROW(Waits, StartingProcessesTakesTime, BOTH)
+{
+    std::vector<Child> children(10);
+    DWORD from = GetTickCount();
+    for (Child& c : children)
+        if (!Start("ReturnsFive", &c)) break;
+    DWORD took = GetTickCount() - from;
+    Note("ten starts: " + std::to_string(took) + " ms");
+    TODO(ProcessesStartInNoTime) Require(took >= 16, "ten process starts take a tick of the timer or more");
+    for (Child& c : children) {
+        if (c.started) ExitCodeOnceEnded(c, "the child ends");
+        End(&c);
+    }
 }

@@ -258,15 +258,8 @@ CHILD(RegistersTheClassInCapitals)
 ROW(Windows, ClassNamesKeepTheFirstRegistrationsSpelling, BOTH)
 {
     HWND mine = MakeWindow("LayerRows.Case", nullptr, "registered first");
-    std::string app, command;
-    ChildCommand("RegistersTheClassInCapitals", &app, &command);
-    STARTUPINFOA startup;
-    memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION child;
-    if (!Require(CreateProcessA(app.c_str(), &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &child) != 0,
-                 "the child started"))
-        return;
+    if (!Require(StartChild("RegistersTheClassInCapitals", &child), "the child started")) return;
     HWND theirs = NULL;
     WaitFor([&] { return (theirs = FindWindowA(NULL, "registered in capitals")) != NULL; }, 20000);
     char cls[64] = "";
@@ -279,4 +272,58 @@ ROW(Windows, ClassNamesKeepTheFirstRegistrationsSpelling, BOTH)
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
     DestroyWindow(mine);
+}
+
+/* A control disabled by its style bit alone, as the run controls are: the
+   style reads back with WS_DISABLED and no WM_ENABLE comes. InvalidateRect
+   asks for a repaint, which comes as a WM_PAINT once the thread looks at
+   its queue, not at once. */
+namespace {
+std::atomic<int> g_paints{0}, g_enables{0};
+LRESULT CALLBACK CountsPaints(HWND h, UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_ENABLE) g_enables++;
+    if (msg == WM_PAINT) {
+        g_paints++;
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProcA(h, msg, w, l);
+}
+void HandleWhatIsQueued()
+{
+    MSG m;
+    while (PeekMessageA(&m, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+}
+} // namespace
+
+ROW(Windows, StyleBitDisablesAndInvalidateRectRepaints, BOTH)
+{
+    HWND parent = MakeWindow("LayerRows.Parent", nullptr, "parent", WS_CAPTION | WS_VISIBLE);
+    WNDCLASSA wc;
+    memset(&wc, 0, sizeof wc);
+    wc.lpfnWndProc = CountsPaints;
+    wc.lpszClassName = "LayerRows.Painted";
+    RegisterClassA(&wc);
+    HWND control = CreateWindowExA(0, "LayerRows.Painted", "control", WS_CHILD | WS_VISIBLE, 5, 5, 40, 20, parent,
+                                   (HMENU)5, NULL, NULL);
+    if (!Require(control != NULL, "the control made")) return;
+    HandleWhatIsQueued();
+    LONG style = GetWindowLongA(control, GWL_STYLE);
+    Check("SetWindowLongA gives the style before", style, SetWindowLongA(control, GWL_STYLE, style | WS_DISABLED));
+    Check("the style now", Hex((DWORD)(style | WS_DISABLED)), Hex((DWORD)GetWindowLongA(control, GWL_STYLE)));
+    g_paints = 0;
+    Check("InvalidateRect", TRUE, InvalidateRect(control, NULL, TRUE));
+    Check("no paint before the thread looks at its queue", 0, g_paints.load());
+    HandleWhatIsQueued();
+    Check("one paint once it has", 1, g_paints.load());
+    HandleWhatIsQueued();
+    Check("and no more", 1, g_paints.load());
+    Check("SetWindowLongA back", (LONG)(style | WS_DISABLED), SetWindowLongA(control, GWL_STYLE, style));
+    Check("no WM_ENABLE for the style bit", 0, g_enables.load());
+    DestroyWindow(parent);
+    SetLastError(0);
+    Check("InvalidateRect of a control that has gone", FALSE, InvalidateRect(control, NULL, TRUE));
 }

@@ -81,11 +81,17 @@ std::wstring WideOfAnsi(const std::string& s)
     return out;
 }
 
-/* One row, in this process. */
+/* One row, in this process, in its scratch folder: what a call leaves in
+   the current folder (Wine's profile calls can, for a path too long for
+   them) goes with the folder. */
 int RunRow(const ScenarioRow& row)
 {
     g_row = row.scenario + "." + row.row;
+    WCHAR before[MAX_PATH];
+    DWORD n = GetCurrentDirectoryW(MAX_PATH, before);
+    SetCurrentDirectoryW(ScratchFolder().c_str());
     row.walk();
+    if (n > 0 && n < MAX_PATH) SetCurrentDirectoryW(before);
     if (!g_scratch.empty()) RemoveTree(g_scratch);
     if (Failures() > 0) return ROW_FAILED;
     if (g_skipped) return ROW_SKIPPED;
@@ -190,6 +196,10 @@ int OpenRegistryKeys()
 {
     return -1;
 }
+double ExactNow()
+{
+    return -1;
+}
 bool FailRegCreateKey(bool)
 {
     return false;
@@ -201,6 +211,11 @@ bool ResetWorld()
 int RunProgramWithResources(const std::vector<unsigned char>&, ProgramEntry)
 {
     return -1;
+}
+int RunWithTheRowsResources(ProgramEntry main)
+{
+    char none[1] = {0};
+    return main(GetModuleHandleA(NULL), NULL, none, SW_SHOWNORMAL);
 }
 
 int main(int argc, char** argv)

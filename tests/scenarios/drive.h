@@ -36,6 +36,10 @@ std::string StandInFolder();
 /* Puts the stand-in where a bare "kelopet.exe" is looked for: the tool's
    current directory. */
 void PlaceStandInBesideTool();
+/* The stand-in installed (host) or copied (Wine) under another file name,
+   in a folder of the row's: a program that is not the pet program but shows
+   the pet's window. Its path. */
+std::string StandInNamed(const std::string& fileName);
 /* A test option of the stand-in (tools/kelopet/kelopet.h), for pets started
    from now on. */
 void SetStandIn(const char* option, DWORD value);
@@ -51,10 +55,14 @@ void UseMenuProbe();
 bool PlaceToolInDeepFolder(const std::string& level, size_t bytes);
 
 /* The tool copied (Wine) or its path moved (host) into a folder of this
-   name, given in UTF-8, beside its own; the name may hold characters the
-   ANSI code page lacks. Its settings file goes with it. False when that
-   can't be made. */
-bool PlaceToolInFolderNamed(const std::string& utf8);
+   name, given in UTF-8, beside its own, as the file exeName; the names may
+   hold characters the ANSI code page lacks. Its settings file is taken to
+   be datName there. False when that can't be made. */
+bool PlaceToolInFolderNamed(const std::string& utf8, const std::string& exeName = "KeloFastForward.exe",
+                            const std::string& datName = "KeloFastForward.dat");
+/* A file of this name, given in UTF-8, in the folder where that folder is
+   made: beside the tool's folder, as the wide file calls take it. */
+std::basic_string<WCHAR> BesideToolFolder(const std::string& utf8);
 
 /* The host's clock in real time for this program, for a figure in real
    time; nothing under Wine, where time is real. Called before the tool
@@ -64,9 +72,9 @@ void RealTimeOnHost();
    Otherwise it is the host layer's exact clock. */
 bool RealTime();
 
-/* The tool runs on a system whose ANSI code page is this one, 932 or 1252:
-   on the host the layer switches to it for the row; under Wine a check runs
-   under one code page as a whole, the one its table names with
+/* The tool runs on a system whose ANSI code page is this one, 932, 1252 or
+   936: on the host the layer switches to it for the row; under Wine a check
+   runs under one code page as a whole, the one its table names with
    ANSI_CODE_PAGE (scenario.h), and this says whether it is that one. */
 bool UseAnsiCodePage(UINT codePage);
 
@@ -105,6 +113,9 @@ int ToolEnds(DWORD ms);
    double-click starts one: its dialog, or null where a platform can't run
    two (the host, whose one test process holds one copy's state). */
 HWND StartSecondCopy();
+/* Closes the second copy by its caption's close box and waits for it to
+   end: its exit code, or -1 when it did not end within ms. */
+int CloseSecondCopy(DWORD ms = 30000);
 /* The session's end for both copies at the same moment, as Windows ends
    every program: WM_QUERYENDSESSION and WM_ENDSESSION to each from a thread
    of its own, let go together. Both exit codes (-1: not ended within ms). */
@@ -164,8 +175,10 @@ HWND Control(int id);
 
 /* ---- reading the dialog -------------------------------------------------- */
 
-std::string Label(int id); /* a control's text, code page 932 */
-bool Enabled(int id);      /* no WS_DISABLED */
+/* A control's text as the platform keeps it, in UTF-16 (GetWindowTextW);
+   Label (scenario.h) gives it in code page 932. */
+std::u16string WideLabel(int id);
+bool Enabled(int id); /* no WS_DISABLED */
 /* MF_GRAYED and MF_DISABLED of the system-menu entry with this id, or
    0xFFFF when there is none. Under Wine it needs UseMenuProbe. */
 UINT MenuEntryState(UINT id);
@@ -185,7 +198,8 @@ struct MenuItem {
     UINT wID;         /* GetMenuItemInfoA's MIIM_ID */
     UINT type, state; /* its fType and fState */
     bool submenu;
-    std::string text; /* code page 932 */
+    std::string text;     /* code page 932, converted from textW */
+    std::u16string textW; /* GetMenuItemInfoW's */
 };
 /* The dialog's system menu, its top level now; the popup on its first entry
    that has one; and the system menu the platform gave the dialog, read before
@@ -203,9 +217,13 @@ void MoveDialog(int x, int y);
 
 /* One window as another program sees it. */
 struct WindowFacts {
-    int id;           /* GetDlgCtrlID */
-    std::string cls;  /* GetClassNameA */
-    std::string text; /* code page 932 */
+    int id;          /* GetDlgCtrlID */
+    std::string cls; /* GetClassNameA */
+    /* What a program of the A calls reads (GetWindowTextA), here on a
+       system of code page 932: a peer's view, the same bytes as before the
+       dialog spoke UTF-16. */
+    std::string text;
+    std::u16string textW; /* GetWindowTextW's */
     DWORD style, exStyle;
     RECT rect; /* the dialog: its client area; a child: in the dialog's client coordinates */
     bool byId; /* a child: GetDlgItem(dialog, id) gives this window */

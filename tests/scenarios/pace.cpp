@@ -472,13 +472,15 @@ bool ExpectFirstPaintsAfterLaunch(const std::string& what, size_t n, int interva
     double shownAt = Now();
     /* The launch phase's timer starts once the last pet has been started,
        which takes Wine a while for each: counted from the last stand-in's
-       own start mark, not from the press. */
+       own start mark, not from the press. On the exact clock a launch takes
+       no time, and the tick count its marks hold steps with the timer. */
     std::vector<DWORD> starts = PetStarts();
     if (!Require(starts.size() == n, what + ": " + std::to_string(n) + " stand-ins' start marks")) return false;
-    double launched = StartMarkMoment(starts.back());
+    double launched = RealTime() ? std::max(pressed, StartMarkMoment(starts.back())) : pressed;
     double shown = shownAt - launched;
     double latest = LatestFirstPaints(shown, intervalMs);
-    bool all = AllPainted(n, Within((DWORD)std::max(0.0, latest - (Now() - launched))));
+    /* Rounded up: the windows can come between two milliseconds, at a tick of the pets' timer. */
+    bool all = AllPainted(n, Within((DWORD)std::ceil(std::max(0.0, latest - (Now() - launched)))));
     double paintedAt = Now(), painted = paintedAt - launched;
     Note(what + ": the last pet started " + std::to_string((long)(launched - pressed)) +
          " ms after the press; from then, windows at " + std::to_string((long)shown) + " ms, every pet painted at " +

@@ -34,7 +34,7 @@
 /* In real time: the work around a wait of its own that the tool does in a
    span it times itself (a start-up's reads once its wait for the settings
    file has run out, say), and a step of the driver's look at it. */
-#define REAL_TIME_WORK_MS 250
+#define REAL_TIME_WORK_MS 100
 
 /* The longest a row waits for what the tool promises within ms: ms on the
    host's exact clock, ms and REAL_TIME_SLACK_MS in real time. */

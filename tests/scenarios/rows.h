@@ -56,6 +56,17 @@ inline std::string Shown(const char* s)
 {
     return Shown(std::string(s));
 }
+/* A UTF-16 text: ASCII as it is, every other unit as \uXXXX. */
+inline std::string Shown(const std::u16string& s)
+{
+    std::string out = "\"";
+    for (char16_t c : s) {
+        char unit[8];
+        snprintf(unit, sizeof unit, c >= 0x20 && c < 0x7F && c != '\\' ? "%c" : "\\u%04X", (unsigned)c);
+        out += unit;
+    }
+    return out + "\"";
+}
 inline std::string Shown(bool b)
 {
     return b ? "true" : "false";

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <atomic>
+
 #include "tools/kelopet/kelopet.h"
 
 static UINT TableAnsiCodePage = 932;
@@ -98,6 +100,20 @@ DWORD Style(int id)
     return (DWORD)GetWindowLongA(Control(id), GWL_STYLE);
 }
 
+std::string InCodePage932(const std::u16string& text)
+{
+    std::basic_string<WCHAR> wide(text.begin(), text.end());
+    int n = WideCharToMultiByte(932, 0, wide.c_str(), (int)wide.size(), NULL, 0, NULL, NULL);
+    std::string out(n > 0 ? (size_t)n : 0, '\0');
+    if (n > 0) WideCharToMultiByte(932, 0, wide.c_str(), (int)wide.size(), &out[0], n, NULL, NULL);
+    return out;
+}
+
+std::string Label(int id)
+{
+    return InCodePage932(WideLabel(id));
+}
+
 /* The tool's keys are Shift-JIS bytes, which the file holds as the ANSI
    calls write them: through the ANSI code page, which on a system whose code
    page is not 932 gives other characters but the same bytes. The file is
@@ -134,10 +150,10 @@ static bool IsFolder(const std::basic_string<WCHAR>& path)
 }
 
 /* A folder opens as no file, so it reads as "". */
-std::string SettingsBytes()
+std::string BytesAt(const std::basic_string<WCHAR>& path)
 {
     std::string out;
-    HANDLE f = CreateFileW(SettingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     if (f == INVALID_HANDLE_VALUE) return out;
     char chunk[4096];
     DWORD n = 0;
@@ -145,14 +161,22 @@ std::string SettingsBytes()
     CloseHandle(f);
     return out;
 }
-
-void WriteSettingsBytes(const std::string& bytes)
+std::string SettingsBytes()
 {
-    HANDLE f = CreateFileW(SettingsPath().c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    return BytesAt(SettingsPath());
+}
+
+void WriteBytesAt(const std::basic_string<WCHAR>& path, const std::string& bytes)
+{
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     DWORD n = 0;
     if (f == INVALID_HANDLE_VALUE || !WriteFile(f, bytes.data(), (DWORD)bytes.size(), &n, NULL) || n != bytes.size())
-        Failure("writing the settings file", "written", "refused");
+        Failure("writing a file", "written", "refused");
     if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+}
+void WriteSettingsBytes(const std::string& bytes)
+{
+    WriteBytesAt(SettingsPath(), bytes);
 }
 
 bool MakeSettingsPathAFolder()
@@ -177,7 +201,7 @@ bool SettingsFolderExists()
    in the wide form as in the tool's ANSI one. */
 static HANDLE HeldLock;
 
-bool HoldSettingsLock()
+static std::string SettingsLockName()
 {
     DWORD hash = 2166136261u;
     for (WCHAR unit : SettingsPath()) {
@@ -187,13 +211,49 @@ bool HoldSettingsLock()
     }
     char name[64];
     snprintf(name, sizeof name, "KeloFastForward.Settings.%08lX", (unsigned long)hash);
-    HeldLock = CreateMutexA(NULL, TRUE, name);
+    return name;
+}
+
+bool HoldSettingsLock()
+{
+    HeldLock = CreateMutexA(NULL, TRUE, SettingsLockName().c_str());
     return HeldLock != NULL && GetLastError() != ERROR_ALREADY_EXISTS;
+}
+
+/* The thread takes the lock through the row's handle, which keeps the mutex
+   alive after the thread has ended. */
+static std::atomic<bool> TookTheLock;
+static DWORD WINAPI TakeAndEnd(LPVOID lock)
+{
+    TookTheLock = WaitForSingleObject((HANDLE)lock, 0) == WAIT_OBJECT_0;
+    return 0;
+}
+bool AbandonSettingsLock()
+{
+    HeldLock = CreateMutexA(NULL, FALSE, SettingsLockName().c_str());
+    if (!HeldLock) return false;
+    TookTheLock = false;
+    HANDLE thread = CreateThread(NULL, 0, TakeAndEnd, HeldLock, 0, NULL);
+    if (!thread) return false;
+    bool ended = WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    return ended && TookTheLock;
+}
+
+bool SettingsLockFree()
+{
+    HANDLE lock = CreateMutexA(NULL, FALSE, SettingsLockName().c_str());
+    DWORD taken = lock ? WaitForSingleObject(lock, 0) : WAIT_FAILED;
+    if (taken == WAIT_OBJECT_0 || taken == WAIT_ABANDONED) ReleaseMutex(lock);
+    if (lock) CloseHandle(lock);
+    return taken == WAIT_OBJECT_0 || taken == WAIT_ABANDONED;
 }
 
 /* Look-alikes made on the driving side's thread, outside the pets'
    processes, with their classes, taken down as the row ends. */
 static std::vector<std::pair<HWND, std::string>> Made;
+/* The processes StartByHand started, by id, ended as the row ends. */
+static std::vector<std::pair<DWORD, HANDLE>> ByHand;
 
 bool MakeWindow(const char* className, const char* title)
 {
@@ -210,8 +270,14 @@ bool MakeWindow(const char* className, const char* title)
 
 void EndScenarioRow()
 {
+    for (auto& held : ByHand) {
+        if (WaitForSingleObject(held.second, 0) == WAIT_TIMEOUT) TerminateProcess(held.second, 1);
+        WaitForSingleObject(held.second, 5000);
+        CloseHandle(held.second);
+    }
+    ByHand.clear();
     if (HeldLock) {
-        ReleaseMutex(HeldLock);
+        ReleaseMutex(HeldLock); /* refused where a thread that ended had it */
         CloseHandle(HeldLock);
         HeldLock = NULL;
     }
@@ -307,16 +373,46 @@ RECT DesktopArea()
     return r;
 }
 
-bool StartPetByHand()
+static bool Launch(const std::string& exe, PROCESS_INFORMATION* info)
 {
-    std::string exe = StandInFolder() + "kelopet.exe";
     STARTUPINFOA startup;
-    PROCESS_INFORMATION info;
     memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
-    memset(&info, 0, sizeof info);
-    if (!CreateProcessA(exe.c_str(), NULL, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) return false;
-    CloseHandle(info.hThread);
+    memset(info, 0, sizeof *info);
+    if (!CreateProcessA(exe.c_str(), NULL, NULL, NULL, FALSE, 0, NULL, NULL, &startup, info)) return false;
+    CloseHandle(info->hThread);
+    return true;
+}
+
+bool StartPetByHand()
+{
+    PROCESS_INFORMATION info;
+    if (!Launch(StandInFolder() + "kelopet.exe", &info)) return false;
     CloseHandle(info.hProcess);
     return true;
+}
+
+DWORD StartByHand(const std::string& exe)
+{
+    PROCESS_INFORMATION info;
+    if (!Launch(exe, &info)) return 0;
+    ByHand.push_back({info.dwProcessId, info.hProcess});
+    return info.dwProcessId;
+}
+
+bool ProcessRuns(DWORD pid)
+{
+    for (auto& held : ByHand)
+        if (held.first == pid) return WaitForSingleObject(held.second, 0) == WAIT_TIMEOUT;
+    return false;
+}
+
+HWND WindowOf(DWORD pid)
+{
+    for (HWND pet : Pets()) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(pet, &owner);
+        if (owner == pid) return pet;
+    }
+    return NULL;
 }

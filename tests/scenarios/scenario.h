@@ -25,9 +25,11 @@
 void StoreSetting(const char* key, int value);
 int Stored(const char* key, int fallback = -12345);
 /* The settings file's bytes ("" when it is missing or not a file), and a
-   replacement of them. */
+   replacement of them; the same for any file by its wide path. */
 std::string SettingsBytes();
 void WriteSettingsBytes(const std::string& bytes);
+std::string BytesAt(const std::basic_string<WCHAR>& path);
+void WriteBytesAt(const std::basic_string<WCHAR>& path, const std::string& bytes);
 /* A folder where the settings file would be. */
 bool MakeSettingsPathAFolder();
 bool SettingsPathIsAFolder();
@@ -37,6 +39,13 @@ bool SettingsFolderExists();
    side owns the lock that copies of one folder take around their profile
    calls until the row ends. */
 bool HoldSettingsLock();
+/* A copy ended while it held the settings file: a thread of the driving side
+   takes the lock and ends without giving it back, so that the next copy to
+   wait for it finds it abandoned. */
+bool AbandonSettingsLock();
+/* No copy holds the settings file now: the driving side takes the lock at
+   once, as a third copy would, and gives it back. */
+bool SettingsLockFree();
 /* A top-level window of this class and title made by the driving side, kept
    until the row ends: a look-alike of a pet window. */
 bool MakeWindow(const char* className, const char* title);
@@ -45,6 +54,11 @@ bool MakeWindow(const char* className, const char* title);
 void EndScenarioRow();
 
 DWORD Style(int id); /* a control's GWL_STYLE */
+/* A text in code page 932, as a Japanese system's A calls give it: '?' for
+   a character that code page lacks. */
+std::string InCodePage932(const std::u16string& text);
+/* A control's text in code page 932 (WideLabel converted). */
+std::string Label(int id);
 /* PressKey on any control, such as one of a second copy's. */
 void PressKeyOn(HWND control, UINT vk);
 /* Waits until the input given so far has been handled: two clicks on the
@@ -65,15 +79,22 @@ bool APetRunsByHand();
 bool PetHung(HWND pet);
 RECT WindowRect(HWND window);
 void MoveWindowTo(HWND window, int x, int y, int width, int height);
-bool StartPetByHand();  /* one stand-in started as someone other than the tool */
-void KillPet(HWND pet); /* its process, at once */
+bool StartPetByHand(); /* one stand-in started as someone other than the tool */
+/* A program started from exe as someone other than the tool: its process
+   id, 0 when it did not start. Its process is held, and ended should it
+   still run, until the row ends. */
+DWORD StartByHand(const std::string& exe);
+bool ProcessRuns(DWORD pid); /* one StartByHand started */
+HWND WindowOf(DWORD pid);    /* its pet window, or null */
+void KillPet(HWND pet);      /* its process, at once */
 
 /* ---- the tables' code page ----------------------------------------------- */
 
 /* The ANSI code page of a table's Wine check: 932, unless the table names
    another with ANSI_CODE_PAGE, once. The check names it when asked
    (--describe), tools/wine/run-checks.sh starts it in a locale of that code
-   page (en_US.UTF-8 for 1252), and the check refuses to run under another.
+   page (en_US.UTF-8 for 1252, zh_CN.UTF-8 for 936), and the check refuses to
+   run under another.
    The host ignores it: each row switches the layer (UseAnsiCodePage). */
 UINT CheckAnsiCodePage();
 bool SetCheckAnsiCodePage(UINT codePage);

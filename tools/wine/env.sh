@@ -5,6 +5,7 @@
 #   kff_wine_screenshot OUT.png DRIVER.exe ARGS...   # a driver's window, photographed
 #   kff_wine_end           # ends every Wine process of the prefix, and its server
 #   kff_winpath PATH       # the Windows form of a Unix path
+#   kff_codepage_locale N  # the locale whose ANSI code page is N
 #
 # Programs then run with plain `wine PROGRAM.exe ARGS...`, inside the prefix's
 # virtual desktop.
@@ -189,6 +190,16 @@ kff_wine_screenshot() {
   fi
   touch "$hold/release"
   wait "$pid"
+}
+
+# The locale in which Wine's ANSI code page is N: 932 (the prefix's own),
+# 1252 or 936; empty for another.
+kff_codepage_locale() {
+  case $1 in
+    932) echo ja_JP.UTF-8 ;;
+    1252) echo en_US.UTF-8 ;;
+    936) echo zh_CN.UTF-8 ;;
+  esac
 }
 
 # The Windows form of a Unix path, through the prefix's Z: drive (all of /).

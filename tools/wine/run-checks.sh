@@ -18,7 +18,8 @@
 #
 # A check's --describe names the rows that take real minutes (the timed
 # restarts) and the ANSI code page it runs under (CODEPAGE 1252: in
-# en_US.UTF-8; otherwise the prefix's ja_JP.UTF-8, code page 932). The long
+# en_US.UTF-8, CODEPAGE 936: in zh_CN.UTF-8; otherwise the prefix's
+# ja_JP.UTF-8, code page 932). The long
 # rows run beside the others, each in a Wine of its own: a copy of the
 # prefix (build/wine-prefix-long-N) and an Xvfb display of its own, its
 # output in build/wine-checks/NAME-ROW/; the check itself then runs with
@@ -70,7 +71,11 @@ for name in "${checks[@]}"; do
         longs+=("$name ${line#LONG }")
         has_longs[$name]=1
         ;;
-      "CODEPAGE 1252") locale_of[$name]=en_US.UTF-8 ;;
+      "CODEPAGE "*)
+        loc=$(kff_codepage_locale "${line#CODEPAGE }")
+        [ -n "$loc" ] || { echo "$name: no locale for its ${line}" >&2; exit 1; }
+        locale_of[$name]=$loc
+        ;;
     esac
   done < <(wine "$KFF_WIN32_DIR/drivers/$name.exe" --describe 2>/dev/null | tr -d '\r')
 done

@@ -7,8 +7,9 @@
 # A row is named as the check names it, with or without its scenario
 # (Worker.StartLaunchesGathersPaintsAndStops). The tool is a fresh copy in
 # build/wine-checks/NAME-rows/, each row in a folder of its own below it. A
-# check that runs under code page 1252 (its --describe says so) runs in
-# en_US.UTF-8, as tools/wine/run-checks.sh runs it. Exits with the check's
+# check runs in the locale of the code page its --describe names
+# (en_US.UTF-8 for 1252, zh_CN.UTF-8 for 936), as tools/wine/run-checks.sh
+# runs it. Exits with the check's
 # code, or 1 when no row of that name ran. The output is also kept in
 # build/wine-checks/NAME-rows/log.txt.
 set -uo pipefail
@@ -27,8 +28,9 @@ dir=$KFF_ROOT/build/wine-checks/$name-rows
 rm -rf "$dir"
 mkdir -p "$dir"
 cp "$KFF_WIN32_DIR/KeloFastForward.exe" "$dir/"
-loc=$LANG
-wine "$driver" --describe 2>/dev/null | tr -d '\r' | grep -qx 'CODEPAGE 1252' && loc=en_US.UTF-8
+codepage=$(wine "$driver" --describe 2>/dev/null | tr -d '\r' | sed -n 's/^CODEPAGE //p')
+loc=$(kff_codepage_locale "${codepage:-932}")
+[ -n "$loc" ] || { echo "run-row: no locale for code page $codepage" >&2; exit 1; }
 LANG=$loc LC_ALL=$loc wine "$driver" "$(kff_winpath "$dir/KeloFastForward.exe")" \
   "$(kff_winpath "$KFF_WIN32_DIR/pet/kelopet.exe")" "$@" | tr -d '\r' | tee "$dir/log.txt"
 rc=${PIPESTATUS[0]}

@@ -53,10 +53,10 @@ Observing::~Observing()
     self->runsForAnObserver = false;
 }
 
-bool AwaitChange(uint64_t untilSimMs)
+bool AwaitChange(double untilSimMs)
 {
     Lock lk(g_lock);
-    return host::AwaitChange(lk, Self(lk), (double)untilSimMs);
+    return host::AwaitChange(lk, Self(lk), untilSimMs);
 }
 
 std::vector<int> TimerPeriodRequests()

@@ -26,4 +26,9 @@ void FailRegCreateKey(bool on)
     g_faults.regCreateKey = on;
 }
 
+void FailCodePage(UINT codePage)
+{
+    g_faults.missingCodePage = codePage;
+}
+
 } // namespace hostctl

@@ -1,5 +1,8 @@
 /* Test controls of the simulated processes: the program under test, the
    programs installed, and what a task manager would see and do. */
+#include <cstdio>
+#include <cstdlib>
+
 #include "host/internal.h"
 #include "host/testctl.h"
 
@@ -13,6 +16,8 @@ const HINSTANCE kProgramInstance = (HINSTANCE)(uintptr_t)0x400000;
 DWORD g_programPid = 0;
 bool g_programDone = false;
 int g_programResult = -1;
+/* Programs started in this host process, whatever Reset did meanwhile. */
+int g_programsEverStarted = 0;
 
 void RunProgramMain(void* main)
 {
@@ -47,6 +52,14 @@ namespace hostctl {
 
 void StartProgram(ProgramMain main, const void* resources, size_t resourcesSize)
 {
+    /* A program's file-scope state (its caches, its paths) lives for the
+       host process, which no Reset clears: a second program would start
+       with the first's and fail later, and in ways of its own. */
+    if (++g_programsEverStarted > 1) {
+        std::fprintf(stderr, "host layer: a second program started in this host process, which still holds the "
+                             "first's file-scope state: run one row per process (ctest runs each in its own)\n");
+        std::abort();
+    }
     Lock lk(g_lock);
     auto p = std::make_unique<Process>();
     p->pid = NextId(lk);

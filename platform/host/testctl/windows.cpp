@@ -21,9 +21,15 @@ void CloseByUser(HWND window)
 
 std::string Text(HWND window)
 {
+    bool exact;
+    return Utf16ToCp932(TextW(window), &exact);
+}
+
+std::u16string TextW(HWND window)
+{
     Lock lk(g_lock);
     Window* w = FindWindowRec(lk, window);
-    return w ? w->text : std::string();
+    return w ? w->text : std::u16string();
 }
 
 bool Enabled(HWND window)

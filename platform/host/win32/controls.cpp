@@ -53,12 +53,12 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         return 0;
     }
     }
-    return DefWindowProcA(h, msg, w, l);
+    return NativeDefWindowProc(h, msg, w, l);
 }
 
 LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 {
-    return DefWindowProcA(h, msg, w, l);
+    return NativeDefWindowProc(h, msg, w, l);
 }
 
 /* A scroll bar whose range and position nobody sets: it only reports the
@@ -77,7 +77,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         if (w != SB_ENDSCROLL) Notify(h, bar, MAKEWPARAM(SB_ENDSCROLL, 0));
         return 0;
     }
-    return DefWindowProcA(h, msg, w, l);
+    return NativeDefWindowProc(h, msg, w, l);
 }
 
 int Clamp(int v, int lo, int hi)
@@ -180,7 +180,7 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         if (TrackbarKeyCode((UINT)w) >= 0) Notify(h, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0));
         return 0;
     }
-    return DefWindowProcA(h, msg, w, l);
+    return NativeDefWindowProc(h, msg, w, l);
 }
 
 struct SystemClass {

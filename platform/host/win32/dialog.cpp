@@ -11,7 +11,13 @@
    frame on every side and CAPTION_HEIGHT more on top; its template position
    is the outer top-left corner. Like Windows' dialog manager, it adds
    DS_3DLOOK and WS_CLIPSIBLINGS, WS_EX_WINDOWEDGE and WS_EX_CONTROLPARENT to
-   the dialog and WS_EX_NOPARENTNOTIFY to every control. */
+   the dialog and WS_EX_NOPARENTNOTIFY to every control.
+
+   DialogBoxParamW makes a Unicode dialog: its windows keep the template's
+   UTF-16 texts and take their text messages in UTF-16. DialogBoxParamA
+   makes an ANSI one, whose windows get those texts through the ANSI code
+   page, as Wine makes them with the A calls: a character the code page
+   lacks becomes '?'. */
 #include "host/internal.h"
 
 namespace host {
@@ -38,18 +44,24 @@ struct Reader {
         return lo | ((uint32_t)U16() << 16);
     }
     void Align4() { off = (off + 3) & ~(size_t)3; }
-    /* An ordinal or a UTF-16 string; strings come back in code page 932. */
-    std::string Id(int* ordinal)
+    /* An ordinal or a UTF-16 string. */
+    std::u16string Id(int* ordinal)
     {
         *ordinal = -1;
         uint16_t first = U16();
         if (first == 0xFFFF) {
             *ordinal = U16();
-            return std::string();
+            return std::u16string();
         }
-        std::vector<uint16_t> s;
-        for (uint16_t c = first; c && ok; c = U16()) s.push_back(c);
-        return FromUtf16(s.data(), s.size());
+        std::u16string s;
+        for (uint16_t c = first; c && ok; c = U16()) s += (char16_t)c;
+        return s;
+    }
+    /* A class's name, in code page 932 as the layer's classes are named. */
+    std::string Name(int* ordinal)
+    {
+        std::u16string s = Id(ordinal);
+        return FromUtf16((const uint16_t*)s.data(), s.size());
     }
 };
 
@@ -94,7 +106,7 @@ bool ParseDialogTemplate(const unsigned char* data, size_t size, DialogTemplate*
     int ord;
     r.Id(&ord); /* menu */
     r.Id(&ord); /* class */
-    std::string caption = r.Id(&ord);
+    std::u16string caption = r.Id(&ord);
     if (style & DS_SETFONT) {
         r.U16(); /* point size */
         r.U16(); /* weight */
@@ -113,7 +125,7 @@ bool ParseDialogTemplate(const unsigned char* data, size_t size, DialogTemplate*
         it.cx = (int16_t)r.U16();
         it.cy = (int16_t)r.U16();
         it.id = (int)r.U32();
-        it.cls = r.Id(&ord);
+        it.cls = r.Name(&ord);
         if (ord >= 0) it.cls = OrdinalClass(ord);
         it.text = r.Id(&ord);
         uint16_t extra = r.U16();
@@ -128,13 +140,23 @@ bool ParseDialogTemplate(const unsigned char* data, size_t size, DialogTemplate*
 
 namespace {
 
+/* A template's text as the dialog gets it: as it stands for a Unicode
+   dialog; through the ANSI code page for an ANSI one, whose windows are made
+   by the A calls, so that a character the code page lacks becomes '?'. */
+std::u16string DialogText(const std::u16string& text, bool unicode)
+{
+    if (unicode) return text;
+    bool exact;
+    return AnsiToUtf16(Utf16ToAnsi(text, &exact));
+}
+
 /* Creates the dialog and its controls from a parsed template; null when a
    control's class isn't registered, as CreateDialog fails on Windows. */
-HWND CreateDialogWindows(const DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc)
+HWND CreateDialogWindows(const DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc, bool unicode)
 {
     DWORD style = t.style, exStyle = t.exStyle;
     int x = t.x, y = t.y, cx = t.cx, cy = t.cy;
-    const std::string& caption = t.caption;
+    const std::u16string caption = DialogText(t.caption, unicode);
     const std::vector<DialogItem>& items = t.items;
     int outerW = DluX(cx), outerH = DluY(cy);
     if (style & WS_CAPTION) {
@@ -147,7 +169,7 @@ HWND CreateDialogWindows(const DialogTemplate& t, HINSTANCE instance, HWND owner
     /* Created hidden whatever the template says; the modal loop shows it. */
     HWND dlg = NewWindow(lk, exStyle | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT, "#32770", caption,
                          (style | DS_3DLOOK | WS_CLIPSIBLINGS) & ~(DWORD)WS_VISIBLE,
-                         RECT{px, py, px + outerW, py + outerH}, NULL, 0, instance, &wp);
+                         RECT{px, py, px + outerW, py + outerH}, NULL, 0, instance, &wp, unicode);
     (void)owner;
     if (!dlg) return NULL;
     Window* d = FindWindowRec(lk, dlg);
@@ -156,8 +178,8 @@ HWND CreateDialogWindows(const DialogTemplate& t, HINSTANCE instance, HWND owner
     for (const DialogItem& it : items) {
         int left = DluX(it.x), top = DluY(it.y);
         RECT rc = {left, top, left + DluX(it.cx), top + DluY(it.cy)};
-        HWND c = NewWindow(lk, it.exStyle | WS_EX_NOPARENTNOTIFY, it.cls, it.text, it.style | WS_CHILD, rc, dlg,
-                           (int)(int16_t)it.id, instance, &wp);
+        HWND c = NewWindow(lk, it.exStyle | WS_EX_NOPARENTNOTIFY, it.cls, DialogText(it.text, unicode),
+                           it.style | WS_CHILD, rc, dlg, (int)(int16_t)it.id, instance, &wp, unicode);
         if (!c) {
             RemoveWindow(lk, dlg);
             return NULL;
@@ -168,11 +190,11 @@ HWND CreateDialogWindows(const DialogTemplate& t, HINSTANCE instance, HWND owner
 
 /* Builds the dialog and its controls; null when the template is bad or a
    control's class isn't registered. */
-HWND BuildDialog(const unsigned char* data, size_t size, HINSTANCE instance, HWND owner, DLGPROC proc)
+HWND BuildDialog(const unsigned char* data, size_t size, HINSTANCE instance, HWND owner, DLGPROC proc, bool unicode)
 {
     DialogTemplate t;
     if (!ParseDialogTemplate(data, size, &t)) return NULL;
-    return CreateDialogWindows(t, instance, owner, proc);
+    return CreateDialogWindows(t, instance, owner, proc, unicode);
 }
 
 HWND FirstTabStop(HWND dlg)
@@ -227,7 +249,7 @@ LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     }
     case WM_INITDIALOG: return 0;
     }
-    return DefWindowProcA(h, msg, w, l);
+    return NativeDefWindowProc(h, msg, w, l);
 }
 
 } // namespace host
@@ -235,11 +257,12 @@ LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 using namespace host;
 
 /* The modal dialog from a template's bytes: built, initialised, shown, and
-   its loop run until EndDialog. */
+   its loop run until EndDialog. The W calls make a Unicode dialog, the A
+   calls an ANSI one; its loop is the same. */
 static INT_PTR RunDialog(const unsigned char* data, size_t size, HINSTANCE instance, HWND owner, DLGPROC proc,
-                         LPARAM param)
+                         LPARAM param, bool unicode)
 {
-    HWND dlg = BuildDialog(data, size, instance, owner, proc);
+    HWND dlg = BuildDialog(data, size, instance, owner, proc, unicode);
     if (!dlg) return -1;
     SendInternal(dlg, WM_INITDIALOG, (WPARAM)FirstTabStop(dlg), param);
     INT_PTR result = 0;
@@ -277,7 +300,9 @@ static INT_PTR RunDialog(const unsigned char* data, size_t size, HINSTANCE insta
     return result;
 }
 
-INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param)
+/* A template named by its number only. */
+static INT_PTR DialogFromResource(HINSTANCE instance, const void* templateName, HWND owner, DLGPROC proc, LPARAM param,
+                                  bool unicode)
 {
     const unsigned char* data;
     size_t size;
@@ -291,19 +316,41 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
         SetLastError(1813); /* ERROR_RESOURCE_TYPE_NOT_FOUND */
         return -1;
     }
-    return RunDialog(data, size, instance, owner, proc, param);
+    return RunDialog(data, size, instance, owner, proc, param, unicode);
+}
+
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param)
+{
+    return DialogFromResource(instance, templateName, owner, proc, param, false);
+}
+
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc, LPARAM param)
+{
+    return DialogFromResource(instance, templateName, owner, proc, param, true);
 }
 
 /* The template's size isn't given: it is read as far as its fields go,
    within the 64 KB a template can have. */
-INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner, DLGPROC proc,
-                                LPARAM param)
+static INT_PTR DialogFromMemory(HINSTANCE instance, const DLGTEMPLATE* dialogTemplate, HWND owner, DLGPROC proc,
+                                LPARAM param, bool unicode)
 {
     if (!dialogTemplate) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
-    return RunDialog((const unsigned char*)dialogTemplate, 0x10000, instance, owner, proc, param);
+    return RunDialog((const unsigned char*)dialogTemplate, 0x10000, instance, owner, proc, param, unicode);
+}
+
+INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner, DLGPROC proc,
+                                LPARAM param)
+{
+    return DialogFromMemory(instance, dialogTemplate, owner, proc, param, false);
+}
+
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC proc,
+                                LPARAM param)
+{
+    return DialogFromMemory(instance, dialogTemplate, owner, proc, param, true);
 }
 
 /* Every field alike, with the base units of the layer's dialogs. */

@@ -11,6 +11,7 @@ void ResetFaults()
     g_faults.openProcess = false;
     g_faults.terminateProcess = false;
     g_faults.regCreateKey = false;
+    g_faults.missingCodePage = 0;
 }
 
 } // namespace host

@@ -1,7 +1,10 @@
 /* Files by their wide paths, which name Linux files in UTF-8 as the profile
-   calls' paths do: opened whole to read or to write, from the start, with
-   the sharing not looked at. A folder opens as no file, as on Windows
-   without backup semantics. */
+   calls' paths do: opened to read, to write or both, from the start, and
+   shared as Windows shares them. Every open holds the access it was made
+   for and the sharing it allows, and a later open of the same file that one
+   of them doesn't allow fails with ERROR_SHARING_VIOLATION, the file left as
+   it was. A folder opens as no file, as on Windows without backup
+   semantics. */
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,16 +13,35 @@
 
 #include "host/internal.h"
 
-host::FileRec::~FileRec()
-{
-    if (fd >= 0) close(fd);
-}
+namespace host {
 
 namespace {
 
-std::string LinuxPath(LPCWSTR path)
+/* The files open now, by their device and inode: a leaf lock of its own. */
+struct OpenFiles {
+    std::mutex lock;
+    std::multimap<std::pair<uint64_t, uint64_t>, const FileRec*> byId;
+};
+OpenFiles g_open;
+
+bool Reads(DWORD access)
 {
-    return host::Utf16ToUtf8(host::WideText(path));
+    return (access & GENERIC_READ) != 0;
+}
+bool Writes(DWORD access)
+{
+    return (access & GENERIC_WRITE) != 0;
+}
+
+/* Whether an open with access and share may stand beside one already made:
+   each must allow what the other does. */
+bool SharesWith(const FileRec& open, DWORD access, DWORD share)
+{
+    if (Reads(access) && !(open.share & FILE_SHARE_READ)) return false;
+    if (Writes(access) && !(open.share & FILE_SHARE_WRITE)) return false;
+    if (Reads(open.access) && !(share & FILE_SHARE_READ)) return false;
+    if (Writes(open.access) && !(share & FILE_SHARE_WRITE)) return false;
+    return true;
 }
 
 DWORD ErrorOf(int error)
@@ -35,37 +57,89 @@ DWORD ErrorOf(int error)
 
 } // namespace
 
+FileRec::~FileRec()
+{
+    if (fd < 0) return;
+    {
+        std::lock_guard<std::mutex> g(g_open.lock);
+        auto range = g_open.byId.equal_range({dev, ino});
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second == this) {
+                g_open.byId.erase(it);
+                break;
+            }
+        }
+    }
+    close(fd);
+}
+
+std::shared_ptr<FileRec> OpenFile(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD* error)
+{
+    struct stat st;
+    bool exists = stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        *error = ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
+    if (!exists && disposition == OPEN_EXISTING) {
+        *error = ErrorOf(errno);
+        return nullptr;
+    }
+    /* Held from the sharing's check to the file's entry, so that two opens
+       can't both pass it. */
+    std::lock_guard<std::mutex> g(g_open.lock);
+    if (exists) {
+        auto range = g_open.byId.equal_range({(uint64_t)st.st_dev, (uint64_t)st.st_ino});
+        for (auto it = range.first; it != range.second; ++it) {
+            if (!SharesWith(*it->second, access, share)) {
+                *error = ERROR_SHARING_VIOLATION;
+                return nullptr;
+            }
+        }
+    }
+    int mode = Reads(access) && Writes(access) ? O_RDWR : Writes(access) ? O_WRONLY : O_RDONLY;
+    if (disposition != OPEN_EXISTING) mode |= O_CREAT;
+    if (disposition == CREATE_ALWAYS) mode |= O_TRUNC;
+    int fd = open(path.c_str(), mode | O_CLOEXEC, 0644);
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        *error = ErrorOf(errno);
+        if (fd >= 0) close(fd);
+        return nullptr;
+    }
+    auto f = std::make_shared<FileRec>();
+    f->fd = fd;
+    f->access = access;
+    f->share = share;
+    f->dev = (uint64_t)st.st_dev;
+    f->ino = (uint64_t)st.st_ino;
+    g_open.byId.insert({{f->dev, f->ino}, f.get()});
+    return f;
+}
+
+} // namespace host
+
 using namespace host;
 
-/* OPEN_EXISTING and CREATE_ALWAYS only; GENERIC_WRITE writes, else reads. */
+/* OPEN_EXISTING, CREATE_ALWAYS and OPEN_ALWAYS. */
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES attributes, DWORD disposition,
                    DWORD flags, HANDLE templateFile)
 {
-    (void)share;
     (void)attributes;
     (void)flags;
     (void)templateFile;
-    if (!path || (disposition != OPEN_EXISTING && disposition != CREATE_ALWAYS)) {
+    if (!path || (disposition != OPEN_EXISTING && disposition != CREATE_ALWAYS && disposition != OPEN_ALWAYS)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    std::string name = LinuxPath(path);
-    struct stat st;
-    if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
-    int mode = (access & GENERIC_WRITE) ? O_WRONLY : O_RDONLY;
-    if (disposition == CREATE_ALWAYS) mode |= O_CREAT | O_TRUNC;
-    int fd = open(name.c_str(), mode | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        SetLastError(ErrorOf(errno));
+    DWORD error = 0;
+    std::shared_ptr<FileRec> f = OpenFile(Utf16ToUtf8(WideText(path)), access, share, disposition, &error);
+    if (!f) {
+        SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }
     Lock lk(g_lock);
     HANDLE h = NewKernelHandle(lk, nullptr, nullptr, access);
-    FindKernelHandle(lk, h)->file = std::make_shared<FileRec>();
-    FindKernelHandle(lk, h)->file->fd = fd;
+    FindKernelHandle(lk, h)->file = f;
     return h;
 }
 
@@ -93,6 +167,11 @@ BOOL Transfer(HANDLE file, bool write, void* buffer, DWORD size, LPDWORD done)
     }
     if (done) *done = (DWORD)n;
     return TRUE;
+}
+
+std::string LinuxPath(LPCWSTR path)
+{
+    return Utf16ToUtf8(WideText(path));
 }
 
 } // namespace

@@ -82,7 +82,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs)
         bool mutex = it != g_handles.end() && it->second.mutex;
         RecordCall("WaitForSingleObject %s%lu", mutex ? "mutex " : "", (unsigned long)timeoutMs);
     }
-    double end = timeoutMs == INFINITE ? kForeverMs : SimNowMs() + timeoutMs;
+    double end = TimerDeadline(lk, self, timeoutMs);
     for (;;) {
         auto it = g_handles.find((uintptr_t)handle);
         if (it == g_handles.end()) {

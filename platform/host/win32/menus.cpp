@@ -1,7 +1,9 @@
 /* Menus: popup menus and a window's system menu. The system menu of a
    captioned window with a system menu holds the entries Windows gives it:
    Restore, Move, Size, Minimize, Maximize, a separator and Close (Wine adds an
-   "About Wine" entry after Close; the host doesn't). */
+   "About Wine" entry after Close; the host doesn't). Item texts are kept in
+   UTF-16, as Windows keeps them: the A calls convert them through the ANSI
+   code page, '?' for a character it lacks. */
 #include <algorithm>
 
 #include "host/internal.h"
@@ -15,7 +17,7 @@ struct MenuItem {
     UINT state = 0;
     UINT id = 0;
     HMENU sub = nullptr;
-    std::string text;
+    std::u16string text;
     ULONG_PTR data = 0;
 };
 struct Menu {
@@ -82,22 +84,22 @@ HMENU StandardSystemMenu(Lock& lk)
 {
     HMENU h = NewMenu(lk);
     Menu* m = FindMenu(lk, h);
-    auto add = [m](UINT id, const char* text, UINT state) {
+    auto add = [m](UINT id, const char16_t* text, UINT state) {
         MenuItem it;
         it.id = id;
         it.text = text;
         it.state = state;
         m->items.push_back(it);
     };
-    add(SC_RESTORE, "&Restore", MF_GRAYED);
-    add(SC_MOVE, "&Move", 0);
-    add(SC_SIZE, "&Size", MF_GRAYED);
-    add(SC_MINIMIZE, "Mi&nimize", 0);
-    add(SC_MAXIMIZE, "Ma&ximize", MF_GRAYED);
+    add(SC_RESTORE, u"&Restore", MF_GRAYED);
+    add(SC_MOVE, u"&Move", 0);
+    add(SC_SIZE, u"&Size", MF_GRAYED);
+    add(SC_MINIMIZE, u"Mi&nimize", 0);
+    add(SC_MAXIMIZE, u"Ma&ximize", MF_GRAYED);
     MenuItem sep;
     sep.type = MFT_SEPARATOR;
     m->items.push_back(sep);
-    add(SC_CLOSE, "&Close\tAlt+F4", 0x1000 /* MFS_DEFAULT */);
+    add(SC_CLOSE, u"&Close\tAlt+F4", 0x1000 /* MFS_DEFAULT */);
     return h;
 }
 
@@ -235,8 +237,9 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags)
     if (!it) return (UINT)-1;
     UINT state = (it->state & 0x10FF) | (it->type & MFT_SEPARATOR);
     if (it->sub) {
+        /* The low byte's flags, and the submenu's count in the high byte. */
         Menu* s = FindMenu(lk, it->sub);
-        state |= MF_POPUP | ((s ? (UINT)s->items.size() : 0) << 8);
+        state = (state & 0xFF) | MF_POPUP | ((s ? (UINT)s->items.size() : 0) << 8);
     }
     return state;
 }
@@ -256,7 +259,9 @@ BOOL DeleteMenu(HMENU menu, UINT position, UINT flags)
     return TRUE;
 }
 
-BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info)
+/* The members of a MENUITEMINFOA or MENUITEMINFOW record up to its text,
+   which is read in the record's own form. */
+static BOOL InsertItem(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA* info, bool wide)
 {
     Lock lk(g_lock);
     Menu* m = FindMenu(lk, menu);
@@ -273,8 +278,17 @@ BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA in
     if ((mask & MIIM_SUBMENU) && size > OFF_SUBMENU) it.sub = info->hSubMenu;
     if ((mask & MIIM_DATA) && size > OFF_DATA) it.data = info->dwItemData;
     bool stringType = !(it.type & (MFT_SEPARATOR | 0x4 /* MFT_BITMAP */ | 0x100 /* MFT_OWNERDRAW */));
+    std::string recorded;
     if (((mask & MIIM_TYPE) && stringType) || (mask & MIIM_STRING)) {
-        if (size > OFF_TYPEDATA && info->dwTypeData) it.text = info->dwTypeData;
+        if (size > OFF_TYPEDATA && info->dwTypeData) {
+            if (wide) {
+                it.text = WideText((LPCWSTR)(const void*)info->dwTypeData);
+                recorded = HexOfCp932(it.text);
+            } else {
+                it.text = AnsiToUtf16(info->dwTypeData);
+                recorded = HexText(info->dwTypeData);
+            }
+        }
     }
     (void)OFF_CHECKED;
     (void)OFF_CCH;
@@ -290,13 +304,27 @@ BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA in
         for (size_t i = 0; i < m->items.size(); i++)
             if (!m->items[i].sub && m->items[i].id == item) index = i;
     }
-    RecordCall("InsertMenuItemA %u size=%u type=0x%X id=%u sub=%d text=%s", (unsigned)index, size, it.type, it.id,
-               it.sub ? 1 : 0, HexText(it.text.c_str()).c_str());
+    RecordCall("InsertMenuItem%c %u size=%u type=0x%X id=%u sub=%d text=%s", wide ? 'W' : 'A', (unsigned)index, size,
+               it.type, it.id, it.sub ? 1 : 0, recorded.c_str());
     m->items.insert(m->items.begin() + (long)index, it);
     return TRUE;
 }
 
-BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info)
+/* The two records have one layout; only the text's form differs. */
+BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info)
+{
+    return InsertItem(menu, item, byPosition, info, false);
+}
+
+BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW info)
+{
+    return InsertItem(menu, item, byPosition, (const MENUITEMINFOA*)(const void*)info, true);
+}
+
+/* The text goes to the caller's buffer in the record's own form, cut to cch
+   with its terminator, and cch becomes the text's whole length: bytes in
+   the ANSI code page, or UTF-16 units. */
+static BOOL GetItemInfo(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* info, bool wide)
 {
     Lock lk(g_lock);
     Menu* m = FindMenu(lk, menu);
@@ -309,14 +337,26 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA in
     if (mask & MIIM_SUBMENU) info->hSubMenu = it->sub;
     if (mask & MIIM_DATA) info->dwItemData = it->data;
     if (mask & (MIIM_TYPE | MIIM_STRING)) {
-        if (info->dwTypeData && info->cch > 0) {
-            size_t n = std::min<size_t>(it->text.size(), info->cch - 1);
-            std::memcpy(info->dwTypeData, it->text.data(), n);
-            info->dwTypeData[n] = 0;
+        bool exact;
+        if (wide) {
+            if (info->dwTypeData && info->cch > 0) CopyWideText(it->text, (LPWSTR)(void*)info->dwTypeData, info->cch);
+            info->cch = (UINT)it->text.size();
+        } else {
+            if (info->dwTypeData && info->cch > 0) CopyAnsiText(it->text, info->dwTypeData, info->cch);
+            info->cch = (UINT)Utf16ToAnsi(it->text, &exact).size();
         }
-        info->cch = (UINT)it->text.size();
     }
     return TRUE;
+}
+
+BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info)
+{
+    return GetItemInfo(menu, item, byPosition, info, false);
+}
+
+BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info)
+{
+    return GetItemInfo(menu, item, byPosition, (MENUITEMINFOA*)(void*)info, true);
 }
 
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text)
@@ -329,7 +369,7 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text)
     it.state = flags & (MF_GRAYED | MF_DISABLED);
     if (flags & MF_POPUP) it.sub = (HMENU)id;
     else it.id = (UINT)id;
-    if (text && !(flags & MF_SEPARATOR)) it.text = text;
+    if (text && !(flags & MF_SEPARATOR)) it.text = AnsiToUtf16(text);
     m->items.push_back(it);
     return TRUE;
 }

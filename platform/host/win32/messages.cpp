@@ -136,7 +136,7 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD timeoutMs, bool
     r->sender = self;
     target->incoming.push_back(r);
     Wake(lk, target);
-    double end = timeoutMs == INFINITE ? kForeverMs : SimNowMs() + timeoutMs;
+    double end = TimerDeadline(lk, self, timeoutMs);
     while (!r->done) {
         /* While it waits for the answer, the sender handles sends made to it. */
         self->lastPumpMs = SimNowMs();
@@ -237,7 +237,9 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove, co
         }
         for (auto& kv : g_windows) {
             Window* w = kv.second.get();
-            if (w->thread == self && w->needsPaint && !w->parent && filter.Takes(lk, w->hwnd, WM_PAINT)) {
+            /* A control's too, once it is visible: InvalidateRect on a button repaints it. */
+            bool paints = !w->parent || (w->style & WS_VISIBLE);
+            if (w->thread == self && w->needsPaint && paints && filter.Takes(lk, w->hwnd, WM_PAINT)) {
                 *msg = MSG{w->hwnd, WM_PAINT, 0, 0, (DWORD)(uint64_t)now, {0, 0}};
                 return true;
             }
@@ -253,9 +255,11 @@ bool NextMessage(Lock& lk, ThreadRec* self, MSG* msg, bool wait, bool remove, co
 
 using namespace host;
 
+/* A text message reaches a Unicode window converted, as Windows converts it. */
 LRESULT SendMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     RecordMessage("SendMessageA", window, msg, wParam, lParam);
+    if (msg == WM_SETTEXT || msg == WM_GETTEXT) return SendTextMessage(window, msg, wParam, lParam, false);
     return SendInternal(window, msg, wParam, lParam);
 }
 
@@ -363,26 +367,13 @@ BOOL InSendMessage(void)
     return FALSE;
 }
 
-LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+/* The text messages take their lParam in the ANSI code page here, in
+   UTF-16 in a Unicode window's own procedure. */
+static LRESULT DefaultWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, bool wide)
 {
     switch (msg) {
-    case WM_GETTEXT: {
-        Lock lk(g_lock);
-        Window* w = LookUpWindow(lk, window);
-        if (!w || wParam == 0) return 0;
-        LPSTR buf = (LPSTR)lParam;
-        size_t n = std::min(w->text.size(), (size_t)wParam - 1);
-        std::memcpy(buf, w->text.data(), n);
-        buf[n] = 0;
-        return (LRESULT)n;
-    }
-    case WM_SETTEXT: {
-        Lock lk(g_lock);
-        Window* w = LookUpWindow(lk, window);
-        if (!w) return FALSE;
-        w->text = lParam ? (LPCSTR)lParam : "";
-        return TRUE;
-    }
+    case WM_GETTEXT:
+    case WM_SETTEXT: return DefaultTextMessage(window, msg, wParam, lParam, wide);
     case WM_PAINT: {
         Lock lk(g_lock);
         Window* w = LookUpWindow(lk, window);
@@ -419,6 +410,24 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     }
     return 0;
+}
+
+namespace host {
+
+LRESULT NativeDefWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(lk, window);
+    bool wide = w && w->unicode;
+    lk.unlock();
+    return DefaultWindowProc(window, msg, wParam, lParam, wide);
+}
+
+} // namespace host
+
+LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return DefaultWindowProc(window, msg, wParam, lParam, false);
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc)

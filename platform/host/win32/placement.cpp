@@ -1,12 +1,25 @@
 /* A top-level window minimised and restored, and where it stands restored:
-   its placement, and the one monitor, the desktop, with no taskbar, so that
-   the work area is the whole of it and workspace coordinates are screen
-   coordinates. A minimised window stands where Windows puts it when the
-   minimised windows are not arranged on the desktop: (-32000, -32000), 160
-   by 31 (Wine puts it in a corner of the desktop instead). */
+   its placement, and the one monitor, the desktop, with its work area: the
+   whole of it until SPI_SETWORKAREA leaves room for a taskbar at a side.
+   The placement of a top-level window without WS_EX_TOOLWINDOW is in
+   workspace coordinates, those of the work area, as Windows gives it: a
+   taskbar at the top or the left moves them off the screen's. A minimised
+   window stands where Windows puts it when the minimised windows are not
+   arranged on the desktop: (-32000, -32000), 160 by 31 (Wine puts it in a
+   corner of the desktop instead). */
 #include "host/internal.h"
 
 namespace host {
+
+bool g_workAreaSet = false;
+RECT g_workArea = {0, 0, 0, 0};
+
+RECT WorkArea(Lock& lk)
+{
+    RequireWorldLock(lk);
+    return g_workAreaSet ? g_workArea : RECT{0, 0, g_desktopWidth, g_desktopHeight};
+}
+
 namespace {
 
 enum { ICONIC_AT = -32000, ICONIC_WIDTH = 160, ICONIC_HEIGHT = 31 };
@@ -61,9 +74,17 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement)
     if (!w || !placement || placement->length != sizeof(WINDOWPLACEMENT)) return FALSE;
     placement->flags = 0;
     placement->showCmd = w->iconic ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
-    placement->ptMinPosition = POINT{w->iconic ? w->rect.left : -1, w->iconic ? w->rect.top : -1};
+    RECT normal = w->iconic ? w->normalRect : w->rect;
+    POINT min = {w->iconic ? w->rect.left : -1, w->iconic ? w->rect.top : -1};
+    if (!w->parent && !(w->exStyle & WS_EX_TOOLWINDOW)) {
+        RECT work = WorkArea(lk);
+        normal =
+            RECT{normal.left - work.left, normal.top - work.top, normal.right - work.left, normal.bottom - work.top};
+        if (w->iconic) min = POINT{min.x - work.left, min.y - work.top};
+    }
+    placement->ptMinPosition = min;
     placement->ptMaxPosition = POINT{-1, -1};
-    placement->rcNormalPosition = w->iconic ? w->normalRect : w->rect;
+    placement->rcNormalPosition = normal;
     return TRUE;
 }
 
@@ -77,10 +98,39 @@ HMONITOR MonitorFromWindow(HWND window, DWORD flags)
 BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info)
 {
     if (monitor != kMonitor || !info || info->cbSize < sizeof(MONITORINFO)) return FALSE;
-    RECT desktop = {0, 0, 0, 0};
-    GetClientRect(GetDesktopWindow(), &desktop);
-    info->rcMonitor = desktop;
-    info->rcWork = desktop;
+    Lock lk(g_lock);
+    info->rcMonitor = RECT{0, 0, g_desktopWidth, g_desktopHeight};
+    info->rcWork = WorkArea(lk);
     info->dwFlags = 1; /* MONITORINFOF_PRIMARY */
     return TRUE;
+}
+
+/* The work area alone: SPI_SETWORKAREA takes a rectangle inside the
+   desktop (null: the whole of it), SPI_GETWORKAREA gives it. */
+BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID pvParam, UINT winIni)
+{
+    (void)uiParam;
+    (void)winIni;
+    Lock lk(g_lock);
+    if (action == SPI_GETWORKAREA && pvParam) {
+        *(RECT*)pvParam = WorkArea(lk);
+        return TRUE;
+    }
+    if (action == SPI_SETWORKAREA) {
+        if (!pvParam) {
+            g_workAreaSet = false;
+            return TRUE;
+        }
+        RECT r = *(const RECT*)pvParam;
+        if (r.left < 0 || r.top < 0 || r.right > g_desktopWidth || r.bottom > g_desktopHeight || r.left >= r.right ||
+            r.top >= r.bottom) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        g_workArea = r;
+        g_workAreaSet = true;
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
 }

@@ -2,6 +2,8 @@
    destroys its windows at once and ends each of its threads at that thread's
    next blocking call, as far as the host can end a thread. A program is
    started by path, from those registered as installed. */
+#include <cctype>
+
 #include "host/internal.h"
 
 namespace host {
@@ -131,6 +133,7 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
     auto proc = std::make_unique<Process>();
     proc->pid = NextId(lk);
     proc->created = true;
+    proc->image = found->path;
     proc->instance = (HINSTANCE)(uintptr_t)(0x400000 + proc->pid);
     Process* p = proc.get();
     g_processes[p->pid] = std::move(proc);
@@ -179,6 +182,39 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode)
     }
     EndProcess(lk, h->process, exitCode);
     return TRUE;
+}
+
+/* The executable's path in the form the kernel names it: the volume's
+   device for the drive, "\\Device\\HarddiskVolume1\\" for C:, and the rest of
+   the path. The handle needs one of the two query rights; the buffer room
+   for the terminator too. A process of no executable of its own (the
+   program under test, the test's) has none to give. */
+DWORD GetProcessImageFileNameW(HANDLE process, LPWSTR name, DWORD size)
+{
+    Lock lk(g_lock);
+    Self(lk);
+    RecordCall("GetProcessImageFileNameW");
+    KernelHandle* h = FindKernelHandle(lk, process);
+    if (!h || !h->process) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (!(h->access & (PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION)) || h->process->image.empty()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    const std::string& image = h->process->image;
+    std::string device = image;
+    if (image.size() >= 2 && image[1] == ':')
+        device = "\\Device\\HarddiskVolume" + std::to_string(toupper((unsigned char)image[0]) - 'B') + image.substr(2);
+    std::u16string wide = AnsiToUtf16(device);
+    if (wide.size() + 1 > size) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    for (size_t i = 0; i < wide.size(); ++i) name[i] = (WCHAR)wide[i];
+    name[wide.size()] = 0;
+    return (DWORD)wide.size();
 }
 
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD code)

@@ -7,20 +7,27 @@
    The value is the block's bytes in memory order as uppercase hex, followed by
    one more byte, the sum of the block's bytes modulo 256. Names compare without
    case for ASCII letters; the second byte of a Shift-JIS character compares
-   exactly. A write replaces the whole file by renaming a finished copy over it,
-   so a crash mid-write leaves the old file; it writes the other lines back
-   as Wine does, tidied.
+   exactly. A write rewrites the file where it stands, as Windows does, with
+   the other lines written back as Wine writes them, tidied (on Windows a
+   process ended inside it can leave the file cut short; the layer ends a
+   process only at a blocking call). Both open the file as the file calls do
+   (files.cpp), sharing it for reading and writing: an open handle that
+   shares it for reading only makes a write fail with
+   ERROR_SHARING_VIOLATION, and one that shares it with no one a read too.
 
    The file's path is in code page 932 for the A calls and UTF-16 for the W
-   calls; on disk it is UTF-8, as Linux names files. An A path with '?' or
-   '*' (what GetModuleFileNameA gives for a character the code page lacks)
-   names no file, as on Windows. The W calls keep the file in code page 932,
-   as Windows keeps one the A calls made: section and key are converted. */
+   calls; on disk it is UTF-8, as Linux names files. A path of MAX_PATH
+   characters or more fails, as in a program without a long-path manifest:
+   in the A calls with ERROR_FILENAME_EXCED_RANGE, as Windows' A calls do,
+   in the W calls with ERROR_FILE_NOT_FOUND, as Wine's do. An A path with
+   '?' or '*' (what GetModuleFileNameA gives for a character the code page
+   lacks) names no file, as on Windows. The W calls keep the file in code
+   page 932, as Windows keeps one the A calls made: section and key are
+   converted. */
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/internal.h"
@@ -108,18 +115,20 @@ bool InAFolder(const std::string& name)
     return name.find('/') != std::string::npos || name.find('\\') != std::string::npos;
 }
 
-/* The whole file, or false when it's missing or unreadable. */
-bool ReadFile(const std::string& path, std::string* text)
+const DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+/* The whole of an open file, from its start; false when it can't be read. */
+bool ReadWhole(const host::FileRec& f, std::string* text)
 {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
     text->clear();
     char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0) text->append(chunk, n);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
+    for (off_t at = 0;;) {
+        ssize_t n = pread(f.fd, chunk, sizeof chunk, at);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        text->append(chunk, (size_t)n);
+        at += n;
+    }
 }
 
 /* Lines without their ends; a trailing CR goes with the LF. */
@@ -138,20 +147,26 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-/* Writes a finished copy beside the file and renames it over the file. */
-bool ReplaceFile(const std::string& path, const std::string& text)
+/* Rewrites an open file where it stands: cut to nothing, then written. */
+bool Rewrite(const host::FileRec& f, const std::string& text)
 {
-    static unsigned counter;
-    std::string temp = path + ".~" + std::to_string(getpid()) + "." + std::to_string(++counter);
-    FILE* f = fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = fclose(f) == 0 && ok;
-    if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) remove(temp.c_str());
-    return ok;
+    if (ftruncate(f.fd, 0) != 0) return false;
+    for (size_t done = 0; done < text.size();) {
+        ssize_t n = pwrite(f.fd, text.data() + done, text.size() - done, (off_t)done);
+        if (n <= 0) return false;
+        done += (size_t)n;
+    }
+    return true;
+}
+
+/* The file opened for a profile call, or null with the last error set. */
+std::shared_ptr<host::FileRec> Open(const std::string& path, bool write)
+{
+    DWORD error = 0;
+    std::shared_ptr<host::FileRec> f = host::OpenFile(path, write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                                                      kShared, write ? OPEN_ALWAYS : OPEN_EXISTING, &error);
+    if (!f) SetLastError(error);
+    return f;
 }
 
 int HexDigit(char c)
@@ -172,6 +187,10 @@ void RecordProfileCall(const char* call, LPCSTR section, LPCSTR key, UINT size)
 bool AnsiPath(LPCSTR file, std::string* path)
 {
     std::string name = file;
+    if (host::AnsiToUtf16(name).size() >= MAX_PATH) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
     if (name.find_first_of("?*") != std::string::npos) {
         SetLastError(ERROR_INVALID_NAME);
         return false;
@@ -191,7 +210,10 @@ BOOL GetStruct(const std::string& section, const std::string& key, LPVOID data, 
 {
     std::lock_guard<std::mutex> lock(g_profileLock);
     std::string text;
-    if (!InAFolder(file) || !ReadFile(file, &text)) return FALSE;
+    if (!InAFolder(file)) return FALSE;
+    std::shared_ptr<host::FileRec> f = Open(file, false);
+    if (!f || !ReadWhole(*f, &text)) return FALSE;
+    f.reset();
     std::vector<std::string> lines = SplitLines(text);
     Location at = Find(lines, section, key);
     if (at.key < 0) return FALSE;
@@ -223,12 +245,9 @@ BOOL WriteStruct(const std::string& section, const std::string& key, LPVOID data
 
     std::lock_guard<std::mutex> lock(g_profileLock);
     if (!InAFolder(file)) return FALSE;
-    const std::string& path = file;
+    std::shared_ptr<host::FileRec> f = Open(file, true);
     std::string text;
-    if (!ReadFile(path, &text)) {
-        if (access(path.c_str(), F_OK) == 0) return FALSE; /* there but unreadable */
-        text.clear();
-    }
+    if (!f || !ReadWhole(*f, &text)) return FALSE;
     std::vector<std::string> lines = SplitLines(text);
     Location at = Find(lines, section, key);
     if (at.key >= 0) {
@@ -251,7 +270,7 @@ BOOL WriteStruct(const std::string& section, const std::string& key, LPVOID data
         else if (KeyLine(t, &k, &v)) out += k + "=" + v + "\r\n";
         else out += t + "\r\n";
     }
-    return ReplaceFile(path, out) ? TRUE : FALSE;
+    return Rewrite(*f, out) ? TRUE : FALSE;
 }
 
 } // namespace
@@ -273,18 +292,32 @@ BOOL WritePrivateProfileStructA(LPCSTR section, LPCSTR key, LPVOID data, UINT si
     return WriteStruct(section, key, data, size, path);
 }
 
+/* A W call's file, or false for a path too long for the calls. */
+static bool WidePath(LPCWSTR file, std::string* path)
+{
+    std::u16string name = host::WideText(file);
+    if (name.size() >= MAX_PATH) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    *path = host::Utf16ToUtf8(name);
+    return true;
+}
+
 BOOL GetPrivateProfileStructW(LPCWSTR section, LPCWSTR key, LPVOID data, UINT size, LPCWSTR file)
 {
     std::string s = section ? FileText(section) : std::string(), k = key ? FileText(key) : std::string();
     RecordProfileCall("GetPrivateProfileStructW", section ? s.c_str() : nullptr, key ? k.c_str() : nullptr, size);
-    if (!section || !key || !data || !file || !*file) return FALSE;
-    return GetStruct(s, k, data, size, host::Utf16ToUtf8(host::WideText(file)));
+    std::string path;
+    if (!section || !key || !data || !file || !*file || !WidePath(file, &path)) return FALSE;
+    return GetStruct(s, k, data, size, path);
 }
 
 BOOL WritePrivateProfileStructW(LPCWSTR section, LPCWSTR key, LPVOID data, UINT size, LPCWSTR file)
 {
     std::string s = section ? FileText(section) : std::string(), k = key ? FileText(key) : std::string();
     RecordProfileCall("WritePrivateProfileStructW", section ? s.c_str() : nullptr, key ? k.c_str() : nullptr, size);
-    if (!section || !key || !data || !file || !*file) return FALSE;
-    return WriteStruct(s, k, data, size, host::Utf16ToUtf8(host::WideText(file)));
+    std::string path;
+    if (!section || !key || !data || !file || !*file || !WidePath(file, &path)) return FALSE;
+    return WriteStruct(s, k, data, size, path);
 }

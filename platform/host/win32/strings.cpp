@@ -44,6 +44,12 @@ std::string HexText(const char* text)
     return HexBytes(text, std::strlen(text));
 }
 
+std::string HexOfCp932(const std::u16string& text)
+{
+    bool exact;
+    return HexText(Utf16ToCp932(text, &exact).c_str());
+}
+
 } // namespace host
 
 /* Windows compares by the user's locale here. The program only ever asks

@@ -1,6 +1,8 @@
 /* Threads of the host layer: the record of every thread, the layer's own
    thread start and end, and the Win32 thread calls. A thread the layer didn't
    start (the test's own) joins the test process on its first call. */
+#include <csetjmp>
+
 #include "host/internal.h"
 
 namespace host {
@@ -67,6 +69,11 @@ struct FinishGuard {
     ~FinishGuard() { FinishThread(rec); }
 };
 
+/* Where ExitThread leaves a thread the layer started for its end: past
+   every frame of its body, none of them unwound. */
+thread_local std::jmp_buf t_exitJump;
+thread_local bool t_startedByTheLayer = false;
+
 void ThreadMain(StartArgs args)
 {
     t_self = args.rec;
@@ -75,7 +82,8 @@ void ThreadMain(StartArgs args)
         t_generation = args.rec->generation;
     }
     FinishGuard guard{args.rec};
-    args.body(args.arg);
+    t_startedByTheLayer = true;
+    if (setjmp(t_exitJump) == 0) args.body(args.arg);
 }
 
 } // namespace
@@ -200,11 +208,31 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, size_t stackSize, LPTHREAD
     return NewKernelHandle(lk, t, nullptr, 0x1FFFFF);
 }
 
+/* Windows ends the thread where it stands: its stack is never unwound, so
+   no destructor of it runs, and what the thread left to one stays (a leak
+   the sanitizers see). A thread the layer started does the same here: it
+   jumps back to its start, past its body's frames. The test's own threads
+   unwind. */
 void ExitThread(DWORD exitCode)
 {
     Lock lk(g_lock);
     ThreadRec* self = Self(lk);
-    ExitCurrentThread(lk, self, exitCode);
+    if (!t_startedByTheLayer) ExitCurrentThread(lk, self, exitCode);
+    if (self->exitCode == STILL_ACTIVE) self->exitCode = exitCode;
+    lk.unlock();
+    std::longjmp(t_exitJump, 1);
+}
+
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD code)
+{
+    Lock lk(g_lock);
+    KernelHandle* h = FindKernelHandle(lk, thread);
+    if (!h || !h->thread || !code) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    *code = h->thread->ended ? h->thread->exitCode : STILL_ACTIVE;
+    return TRUE;
 }
 
 DWORD GetCurrentThreadId(void)

@@ -52,6 +52,15 @@ int CopyText(const std::string& text, LPSTR buffer, int size)
     return n;
 }
 
+/* The window's own form of a text message: UTF-16 for a Unicode window,
+   the ANSI code page for an ANSI one. */
+bool IsUnicode(HWND h)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(lk, h);
+    return w && w->unicode;
+}
+
 HWND NewHandleValue(Lock& lk)
 {
     RequireWorldLock(lk);
@@ -61,6 +70,75 @@ HWND NewHandleValue(Lock& lk)
 }
 
 } // namespace
+
+/* As much of the text as fits with its terminator: whole characters in the
+   ANSI code page, whole units in UTF-16. */
+int CopyAnsiText(const std::u16string& text, LPSTR buffer, WPARAM size)
+{
+    if (!buffer || size == 0) return 0;
+    bool exact;
+    std::string ansi = Utf16ToAnsi(text, &exact);
+    size_t n = 0;
+    while (n < ansi.size()) {
+        size_t step = IsAnsiLeadByte((unsigned char)ansi[n]) && n + 1 < ansi.size() ? 2 : 1;
+        if (n + step > size - 1) break;
+        n += step;
+    }
+    std::memcpy(buffer, ansi.data(), n);
+    buffer[n] = 0;
+    return (int)n;
+}
+
+int CopyWideText(const std::u16string& text, LPWSTR buffer, WPARAM size)
+{
+    if (!buffer || size == 0) return 0;
+    size_t n = std::min(text.size(), (size_t)size - 1);
+    for (size_t i = 0; i < n; ++i) buffer[i] = (WCHAR)text[i];
+    buffer[n] = 0;
+    return (int)n;
+}
+
+LRESULT DefaultTextMessage(HWND h, UINT msg, WPARAM w, LPARAM l, bool wide)
+{
+    Lock lk(g_lock);
+    Window* win = LookUpWindow(lk, h);
+    if (msg == WM_SETTEXT) {
+        if (!win) return FALSE;
+        if (wide) win->text = WideText((LPCWSTR)l);
+        else win->text = AnsiToUtf16(l ? (LPCSTR)l : "");
+        return TRUE;
+    }
+    if (!win || !l) return 0;
+    return wide ? CopyWideText(win->text, (LPWSTR)l, w) : CopyAnsiText(win->text, (LPSTR)l, w);
+}
+
+/* The caller's form converted to the window's: a text set becomes the
+   other form's characters, '?' for one the ANSI code page lacks; a text
+   read comes back in the caller's form, cut to its buffer. */
+LRESULT SendTextMessage(HWND h, UINT msg, WPARAM w, LPARAM l, bool wide)
+{
+    if (IsUnicode(h) == wide) return SendInternal(h, msg, w, l);
+    bool exact;
+    if (msg == WM_SETTEXT) {
+        if (wide) {
+            std::string ansi = Utf16ToAnsi(WideText((LPCWSTR)l), &exact);
+            return SendInternal(h, msg, w, (LPARAM)ansi.c_str());
+        }
+        std::u16string text = AnsiToUtf16(l ? (LPCSTR)l : "");
+        return SendInternal(h, msg, w, (LPARAM)text.c_str());
+    }
+    if (w == 0 || !l) return 0;
+    if (wide) {
+        /* Each character of the ANSI code page is at most two bytes. */
+        std::string ansi(2 * w + 2, '\0');
+        LRESULT n = SendInternal(h, msg, (WPARAM)ansi.size(), (LPARAM)&ansi[0]);
+        return CopyWideText(AnsiToUtf16(ansi.substr(0, (size_t)std::max<LRESULT>(n, 0))), (LPWSTR)l, w);
+    }
+    /* Each unit gives at least one byte, so w units fill the buffer. */
+    std::u16string text(w + 1, u'\0');
+    LRESULT n = SendInternal(h, msg, w + 1, (LPARAM)&text[0]);
+    return CopyAnsiText(text.substr(0, (size_t)std::max<LRESULT>(n, 0)), (LPSTR)l, w);
+}
 
 Window* FindWindowRec(Lock& lk, HWND h)
 {
@@ -111,8 +189,8 @@ std::string Describe(Lock& lk, HWND h)
     return w->className + buf;
 }
 
-HWND NewWindow(Lock& lk, DWORD exStyle, const std::string& cls, const std::string& title, DWORD style, RECT rect,
-               HWND parent, int id, HINSTANCE instance, WNDPROC* procOut)
+HWND NewWindow(Lock& lk, DWORD exStyle, const std::string& cls, const std::u16string& title, DWORD style, RECT rect,
+               HWND parent, int id, HINSTANCE instance, WNDPROC* procOut, bool unicode)
 {
     ThreadRec* self = Self(lk);
     std::string canonical;
@@ -130,6 +208,7 @@ HWND NewWindow(Lock& lk, DWORD exStyle, const std::string& cls, const std::strin
     w->hwnd = h;
     w->className = canonical;
     w->text = title;
+    w->unicode = unicode;
     w->style = style;
     w->exStyle = exStyle;
     w->rect = rect;
@@ -192,6 +271,7 @@ void ResetWindows(Lock& lk)
     g_classAtoms.clear();
     g_desktopWidth = DEFAULT_DESKTOP_WIDTH;
     g_desktopHeight = DEFAULT_DESKTOP_HEIGHT;
+    g_workAreaSet = false;
 }
 
 } // namespace host
@@ -243,8 +323,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     HWND h;
     {
         Lock lk(g_lock);
-        h = NewWindow(lk, exStyle, className ? className : "", title ? title : "", (DWORD)style, r, parent, id,
-                      instance, &proc);
+        h = NewWindow(lk, exStyle, className ? className : "", AnsiToUtf16(title ? title : ""), (DWORD)style, r, parent,
+                      id, instance, &proc);
     }
     if (!h) return NULL;
     if (CallProc(h, proc, WM_CREATE, 0, 0) == -1) {
@@ -347,9 +427,22 @@ int GetWindowTextA(HWND window, LPSTR buffer, int size)
         Lock lk(g_lock);
         Window* w = LookUpWindow(lk, window);
         if (!w) return 0;
-        if (!SameProcess(lk, w)) return CopyText(w->text, buffer, size);
+        if (!SameProcess(lk, w)) return CopyAnsiText(w->text, buffer, (WPARAM)size);
     }
-    return (int)SendInternal(window, WM_GETTEXT, (WPARAM)size, (LPARAM)buffer);
+    return (int)SendTextMessage(window, WM_GETTEXT, (WPARAM)size, (LPARAM)buffer, false);
+}
+
+int GetWindowTextW(HWND window, LPWSTR buffer, int size)
+{
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = 0;
+    {
+        Lock lk(g_lock);
+        Window* w = LookUpWindow(lk, window);
+        if (!w) return 0;
+        if (!SameProcess(lk, w)) return CopyWideText(w->text, buffer, (WPARAM)size);
+    }
+    return (int)SendTextMessage(window, WM_GETTEXT, (WPARAM)size, (LPARAM)buffer, true);
 }
 
 BOOL SetWindowTextA(HWND window, LPCSTR text)
@@ -359,7 +452,25 @@ BOOL SetWindowTextA(HWND window, LPCSTR text)
         if (!LookUpWindow(lk, window)) return FALSE;
         RecordCall("SetWindowTextA %s %s", Describe(lk, window).c_str(), HexText(text ? text : "").c_str());
     }
-    return (BOOL)SendInternal(window, WM_SETTEXT, 0, (LPARAM)(text ? text : ""));
+    return (BOOL)SendTextMessage(window, WM_SETTEXT, 0, (LPARAM)(text ? text : ""), false);
+}
+
+BOOL IsWindowUnicode(HWND window)
+{
+    Lock lk(g_lock);
+    Window* w = LookUpWindow(lk, window);
+    return w && w->unicode;
+}
+
+BOOL SetWindowTextW(HWND window, LPCWSTR text)
+{
+    static const WCHAR none[1] = {0};
+    {
+        Lock lk(g_lock);
+        if (!LookUpWindow(lk, window)) return FALSE;
+        RecordCall("SetWindowTextW %s %s", Describe(lk, window).c_str(), HexOfCp932(WideText(text)).c_str());
+    }
+    return (BOOL)SendTextMessage(window, WM_SETTEXT, 0, (LPARAM)(text ? text : none), true);
 }
 
 int GetClassNameA(HWND window, LPSTR buffer, int size)
@@ -551,9 +662,8 @@ static char16_t FoldedUnit(char16_t c)
 /* Windows compares a class or a title without case, character by
    character: the letters fold (full-width ones too), and the second byte of
    a Shift-JIS character is no letter even where its value is one. */
-static bool SameNameNoCase(const std::string& a, const char* b)
+static bool SameNameNoCase(const std::u16string& x, const std::u16string& y)
 {
-    std::u16string x = Cp932ToUtf16(a), y = Cp932ToUtf16(b);
     if (x.size() != y.size()) return false;
     for (size_t i = 0; i < x.size(); ++i)
         if (FoldedUnit(x[i]) != FoldedUnit(y[i])) return false;
@@ -578,8 +688,8 @@ HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR title)
     for (; it != g_topLevel.end(); ++it) {
         Window* w = FindWindowRec(lk, *it);
         if (!w) continue;
-        if (className && !SameNameNoCase(w->className, className)) continue;
-        if (title && !SameNameNoCase(w->text, title)) continue;
+        if (className && !SameNameNoCase(Cp932ToUtf16(w->className), Cp932ToUtf16(className))) continue;
+        if (title && !SameNameNoCase(w->text, AnsiToUtf16(title))) continue;
         return *it;
     }
     return NULL;

@@ -5,9 +5,6 @@
 #include "tests/scenarios/host/backend.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,22 +27,11 @@
 
 static std::string Folder, File;
 static HWND Dialog;
-static std::string Immutable;         /* a file given the immutable flag, to be cleared */
-static std::vector<std::string> Deep; /* folders made for the tool, outermost first */
-static std::set<long> TasksBefore;    /* this process's threads before the tool's newest ones */
+static HANDLE Holder = INVALID_HANDLE_VALUE; /* the settings file held open */
+static std::vector<std::string> Deep;        /* folders made for the tool, outermost first */
+static std::vector<std::string> Beside;      /* files a row may have made beside them */
+static std::set<long> TasksBefore;           /* this process's threads before the tool's newest ones */
 static bool InRealTime;
-
-static bool SetImmutable(const std::string& path, bool on)
-{
-    int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
-}
 
 void BeginHostWorld()
 {
@@ -86,13 +72,15 @@ void EndHostRow()
         hostctl::WaitForProgramExit(30000);
     }
     EndScenarioRow();
+    if (Holder != INVALID_HANDLE_VALUE) CloseHandle(Holder);
+    Holder = INVALID_HANDLE_VALUE;
     hostctl::Reset();
-    if (!Immutable.empty()) SetImmutable(Immutable, false);
-    Immutable.clear();
     rmdir(File.c_str());
     remove(File.c_str());
     for (size_t i = Deep.size(); i-- > 0;) rmdir(Deep[i].c_str());
     Deep.clear();
+    for (const std::string& file : Beside) remove(file.c_str());
+    Beside.clear();
     rmdir(Folder.c_str());
 }
 
@@ -146,12 +134,12 @@ std::basic_string<WCHAR> SettingsPath()
 {
     return Wide(File);
 }
-/* The immutable flag binds root too, where file modes don't. */
+/* Held open with read sharing only, as the Wine backend holds it: others
+   may read the file but not write it. */
 bool HoldSettingsReadOnly()
 {
-    if (!SetImmutable(File, true)) return false;
-    Immutable = File;
-    return true;
+    Holder = CreateFileW(Wide(File).c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    return Holder != INVALID_HANDLE_VALUE;
 }
 
 void SetPetPath(DWORD type, const std::string& bytes)
@@ -165,6 +153,12 @@ std::string StandInFolder()
 void PlaceStandInBesideTool()
 {
     hostctl::RegisterProgram(HOST_BARE_EXE, KeloPetMain);
+}
+std::string StandInNamed(const std::string& fileName)
+{
+    std::string path = "D:\\Others\\" + fileName;
+    hostctl::RegisterProgram(path.c_str(), KeloPetMain);
+    return path;
 }
 void SetStandIn(const char* option, DWORD value)
 {
@@ -186,14 +180,19 @@ bool PlaceToolInDeepFolder(const std::string& level, size_t bytes)
     return true;
 }
 
-bool PlaceToolInFolderNamed(const std::string& utf8)
+bool PlaceToolInFolderNamed(const std::string& utf8, const std::string& exeName, const std::string& datName)
 {
     std::string dir = Folder + "/" + utf8;
     if (mkdir(dir.c_str(), 0755) != 0) return false;
     Deep.push_back(dir);
-    hostctl::SetModuleFileName((dir + "/KeloFastForward.exe").c_str());
-    File = dir + "/KeloFastForward.dat";
+    hostctl::SetModuleFileName((dir + "/" + exeName).c_str());
+    File = dir + "/" + datName;
     return true;
+}
+std::basic_string<WCHAR> BesideToolFolder(const std::string& utf8)
+{
+    Beside.push_back(Folder + "/" + utf8);
+    return Wide(Beside.back());
 }
 
 bool UseAnsiCodePage(UINT codePage)
@@ -292,6 +291,10 @@ bool WatchSessionEnd(const std::function<bool()>& watch, int* exitCode, DWORD ms
 HWND StartSecondCopy()
 {
     return NULL;
+}
+int CloseSecondCopy(DWORD)
+{
+    return -1;
 }
 void EndSessionForBoth(int* first, int* second, DWORD)
 {
@@ -425,9 +428,10 @@ void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam)
 
 /* ---- reading ---- */
 
-std::string Label(int id)
+/* Read as kept, with no send: the test's thread is in the tool's process. */
+std::u16string WideLabel(int id)
 {
-    return hostctl::Text(Item(id));
+    return hostctl::TextW(Item(id));
 }
 bool Enabled(int id)
 {
@@ -450,14 +454,16 @@ static std::vector<MenuItem> ReadMenu(HMENU menu)
 {
     std::vector<MenuItem> out;
     for (int i = 0; menu && i < GetMenuItemCount(menu); i++) {
-        char text[128] = "";
-        MENUITEMINFOA info = {};
+        WCHAR text[128] = {0};
+        MENUITEMINFOW info = {};
         info.cbSize = sizeof info;
         info.fMask = MIIM_ID | MIIM_TYPE | MIIM_STATE | MIIM_SUBMENU;
         info.dwTypeData = text;
-        info.cch = sizeof text - 1;
-        GetMenuItemInfoA(menu, (UINT)i, TRUE, &info);
-        out.push_back(MenuItem{GetMenuItemID(menu, i), info.wID, info.fType, info.fState, info.hSubMenu != NULL, text});
+        info.cch = sizeof text / sizeof text[0] - 1;
+        GetMenuItemInfoW(menu, (UINT)i, TRUE, &info);
+        std::u16string wide(text);
+        out.push_back(MenuItem{GetMenuItemID(menu, i), info.wID, info.fType, info.fState, info.hSubMenu != NULL,
+                               InCodePage932(wide), wide});
     }
     return out;
 }
@@ -581,7 +587,7 @@ bool HostDesktopSize(int width, int height)
 
 WindowFacts DialogFacts()
 {
-    WindowFacts f = {0, "", hostctl::Text(Dialog), 0, 0, {0, 0, 0, 0}, false};
+    WindowFacts f = {0, "", hostctl::Text(Dialog), hostctl::TextW(Dialog), 0, 0, {0, 0, 0, 0}, false};
     char cls[64] = "";
     GetClassNameA(Dialog, cls, sizeof cls);
     f.cls = cls;
@@ -603,7 +609,8 @@ std::vector<WindowFacts> DialogChildren()
     EnumChildWindows(Dialog, ListChild, (LPARAM)&children);
     std::vector<WindowFacts> out;
     for (HWND child : children) {
-        WindowFacts f = {GetDlgCtrlID(child), "", hostctl::Text(child), 0, 0, {0, 0, 0, 0}, false};
+        WindowFacts f = {GetDlgCtrlID(child), "",   hostctl::Text(child), hostctl::TextW(child), 0, 0,
+                         {0, 0, 0, 0},        false};
         char cls[64] = "";
         GetClassNameA(child, cls, sizeof cls);
         f.cls = cls;

@@ -1,11 +1,12 @@
 /* Faults met while the tool runs, one row each: pets that hang, ignore the
-   exit command or get killed, a pet path that can't be used, a settings file
-   that can't be written, holds rubbish or is held by a stuck copy, and the
-   dialog closed at awkward moments (a menu open, a drag, a launch, a
-   restart). Every row starts the tool once and ends with the same checks: the
-   dialog closes, the exit code is 0 (the process's threads gone with it), and
-   the six keys hold this session's values wherever the folder can be
-   written, or the file is unchanged where it can't. */
+   exit command or get killed, another program with a window like a pet's at
+   a restart, a pet path that can't be used, a settings file that can't be
+   written, holds rubbish or is held by a stuck copy, and the dialog closed
+   at awkward moments (a menu open, a drag, a launch, a restart). Every row
+   starts the tool once and ends with the same checks: the dialog closes, the
+   exit code is 0 (the process's threads gone with it), and the six keys hold
+   this session's values wherever the folder can be written, or the file is
+   unchanged where it can't. */
 #include <algorithm>
 
 #include "tests/scenarios/pace.h"
@@ -335,22 +336,27 @@ void FolderMissingAfter()
     Check("no folder made for the settings", false, SettingsFolderExists());
 }
 
-/* A folder path past the 260 bytes of a first request: the settings are
-   read and written beside the program all the same. */
-bool DeepFolder(const std::string& level)
-{
-    if (!Require(PlaceToolInDeepFolder(level, 300), "the tool in nested folders past 300 bytes")) return false;
-    StoreAll({100, 80, 12, 0, 100, 7});
-    return true;
-}
+/* A folder path past the 260 bytes of a first request. In Shift-JIS it is
+   still short of 260 characters, and the settings are read and written
+   beside the program all the same. In ASCII it is past 260 characters,
+   which the profile calls refuse (the tool has no long-path manifest): the
+   tool runs with its defaults and the file, which the file calls write
+   there, stays as it was, as the readme tells the user. */
 bool DeepAsciiArrange()
 {
-    return DeepFolder(std::string(40, 'f'));
+    if (!Require(PlaceToolInDeepFolder(std::string(40, 'f'), 300), "the tool in nested folders past 300 bytes"))
+        return false;
+    WriteSettingsBytes("[Pellimora]\r\n" SJIS_KEY_LAUNCH_COUNT "=0700000007\r\n");
+    Before = SettingsBytes();
+    return Require(!Before.empty(), "the settings file there");
 }
 /* "深いフォルダの名前" in Shift-JIS, 18 bytes a level. */
 bool DeepShiftJisArrange()
 {
-    return DeepFolder("\x90\x5B\x82\xA2\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xCC\x96\xBC\x91\x4F");
+    const char* level = "\x90\x5B\x82\xA2\x83\x74\x83\x48\x83\x8B\x83\x5F\x82\xCC\x96\xBC\x91\x4F";
+    if (!Require(PlaceToolInDeepFolder(level, 300), "the tool in nested folders past 300 bytes")) return false;
+    StoreAll({100, 80, 12, 0, 100, 7});
+    return true;
 }
 void StoredCountRead()
 {
@@ -454,6 +460,39 @@ void UnendableAct()
     Check("the run goes on", true, Running());
 }
 
+/* The restart meets a deaf pet and a deaf program that is not the pet
+   program but shows a window of the pet's class and title, both started by
+   hand: both are asked to exit, the pet is ended after its 5 s, and the other
+   program is left running, its window given up after its 5 s and 0.5 s. The
+   restart goes on, and its new run gathers that window, a pet running, and
+   launches none. */
+DWORD DeafPet, OtherProgram;
+bool NotThePetArrange()
+{
+    StoreAll({100, 80, 1, 1, 333, 2});
+    SetStandIn(KELOPET_IGNORE_EXIT, 1);
+    OtherProgram = StartByHand(StandInNamed("notapet.exe"));
+    DeafPet = StartByHand(StandInFolder() + "kelopet.exe");
+    return Require(OtherProgram && DeafPet && WaitFor([] { return Pets().size() == 2; }, 10000),
+                   "a deaf pet and another program's window like a pet's");
+}
+void NotThePetAct()
+{
+    double began = Now();
+    if (!StartRun() || !Require(AllPainted(2, 20000), "both windows painted")) return;
+    HWND other = WindowOf(OtherProgram);
+    /* The closing begins at the next pass past the minute (moved on, on the
+       host), and takes the 5 s of each, and the given-up window's 0.5 s. */
+    double begins = ShiftCalendar(120) ? Now() - began + 15 : 61000 + 15;
+    DWORD closed = (DWORD)std::max(0.0, begins + 5000 + 5500 - (Now() - began));
+    if (!Require(WaitFor([] { return !ProcessRuns(DeafPet); }, Within(closed)), "the deaf pet is ended by the restart"))
+        return;
+    Require(PaintsResume(other, Within(5500 + 6 * 15)), "the restart goes on: its new run paints the window left");
+    Check("the other program still runs", true, ProcessRuns(OtherProgram));
+    Check("the run goes on", true, Running());
+    Check("pets launched: the two by hand, none by the new run", 2, PetsLaunched());
+}
+
 /* The system menu's loop keeps the dialog's thread: the close has to end
    the menu, or the dialog is hidden and the process never ends. */
 void MenuOpenAct()
@@ -540,6 +579,43 @@ void StuckSettingsLock(Ending ending, DWORD waitMs)
     Check("saved launch count", 7, Stored(SJIS_KEY_LAUNCH_COUNT));
 }
 
+/* A copy ended while it held the settings file (killed at the session end's
+   deadline, say): the next copy takes the abandoned lock as a free one and
+   gives it back. Its start-up and its close have the file without waiting
+   out their 2 s, and after its start-up another copy would have it at once:
+   the driving side takes it then, as a third copy's close would. */
+bool StartsAfterAnAbandonedLock()
+{
+    StoreAll({100, 80, 12, 0, 100, 7});
+    if (!Require(AbandonSettingsLock(), "the settings lock left by a thread that ended holding it")) return false;
+    if (!StartTool()) return false;
+    double startUp = StartUpMs();
+    Note("start-up: " + std::to_string((long)startUp) + " ms from the dialog's creation to its answer");
+    Require(startUp >= 0 && startUp < NoSooner(2000), "the start-up has the file without waiting out its 2 s");
+    Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL));
+    Check("the file free after the start-up", true, SettingsLockFree());
+    return true;
+}
+/* Its close, timed; this session's values in the file after it. */
+void ClosesWithTheFile(const std::string& who, int (*close)(DWORD), const RECT& rect, int speed)
+{
+    double t0 = Now();
+    Check(who + ": exit code", 0, close(30000));
+    double ended = Now(), written = SettingsWrittenAt();
+    double closing = (written >= 0 ? written : ended) - t0;
+    Note(who + ": close to the last write: " + std::to_string((long)closing) + " ms, to the end " +
+         std::to_string((long)(ended - t0)) + " ms");
+    Require(closing < NoSooner(2000), who + ": the close has the file without waiting out its 2 s");
+    Check(who + ": saved left edge", (int)rect.left, Stored(SJIS_KEY_POSITION_X));
+    Check(who + ": saved top edge", (int)rect.top, Stored(SJIS_KEY_POSITION_Y));
+    Check(who + ": saved update speed", speed, Stored(SJIS_KEY_UPDATE_SPEED));
+    Check(who + ": saved launch count", 7, Stored(SJIS_KEY_LAUNCH_COUNT));
+}
+int CloseFirstCopy(DWORD ms)
+{
+    return CloseTool(ms);
+}
+
 bool SavedWhole(const FaultRow& row, const RECT& rect)
 {
     return Stored(SJIS_KEY_POSITION_X) == (int)rect.left && Stored(SJIS_KEY_POSITION_Y) == (int)rect.top &&
@@ -596,7 +672,9 @@ void WalkFault(const FaultRow& row)
 }
 
 #define NO_MISSING_FOLDER_ON_WINE "the real exe can't be started from a folder that doesn't exist"
-#define NO_LONG_ANSI_PATH_ON_WINE "Wine's ANSI file calls refuse a path of more than 260 characters"
+#define NO_START_PAST_MAX_PATH_ON_WINE                                                                                 \
+    "Wine, as Windows without a long-path manifest, starts no program from a path of 260 characters or more "          \
+    "(CreateProcessW fails); the layer's row Profile.CallsTakeAPathShorterThanMaxPath runs the calls there"
 #define TERMINATE_CANT_FAIL_ON_WINE "TerminateProcess can't be made to fail for a real pet"
 #define CREATE_THREAD_CANT_FAIL_ON_WINE "CreateThread can't be made to fail in the real exe"
 
@@ -618,7 +696,7 @@ const FaultRow FAULTS[] = {
     Fault("SettingsFileReadOnly", BOTH)                                               .Arrange(ReadOnlyArrange).Act(ReadOnlyAct).Unwritable(),
     Fault("SettingsFolderMissing", HOST_ONLY(NO_MISSING_FOLDER_ON_WINE))              .Arrange(FolderMissingArrange).Act(DefaultsLoaded).After(FolderMissingAfter).Unwritable(),
     Fault("SettingsPathIsAFolder", BOTH)                                              .Arrange(PathIsAFolderArrange).Act(DefaultsLoaded).After(PathIsAFolderAfter).Unwritable(),
-    Fault("ProgramInADeepFolder", HOST_ONLY(NO_LONG_ANSI_PATH_ON_WINE))               .Arrange(DeepAsciiArrange).Act(StoredCountRead).SavesMinutes(12).SavesBox(0).SavesCount(7),
+    Fault("ProgramInADeepFolder", HOST_ONLY(NO_START_PAST_MAX_PATH_ON_WINE))          .Arrange(DeepAsciiArrange).Act(DefaultsLoaded).Unwritable(),
     Fault("ProgramInADeepJapaneseFolder", BOTH)                                       .Arrange(DeepShiftJisArrange).Act(StoredCountRead).SavesMinutes(12).SavesBox(0).SavesCount(7),
     Fault("SessionEndedByWindows", BOTH)                                              .Arrange(StoreDefaults).Act(NothingAct).EndedBy(SESSION_END),
     Fault("SessionEndedWhilePetsPaintSlowly", BOTH)                                   .Arrange(SlowPetsArrange).Act(SlowPetsAct).SavesCount(3).EndedBy(SESSION_END_WHILE_PAINTING),
@@ -631,6 +709,7 @@ const FaultRow FAULTS[] = {
     Fault("ClosedDuringLaunchPhase", BOTH)                                            .Arrange(LaunchPhaseArrange).Act(LaunchPhaseAct).After(LaunchPhaseAfter).SavesCount(4),
     Fault("ClosedDuringRestart", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE))           .Arrange(DeafArrange).Act(RestartAct).SavesMinutes(1).SavesCount(2),
     Fault("RestartMeetsAPetThatCantBeEnded", HOST_ONLY(TERMINATE_CANT_FAIL_ON_WINE))  .Arrange(UnendableArrange).Act(UnendableAct).SavesMinutes(1).SavesCount(1),
+    Fault("RestartLeavesAProgramThatIsNotThePet", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE)).Arrange(NotThePetArrange).Act(NotThePetAct).SavesMinutes(1).SavesCount(2),
     Fault("WorkerThreadCantBeCreated", HOST_ONLY(CREATE_THREAD_CANT_FAIL_ON_WINE))    .Arrange(NoThreadArrange).Act(NoThreadAct).SavesCount(2),
 };
 // clang-format on
@@ -646,4 +725,29 @@ ROW(Faults, SettingsLockStuckInAnotherCopyAtTheClose, BOTH)
 ROW(Faults, SettingsLockStuckInAnotherCopyAtTheSessionsEnd, BOTH)
 {
     StuckSettingsLock(SESSION_END, 500);
+}
+ROW(Faults, SettingsLockAbandonedIsTakenAndGivenBack, BOTH)
+{
+    if (!StartsAfterAnAbandonedLock()) return;
+    Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, SESSION_SPEED);
+    if (!Settle()) return;
+    ClosesWithTheFile("the copy", CloseFirstCopy, DialogRect(), SESSION_SPEED);
+}
+/* The same with a third copy of the tool itself, started after the next
+   one's start-up and closed first. */
+ROW(Faults, SettingsLockAbandonedLeavesTheFileToAThirdCopy,
+    WINE_ONLY("the host runs the tool in the test process, whose file-scope state holds one copy"))
+{
+    if (!StartsAfterAnAbandonedLock()) return;
+    HWND third = StartSecondCopy();
+    double startUp = StartUpMs();
+    if (!Require(third != NULL, "the third copy's dialog")) return;
+    Note("the third copy: start-up: " + std::to_string((long)startUp) + " ms from the dialog's creation to its answer");
+    Require(startUp < NoSooner(2000), "the third copy's start-up has the file without waiting out its 2 s");
+    RECT r = WindowRect(third);
+    MoveWindow(third, 300, 200, r.right - r.left, r.bottom - r.top, TRUE);
+    Require(WaitFor([third] { return WindowRect(third).left == 300 && WindowRect(third).top == 200; }, 5000),
+            "the third copy moved");
+    ClosesWithTheFile("the third copy", CloseSecondCopy, WindowRect(third), 100);
+    ClosesWithTheFile("the next copy", CloseFirstCopy, DialogRect(), 100);
 }

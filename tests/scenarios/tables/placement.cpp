@@ -3,7 +3,7 @@
    host layer's default and the Wine prefix's virtual desktop); the dialog's
    size comes from its template and differs between the platforms, so places
    that depend on it are given against its edges. A close while minimised
-   stores the restored corner. */
+   stores the restored corner, also with a taskbar at the top or the left. */
 #include <climits>
 
 #include "tests/scenarios/scenario.h"
@@ -86,11 +86,13 @@ void WalkPlacement(const PlacementRow& row)
 
 SCENARIO(Placement, PLACEMENTS, WalkPlacement);
 
-/* Closed while minimised: the close stores where the dialog stands restored,
-   not the icon's place (about -32000 on Windows, a corner under Wine). */
-ROW(Placement, ClosedWhileMinimisedStoresTheRestoredCorner, BOTH)
+namespace {
+
+/* Moved to (500, 200), minimised and closed: the close stores where the
+   dialog stands restored, not the icon's place (about -32000 on Windows, a
+   corner under Wine). */
+void CloseMinimised()
 {
-    if (!StartTool()) return;
     MoveDialog(500, 200);
     PostToDialog(WM_SYSCOMMAND, SC_MINIMIZE, 0);
     HWND dialog = GetParent(Control(ID_START));
@@ -101,3 +103,67 @@ ROW(Placement, ClosedWhileMinimisedStoresTheRestoredCorner, BOTH)
     Check("stored left edge: the restored dialog's", 500, Stored(SJIS_KEY_POSITION_X));
     Check("stored top edge: the restored dialog's", 200, Stored(SJIS_KEY_POSITION_Y));
 }
+
+} // namespace
+
+ROW(Placement, ClosedWhileMinimisedStoresTheRestoredCorner, BOTH)
+{
+    if (!StartTool()) return;
+    CloseMinimised();
+}
+
+namespace {
+
+/* A taskbar at the top or the left takes the work area off the screen's
+   corner. The start places the stored corner by the desktop's rules all
+   the same, and a close while minimised stores the restored corner on the
+   screen, not in the workspace coordinates of the window's placement, which
+   the taskbar shifts by its size. */
+struct TaskbarRow {
+    const char* name;
+    Runs runs;
+    RECT work;
+};
+
+/* Gives the work area back as it was when the row ends. */
+struct WorkArea {
+    RECT before = {0, 0, 0, 0};
+    bool set = false;
+    bool Set(const RECT& r)
+    {
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &before, 0);
+        set = SystemParametersInfoA(SPI_SETWORKAREA, 0, (PVOID)&r, 0) != 0;
+        return set;
+    }
+    ~WorkArea()
+    {
+        if (set) SystemParametersInfoA(SPI_SETWORKAREA, 0, &before, 0);
+    }
+};
+
+void WalkTaskbar(const TaskbarRow& row)
+{
+    WorkArea work;
+    if (!Require(work.Set(row.work), "the work area set")) return;
+    StoreSetting(SJIS_KEY_POSITION_X, 100);
+    StoreSetting(SJIS_KEY_POSITION_Y, 120);
+    if (!StartTool()) return;
+    RECT r = DialogRect();
+    Check("started at the stored corner", std::string("100,120"), std::to_string(r.left) + "," + std::to_string(r.top));
+    CloseMinimised();
+}
+
+const char* WORK_AREA_ON_WINE = "Wine's virtual desktop keeps its monitor's work area whole: SPI_SETWORKAREA moves "
+                                "neither GetMonitorInfoA's nor the placement's (the layer's row "
+                                "Placement.WorkAreaAndTheRestoredPlaceOfAMinimisedWindow shows it)";
+
+// clang-format off
+const TaskbarRow TASKBARS[] = {
+    {"AtTheTop", HOST_ONLY(WORK_AREA_ON_WINE), {0, 40, DESKTOP_W, DESKTOP_H}},
+    {"AtTheLeft", HOST_ONLY(WORK_AREA_ON_WINE), {50, 0, DESKTOP_W, DESKTOP_H}},
+};
+// clang-format on
+
+} // namespace
+
+SCENARIO(PlacementWithATaskbar, TASKBARS, WalkTaskbar);

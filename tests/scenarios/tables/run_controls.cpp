@@ -38,7 +38,8 @@ const ControlsRow CONTROLS[] = {
     /* Enter on a greyed entry leaves the menu open and sends nothing; on an
        enabled one it sends its command once. */
     {"AMenuPickSendsOneCommandAndNoneFromAGreyedEntry",
-     WINE_ONLY("the host layer's pick is its own code, which sends the command or refuses it; the host's "
+     WINE_ONLY("the host layer's pick is its own code (its mark MenuPickIsTheLayersOwn), which sends the command or "
+               "refuses it; the host's "
                "RunControlsTest holds a greyed pick by the controls and threads it leaves as they were"),
      {{"right after start-up", NOTHING, false, 0},
       {"the greyed Stop", PICK_STOP, false, 0},

@@ -1,6 +1,7 @@
-/* The settings file from one start to the next: what the close writes, byte
-   for byte, and what the start-up reads back from a file as it stands, intact,
-   damaged or with keys in another case.
+/* The settings file from one start to the next: where it lies beside the
+   program, what the close writes, byte for byte, and what the start-up reads
+   back from a file as it stands, intact, damaged or with keys in another
+   case.
 
    A value is the platform's text of a 4-byte block: the bytes in memory order
    (least significant first) as upper-case hex, then their sum as one more
@@ -105,14 +106,28 @@ void KeyCase()
     Check("stored speed", 333, Stored(SJIS_KEY_UPDATE_SPEED));
 }
 
-/* A folder whose name code page 932 can't write, Korean and an emoji (any
-   folder name may hold them): the settings are read and written beside the
-   program all the same, in the same bytes as anywhere else. */
-void FolderTheCodePageCantName()
+/* The program in a folder of its own beside the row's: its settings are read
+   and written beside it, in the same bytes as anywhere else, and nowhere
+   else. A folder whose name code page 932 can't write (Korean and an emoji;
+   any folder name may hold them) is reached by the wide path. A program
+   without an extension keeps its whole name, and ".dat" is added to it, also
+   where its folder's name has a dot: a user's file named like the folder up
+   to that dot, beside it, keeps its bytes. */
+struct FolderRow {
+    const char* name;
+    Runs runs;
+    const char* folder;           /* UTF-8 */
+    const char* exe;              /* the program's file name in it */
+    const char* beside = nullptr; /* a user's file beside the folder */
+};
+
+void WalkFolder(const FolderRow& row)
 {
-    if (!Require(PlaceToolInFolderNamed("\xEB\x8F\x84\xEA\xB5\xAC \xF0\x9F\x90\xBE"), /* 도구 🐾 */
-                 "the tool in a folder named in Korean and an emoji"))
+    if (!Require(PlaceToolInFolderNamed(row.folder, row.exe, "KeloFastForward.dat"),
+                 std::string("the tool as ") + row.exe + " in its folder"))
         return;
+    const std::string users = "a user's own file\r\n";
+    if (row.beside) WriteBytesAt(BesideToolFolder(row.beside), users);
     StoreAll({100, 80, 12, 0, 665, 7});
     if (!StartTool()) return;
     Loaded(7, 12, 665, 99, false);
@@ -121,7 +136,18 @@ void FolderTheCodePageCantName()
     RECT r = DialogRect();
     Check("exit code after the close", 0, CloseTool(30000));
     Check("the file written", Shown(SixKeyFile({(int)r.left, (int)r.top, 12, 0, 500, 7})), Shown(SettingsBytes()));
+    if (row.beside) Check("the file beside the folder", Shown(users), Shown(BytesAt(BesideToolFolder(row.beside))));
 }
+
+#define KOREAN "\xEB\x8F\x84\xEA\xB5\xAC" /* 도구 */
+
+// clang-format off
+const FolderRow FOLDERS[] = {
+    {"FolderTheCodePageCantNameKeepsTheSettings", BOTH, KOREAN " \xF0\x9F\x90\xBE" /* 🐾 */, "KeloFastForward.exe"},
+    {"NoExtensionInAFolderWithADot", BOTH, "my.tools", "KeloFastForward", "my.dat"},
+    {"NoExtensionInAFolderWithADotTheCodePageCantName", BOTH, KOREAN ".tools", "KeloFastForward", KOREAN ".dat"},
+};
+// clang-format on
 
 /* Two copies started from one folder and ended together by the session's
    end, round after round: the file is always one copy's whole, never a mix
@@ -245,13 +271,11 @@ ROW(Settings, ShiftJisSecondBytesKeepTheirCase, BOTH)
 {
     KeyCase();
 }
-ROW(Settings, FolderTheCodePageCantNameKeepsTheSettings, BOTH)
-{
-    FolderTheCodePageCantName();
-}
 ROW(Settings, TwoCopiesEndedTogetherLeaveOneWholeFile,
-    WINE_ONLY("the host runs the tool in the test process, whose file-scope state holds one copy"))
+    WINE_ONLY("the host runs the tool in the test process, whose file-scope state holds one copy (its mark "
+              "OneProgramPerHostProcess)"))
 {
     TwoCopies();
 }
+SCENARIO(Settings, FOLDERS, WalkFolder);
 SCENARIO(SettingsFile, FILES, WalkFile);

@@ -45,8 +45,8 @@ void ExpectReworked(const std::vector<MenuItem>& before, const std::vector<MenuI
     if (!Require(close < before.size(), "the platform's menu has Close")) return;
     size_t tail = before.size() - close; /* Close and what follows it */
     if (!Check("top-level entries", 3 + tail, after.size())) return;
-    Check("entry 0", Entry(MenuItem{ID_START, ID_START, MFT_STRING, 0, false, START_TEXT}), Entry(after[0]));
-    Check("entry 1", Entry(MenuItem{ID_STOP, ID_STOP, MFT_STRING, 0, false, STOP_TEXT}), Entry(after[1]));
+    Check("entry 0", Entry(MenuItem{ID_START, ID_START, MFT_STRING, 0, false, START_TEXT, {}}), Entry(after[0]));
+    Check("entry 1", Entry(MenuItem{ID_STOP, ID_STOP, MFT_STRING, 0, false, STOP_TEXT, {}}), Entry(after[1]));
     Check("entry 2 is a separator", true, (after[2].type & MFT_SEPARATOR) != 0);
     Check("entry 2 carries the popup", true, after[2].submenu);
     for (size_t i = 0; i < tail; i++)
@@ -56,8 +56,9 @@ void ExpectReworked(const std::vector<MenuItem>& before, const std::vector<MenuI
     std::vector<std::string> want, got;
     for (size_t i = close; i-- > 0;)
         if (before[i].id != (UINT)-1)
-            want.push_back(Describe(MenuItem{before[i].id, before[i].id, MFT_STRING, 0, false, "DummyItem"}));
-    for (const MenuItem& m : popup) got.push_back(Describe(MenuItem{m.id, m.wID, m.type, m.state, m.submenu, m.text}));
+            want.push_back(Describe(MenuItem{before[i].id, before[i].id, MFT_STRING, 0, false, "DummyItem", {}}));
+    for (const MenuItem& m : popup)
+        got.push_back(Describe(MenuItem{m.id, m.wID, m.type, m.state, m.submenu, m.text, {}}));
     Check("popup entries", want.size(), got.size());
     for (size_t i = 0; i < want.size() && i < got.size(); i++) {
         /* GetMenuItemID answers wID for a plain entry. */

@@ -5,10 +5,11 @@
    the box clear, Start with pets running launches nothing and paints them a
    tick later, the run ends by itself at the tick after every pet has gone,
    or as soon as it can have none (no pet started, or none shows a window in
-   the launch phase), a Stop ends a restart's closing there and stops a long
-   launch, a hung pet holds each tick for its 1 s bound until Windows takes
-   it for hung and then neither the others nor the Stop, and the run
-   commands act on their identifier alone, from anyone. The pace itself,
+   the launch phase), a Stop ends a restart's closing there (the dialog
+   answering meanwhile, and the ended worker's late notice stopping no later
+   run) and stops a long launch, a hung pet holds each tick for its 1 s bound
+   until Windows takes it for hung and then neither the others nor the Stop,
+   and the run commands act on their identifier alone, from anyone. The pace itself,
    across the slider, is the Pace scenario's. */
 #include <algorithm>
 
@@ -152,6 +153,60 @@ void StopDuringTheRestartsClosing()
     Check("still idle", false, Running());
     Check("pets launched: no fresh ones", 2, PetsLaunched());
     Check("pet processes: the closing that had begun ran to its end", 0, PetProcesses());
+}
+
+/* A timed restart closing two deaf pets, 5 s each: a Stop 2.5 s into the
+   closing gives up its wait 5 s later, the worker held 2.5 s more. The Stop
+   is sent, so it has been handled when the send returns; the run is still
+   shown then, the worker's handle held. */
+bool StopGivenUpInARestartsClosing()
+{
+    SetStandIn(KELOPET_IGNORE_EXIT, 1);
+    if (!StartTool()) return false;
+    double pressed = Now();
+    Press(ID_START);
+    if (!Require(AllPainted(2, 20000), "2 painted pets")) return false;
+    double begins = ShiftCalendar(120) ? Now() - pressed + 10 : 61000 + 10;
+    if (!Require(PaintsStall(Pets()[0], Within((DWORD)std::max(0.0, begins + 1250 - (Now() - pressed)))),
+                 "the restart is closing the pets"))
+        return false;
+    Pass(1500); /* the stall shows a second into the closing */
+    double stopped = Now();
+    SendToDialog(WM_COMMAND, ID_STOP, 0);
+    double took = Now() - stopped;
+    Note("the Stop took " + std::to_string((long)took) + " ms");
+    return Require(took >= NoSooner(5000) && took <= Within(5000) && Running(),
+                   "the Stop gives up its 5 s wait, the run shown");
+}
+
+/* Between a Stop that gave up and the worker's end the dialog answers at
+   once: it does not make the Stop again and wait another 5 s. */
+void AnswersWhileTheWorkerIsHeld()
+{
+    if (!StopGivenUpInARestartsClosing()) return;
+    Pass(200);
+    double asked = Now();
+    Check("the dialog's answer", 0L, SendToDialog(WM_NULL, 0, 0));
+    Note("answered in " + std::to_string((long)(Now() - asked)) + " ms");
+    Require(Now() - asked <= Within(0), "the dialog answers at once while the worker is held");
+    Check("the worker is still held", true, Running());
+    Require(RunShown(false, Within(2500)), "idle once the closing is done, with the one Stop");
+}
+
+/* The worker's notice of its end, after a Stop gave up, is for its own run:
+   a Stop and a Start posted meanwhile release it and begin the next run,
+   and the notice, which comes after them, leaves that run running. */
+void LateNoticeLeavesTheNextRun()
+{
+    if (!StopGivenUpInARestartsClosing()) return;
+    PostToDialog(WM_COMMAND, ID_STOP, 0);
+    PostToDialog(WM_COMMAND, ID_START, 0);
+    if (!Settle()) return; /* after the old worker's end and its notice */
+    Check("the next run, after the old worker's notice", true, Running());
+    Require(AllPainted(2, 20000), "the next run paints its 2 fresh pets");
+    Check("pets launched: the first run's and the next run's", 4, PetsLaunched());
+    Press(ID_STOP);
+    RunShown(false, 5000);
 }
 
 /* A Stop during the launch of 100 pets stops the launching. */
@@ -374,7 +429,9 @@ void SlowWindows()
 
 #define LAUNCH_PHASE_PASSES "the launch phase's 36 s pass there"
 #define RESTART_TAKES_A_MINUTE "a restart comes a real minute after the start"
-#define ALL_STARTED_AT_ONCE "the host layer starts a process at once: all 100 are started before any Stop can come"
+#define ALL_STARTED_AT_ONCE                                                                                            \
+    "the host layer starts a process at once (its mark ProcessesStartInNoTime): all 100 are started before any Stop "  \
+    "can come"
 #define A_MINUTE_PASSES "a real minute passes there"
 
 // clang-format off
@@ -384,6 +441,8 @@ const WorkerRow WORKERS[] = {
     Worker("WithNoPetProgramTheRunEndsAtOnce", BOTH)                                                 .Count(5).Steps(NoPetProgram),
     Worker("PetsThatShowNoWindowEndTheRunWithTheLaunchPhase", BOTH_LONG_ON_WINE(LAUNCH_PHASE_PASSES)).Count(5).Steps(PetsShowNoWindow),
     Worker("StopDuringARestartsClosingEndsTheRun", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE))        .Minutes(1).Count(2).Steps(StopDuringTheRestartsClosing),
+    Worker("DialogAnswersWhileAGivenUpStopsWorkerIsHeld", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE)) .Minutes(1).Count(2).Steps(AnswersWhileTheWorkerIsHeld),
+    Worker("AnEndedWorkersNoticeLeavesTheNextRunRunning", BOTH_LONG_ON_WINE(RESTART_TAKES_A_MINUTE)) .Minutes(1).Count(2).Steps(LateNoticeLeavesTheNextRun),
     Worker("StopDuringTheLaunchOfManyPetsStopsLaunching", WINE_ONLY(ALL_STARTED_AT_ONCE))            .Count(100).Steps(StopDuringALongLaunch),
     Worker("HungPetDoesNotHoldTheOthersOrTheStop", BOTH)                                             .Count(5).Steps(HungPet),
     Worker("RunCommandsActOnTheIdentifierAlone", BOTH)                                               .Count(5).Steps(CommandsByIdentifier),

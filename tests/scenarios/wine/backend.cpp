@@ -24,6 +24,8 @@ static std::string AppSource, PetExe, Base; /* from the command line */
 static std::string ToolExe, ToolDir, File;  /* this row's copy */
 static PROCESS_INFORMATION Tool;
 static HWND Dialog;
+static PROCESS_INFORMATION Second; /* a second copy of the tool, when a row starts one */
+static HWND SecondDialog;
 static HANDLE Holder = INVALID_HANDLE_VALUE;
 static std::string RowName;
 static std::string ToolRunDir; /* where the tool runs: its own folder */
@@ -105,8 +107,9 @@ bool WineSetUp(const char* app, const char* pet)
         return false;
     }
     if (GetACP() != CheckAnsiCodePage()) {
-        printf("FAIL: ANSI code page %u, expected %u (LANG=ja_JP.UTF-8 gives 932, en_US.UTF-8 1252)\n", GetACP(),
-               CheckAnsiCodePage());
+        printf("FAIL: ANSI code page %u, expected %u (LANG=ja_JP.UTF-8 gives 932, en_US.UTF-8 1252, zh_CN.UTF-8 "
+               "936)\n",
+               GetACP(), CheckAnsiCodePage());
         return false;
     }
     timeBeginPeriod(1);
@@ -139,18 +142,25 @@ void BeginWineRow(const std::string& name, int index)
     ProbeWindow = NULL;
 }
 
+/* A copy of the tool the row left running is a failure, and is ended; its
+   handles go. */
+static void EndCopy(PROCESS_INFORMATION* copy, const std::string& which)
+{
+    if (!copy->hProcess) return;
+    if (WaitForSingleObject(copy->hProcess, 0) != WAIT_OBJECT_0) {
+        Failure("the row ends with " + which + " closed", "closed", "still running: terminated");
+        TerminateProcess(copy->hProcess, 1);
+        WaitForSingleObject(copy->hProcess, 5000);
+    }
+    CloseHandle(copy->hThread);
+    CloseHandle(copy->hProcess);
+    ZeroMemory(copy, sizeof *copy);
+}
+
 void EndWineRow()
 {
-    if (Tool.hProcess) {
-        if (WaitForSingleObject(Tool.hProcess, 0) != WAIT_OBJECT_0) {
-            Failure("the row ends with the tool closed", "closed", "still running: terminated");
-            TerminateProcess(Tool.hProcess, 1);
-            WaitForSingleObject(Tool.hProcess, 5000);
-        }
-        CloseHandle(Tool.hThread);
-        CloseHandle(Tool.hProcess);
-        ZeroMemory(&Tool, sizeof Tool);
-    }
+    EndCopy(&Tool, "the tool");
+    EndCopy(&Second, "the second copy");
     if (Holder != INVALID_HANDLE_VALUE) CloseHandle(Holder);
     Holder = INVALID_HANDLE_VALUE;
     EndScenarioRow();
@@ -202,6 +212,13 @@ void PlaceStandInBesideTool()
     if (!CopyFileA(PetExe.c_str(), (ToolRunDir + "kelopet.exe").c_str(), FALSE))
         Failure("copying the stand-in beside the tool", "copied", "refused");
 }
+std::string StandInNamed(const std::string& fileName)
+{
+    std::string path = ToolDir + fileName;
+    if (!CopyFileA(PetExe.c_str(), path.c_str(), FALSE))
+        Failure("copying the stand-in as " + fileName, "copied", "refused");
+    return path;
+}
 void SetStandIn(const char* option, DWORD value)
 {
     SetKeyValue(KELOPET_OPTIONS_KEY, option, REG_DWORD, &value, 4);
@@ -218,35 +235,47 @@ void UseMenuProbe()
     if (!CopyFileA(source.c_str(), ToolExe.c_str(), FALSE)) Failure("copying the probe build", source, "refused");
     Probing = true;
 }
+/* Made with the wide calls, which take a path past MAX_PATH where the ANSI
+   ones stop: the tool is then started by its wide path too. */
 bool PlaceToolInDeepFolder(const std::string& level, size_t bytes)
 {
     std::string dir = ToolDir.substr(0, ToolDir.size() - 1);
     for (int n = 0; dir.size() < bytes; ++n) {
         dir += "\\" + level + std::to_string(n);
-        if (!CreateDirectoryA(dir.c_str(), NULL)) return false;
+        if (!CreateDirectoryW(WideOf(CP_ACP, dir).c_str(), NULL)) return false;
     }
     std::string exe = dir + "\\KeloFastForward.exe";
-    if (!CopyFileA(ToolExe.c_str(), exe.c_str(), FALSE)) return false;
-    Note("the tool's path is " + std::to_string(exe.size()) + " bytes");
+    std::wstring wide = WideOf(CP_ACP, exe);
+    if (!CopyFileW(WideOf(CP_ACP, ToolExe).c_str(), wide.c_str(), FALSE)) return false;
+    Note("the tool's path is " + std::to_string(exe.size()) + " bytes, " + std::to_string(wide.size()) + " characters");
+    WidePaths = true;
+    ToolExeW = wide;
+    ToolRunDirW = WideOf(CP_ACP, dir + "\\");
+    FileW = WideOf(CP_ACP, dir + "\\KeloFastForward.dat");
     ToolExe = exe;
     ToolRunDir = dir + "\\";
     File = dir + "\\KeloFastForward.dat";
     return true;
 }
 
-bool PlaceToolInFolderNamed(const std::string& utf8)
+bool PlaceToolInFolderNamed(const std::string& utf8, const std::string& exeName, const std::string& datName)
 {
     std::wstring dir = WideOf(CP_ACP, ToolDir) + WideOf(CP_UTF8, utf8);
     if (!CreateDirectoryW(dir.c_str(), NULL)) return false;
-    std::wstring exe = dir + L"\\KeloFastForward.exe";
+    std::wstring exe = dir + L"\\" + WideOf(CP_UTF8, exeName);
     if (!CopyFileW(WideOf(CP_ACP, ToolExe).c_str(), exe.c_str(), FALSE)) return false;
     WidePaths = true;
     ToolExeW = exe;
     ToolRunDirW = dir + L"\\";
-    FileW = dir + L"\\KeloFastForward.dat";
+    FileW = dir + L"\\" + WideOf(CP_UTF8, datName);
     /* The ANSI forms, '?' where the code page lacks a character, only name the row's log lines. */
     File = ToolExe = "(wide path)";
     return true;
+}
+
+std::basic_string<WCHAR> BesideToolFolder(const std::string& utf8)
+{
+    return WideOf(CP_ACP, ToolDir) + WideOf(CP_UTF8, utf8);
 }
 
 void RealTimeOnHost() {}
@@ -265,10 +294,10 @@ bool UseAnsiCodePage(UINT codePage)
 static HWND FindDialog()
 {
     HWND found = NULL;
-    /* By its caption, as the code page 932 system shows it. Wine makes the
-       caption of a dialog run by DialogBoxParamA through the ANSI code page,
-       so under another it is question marks there: then the tool's dialog
-       is the one with the Start button. */
+    /* By its caption, as the code page 932 system shows it. Under another
+       code page the ANSI form of the caption is other characters, or
+       question marks for a dialog run by DialogBoxParamA: then the tool's
+       dialog is the one with the Start button. */
     const char* caption = GetACP() == 932 ? DIALOG_CAPTION : NULL;
     while ((found = FindWindowExA(NULL, found, "#32770", caption)) != NULL) {
         DWORD pid = 0;
@@ -387,12 +416,19 @@ int RestartBoxQuestions()
 {
     return Report ? (int)Report->boxQuestions : -1;
 }
+static std::u16string Utf16(const WCHAR* text)
+{
+    std::u16string out;
+    for (; *text; ++text) out += (char16_t)*text;
+    return out;
+}
 static std::vector<MenuItem> Items(const ProbeMenu& menu)
 {
     std::vector<MenuItem> out;
     for (int i = 0; i < menu.count && i < PROBE_MAX_ITEMS; i++) {
         const ProbeItem& it = menu.items[i];
-        out.push_back(MenuItem{it.itemId, it.wID, it.fType, it.fState, it.hasSubmenu != 0, it.text});
+        std::u16string text = Utf16(it.text);
+        out.push_back(MenuItem{it.itemId, it.wID, it.fType, it.fState, it.hasSubmenu != 0, InCodePage932(text), text});
     }
     return out;
 }
@@ -582,9 +618,6 @@ int ToolEnds(DWORD ms)
     return ExitCodeWithin(ms);
 }
 
-static PROCESS_INFORMATION Second;
-static HWND SecondDialog;
-
 HWND StartSecondCopy()
 {
     PROCESS_INFORMATION first = Tool;
@@ -595,6 +628,20 @@ HWND StartSecondCopy()
     Tool = first;
     Dialog = firstDialog;
     return dialog;
+}
+
+/* Its handles go once it has ended; one that didn't is ended as the row ends. */
+int CloseSecondCopy(DWORD ms)
+{
+    if (!Second.hProcess) return -1;
+    PostMessageA(SecondDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (WaitForSingleObject(Second.hProcess, ms) != WAIT_OBJECT_0) return -1;
+    DWORD code = 1;
+    GetExitCodeProcess(Second.hProcess, &code);
+    CloseHandle(Second.hThread);
+    CloseHandle(Second.hProcess);
+    ZeroMemory(&Second, sizeof Second);
+    return (int)code;
 }
 
 struct SessionEnder {
@@ -876,11 +923,16 @@ void PostToDialog(UINT msg, WPARAM wParam, LPARAM lParam)
 
 /* ---- reading ---- */
 
-std::string Label(int id)
+/* Another process's window: its text is read as kept, with no message. */
+static std::u16string WideText(HWND window)
 {
-    char text[256] = "";
-    GetWindowTextA(Item(id), text, sizeof text);
-    return text;
+    WCHAR text[512] = L"";
+    GetWindowTextW(window, text, sizeof text / sizeof text[0]);
+    return Utf16(text);
+}
+std::u16string WideLabel(int id)
+{
+    return WideText(Item(id));
 }
 bool Enabled(int id)
 {
@@ -1018,7 +1070,7 @@ bool HostDesktopSize(int, int)
 
 static WindowFacts Facts(HWND window)
 {
-    WindowFacts f = {GetDlgCtrlID(window), "", "", 0, 0, {0, 0, 0, 0}, false};
+    WindowFacts f = {GetDlgCtrlID(window), "", "", WideText(window), 0, 0, {0, 0, 0, 0}, false};
     char text[512] = "";
     GetClassNameA(window, text, sizeof text);
     f.cls = text;

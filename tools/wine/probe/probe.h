@@ -28,13 +28,13 @@
 #define PROBE_TEXT_SIZE 64
 
 typedef struct ProbeItem {
-    UINT itemId;                /* GetMenuItemID: the stored id, -1 for an item with a submenu */
-    UINT wID;                   /* GetMenuItemInfoA MIIM_ID */
-    UINT fType;                 /* MIIM_FTYPE */
-    UINT fState;                /* MIIM_STATE */
-    UINT menuState;             /* GetMenuState by position */
-    int hasSubmenu;             /* MIIM_SUBMENU gave a handle */
-    char text[PROBE_TEXT_SIZE]; /* MIIM_STRING, code page 932 */
+    UINT itemId;                 /* GetMenuItemID: the stored id, -1 for an item with a submenu */
+    UINT wID;                    /* GetMenuItemInfoW MIIM_ID */
+    UINT fType;                  /* MIIM_FTYPE */
+    UINT fState;                 /* MIIM_STATE */
+    UINT menuState;              /* GetMenuState by position */
+    int hasSubmenu;              /* MIIM_SUBMENU gave a handle */
+    WCHAR text[PROBE_TEXT_SIZE]; /* MIIM_STRING, in UTF-16 as the menu keeps it */
 } ProbeItem;
 
 typedef struct ProbeMenu {

@@ -18,19 +18,19 @@ static void ReadItem(HMENU menu, int position, ProbeItem* out)
     ZeroMemory(out, sizeof(*out));
     out->itemId = GetMenuItemID(menu, position);
     out->menuState = GetMenuState(menu, (UINT)position, MF_BYPOSITION);
-    MENUITEMINFOA info;
+    MENUITEMINFOW info;
     ZeroMemory(&info, sizeof(info));
     info.cbSize = sizeof(info);
     info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU | MIIM_STRING;
     info.dwTypeData = out->text;
     info.cch = PROBE_TEXT_SIZE - 1;
-    if (GetMenuItemInfoA(menu, (UINT)position, TRUE, &info)) {
+    if (GetMenuItemInfoW(menu, (UINT)position, TRUE, &info)) {
         out->wID = info.wID;
         out->fType = info.fType;
         out->fState = info.fState;
         out->hasSubmenu = info.hSubMenu != NULL;
     }
-    out->text[PROBE_TEXT_SIZE - 1] = '\0';
+    out->text[PROBE_TEXT_SIZE - 1] = 0;
 }
 
 static void ReadMenu(HMENU menu, ProbeMenu* out)
