@@ -763,10 +763,10 @@ static std::string ProcText(const std::string& path)
         if (c == '\0') c = ' ';
     return text;
 }
-/* The Unix process whose command line starts with this path: the tool's,
-   started by its Windows path, or the driver's, started from Linux by its
-   Linux one. */
-static int FindUnixPid(const std::string& path)
+/* The Unix process whose command line starts with this path, and holds
+   argument among its arguments when one is given: the tool's, started by
+   its Windows path, or the driver's, started from Linux by its Linux one. */
+static int FindUnixPid(const std::string& path, const std::string& argument = std::string())
 {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
@@ -780,7 +780,8 @@ static int FindUnixPid(const std::string& path)
         if (line.size() >= n &&
             CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, line.c_str(), (int)n, path.c_str(), (int)n) ==
                 CSTR_EQUAL &&
-            (line.size() == n || line[n] == ' '))
+            (line.size() == n || line[n] == ' ') &&
+            (argument.empty() || line.find(" " + argument + " ") != std::string::npos))
             pid = candidate;
     } while (pid == 0 && FindNextFileA(search, &found));
     FindClose(search);
@@ -827,7 +828,9 @@ static int DriverUnixPid()
             path = path.substr(2);
             for (char& c : path)
                 if (c == '\\') c = '/';
-            pid = FindUnixPid(path);
+            /* Other copies of this driver may run beside it (a check's long
+               rows): this one is given this copy of the tool. */
+            pid = FindUnixPid(path, AppSource);
         }
     }
     return pid;
