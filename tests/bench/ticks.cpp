@@ -87,12 +87,12 @@ void Position(const Options& o, const std::vector<HWND>& pets, double handling, 
            "vs_bare_min=%.4f vs_bare_max=%.4f rounds=%d window_ticks=%d cpu_us_per_tick=%.1f "
            "cpu_us_per_tick_over_idle=%.1f bare_cpu_us_per_tick=%.1f main_cpu_us_per_tick=%.1f\n",
            PlatformName(), o.pets, position, interval, handling, r.tool.ms, achieved, ideal, achieved / ideal,
-           achieved / (1000.0 / interval), r.thread.ms, r.main.ms, r.vsThread, r.vsMain, r.lowest, r.highest, o.rounds,
+           achieved / (1000.0 / interval), r.thread.ms, r.main.ms, r.vsThread, r.vsMain, r.lowest, r.highest, r.rounds,
            r.ticks, r.tool.cpuUs, r.tool.cpuUs - idleUs, r.thread.cpuUs, r.main.cpuUs);
     char band[200];
     snprintf(band, sizeof band,
              "%d pets at slider %d: tool / bare loop beside a dialog, fastest of %d windows each, %.2f to %.2f", o.pets,
-             position, o.rounds, VS_BARE_LOW, VS_BARE_HIGH);
+             position, r.rounds, VS_BARE_LOW, VS_BARE_HIGH);
     bool kept = r.vsThread >= VS_BARE_LOW && r.vsThread <= VS_BARE_HIGH;
     printf("%s  %s: %.4f\n", kept ? "PASS" : "FAIL", band, r.vsThread);
     if (!kept) Failure(band, Shown(VS_BARE_LOW) + " to " + Shown(VS_BARE_HIGH), Shown(r.vsThread));

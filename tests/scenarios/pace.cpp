@@ -42,11 +42,10 @@ bool SlideByKeys(UINT key, int presses, int intervalMs)
 
 namespace {
 
-/* The pet's next paint after from; its count, or -1 after ms. In real time
-   it is looked for every tenth of a tick (1 to 20 ms), so that the looks,
-   each a send to the pet, load the machine during the tool's window little
-   more than during the bare loop's, which has none; a window of ten ticks
-   or more is then timed to a percent. The exact clock sees it at once. */
+/* The pet's next paint after from; its count, or -1 after ms: that a paint
+   comes, not when (a window is timed by the pet's own paint moments). In
+   real time it is looked for every tenth of a tick (1 to 20 ms), each look
+   a send to the pet; the exact clock sees it at once. */
 long NextPaint(HWND pet, long from, DWORD ms, double tickMs = 0)
 {
     long now = from;
@@ -60,6 +59,15 @@ long NextPaint(HWND pet, long from, DWORD ms, double tickMs = 0)
 
 /* The worker's bound on one paint, as the bare loops make it. */
 #define BARE_PAINT_TIMEOUT_MS 1000
+/* In real time: how long a window waits after its loop's start, or a key on
+   the slider, for the dialog's repaint of what changed, which would load
+   the machine during the tool's windows and not the bare loops'. */
+#define REPAINT_MS 50
+
+void WaitOutRepaints()
+{
+    if (RealTime()) Pass(REPAINT_MS);
+}
 
 /* The tool's Sleeps since the timeline began: each is to be the interval. */
 void CountSleeps(int intervalMs, VsBareLoop* r)
@@ -229,8 +237,10 @@ double BareLoopTheToolsWay(ToolWay* way, HWND counted, int intervalMs, int ticks
     double ms = -1, used = -1;
     long seen = 0;
     if (Require(NextPaint(counted, idle, Within((DWORD)tickMs)) >= 0,
-                "the bare loop's first paint a tick after its start"))
+                "the bare loop's first paint a tick after its start")) {
+        WaitOutRepaints();
         ms = ToolMsPerTick(counted, ticks, tickMs, DriverThreadsCpuMs, &used, &seen);
+    }
     if (!Require(
             SendMessageTimeoutA(way->dialog, WM_BARE_STOP, 0, (LPARAM)way, SMTO_NORMAL, 2 * BARE_WAIT_MS, &answer) &&
                 way->stopped,
@@ -268,12 +278,6 @@ struct Kind {
 };
 
 } // namespace
-
-double PaintMoment(HWND pet, long n)
-{
-    DWORD us = PaintMicroseconds(pet, n);
-    return us == 0 ? -1 : us / 1000.0;
-}
 
 double ToolMsPerTick(HWND pet, int ticks, double tickMs, const std::function<double()>& cpuMs, double* cpuUsed,
                      long* ticksSeen)
@@ -332,6 +336,7 @@ bool Round(int k, const std::vector<HWND>& pets, HWND counted, const PaceRounds&
     r->intervalMs = interval;
     double tick = interval + o.handlingMs;
     r->ticks = std::max(o.windowTicks, (int)(o.windowMs / tick));
+    WaitOutRepaints();
     bool timeline = StartTimeline();
     double used = -1;
     long seen = 0;
@@ -351,6 +356,7 @@ bool Round(int k, const std::vector<HWND>& pets, HWND counted, const PaceRounds&
     if (!Require(b > 0, round + "the bare loop beside a dialog is timed")) return false;
     t->thread.Add(b, cpuUs);
     t->ratios.push_back(b / ms);
+    WaitOutRepaints();
     b = BareLoopOnThisThread(pets, counted, interval, r->ticks, &cpuUs);
     if (!Require(b > 0, round + "the bare loop on the driver's thread is timed")) return false;
     t->main.Add(b, cpuUs);
@@ -368,7 +374,17 @@ VsBareLoop ToolAgainstBareLoop(const std::vector<HWND>& pets, const PaceRounds& 
     if (o.bareLoop && !(way = OpenToolWay(pets))) return r;
     Tally t;
     bool whole = true;
-    for (int k = 0; k < o.rounds && whole; k++) whole = Round(k, pets, counted, o, way, &r, &t);
+    int k = 0;
+    for (; k < o.rounds && whole; k++) whole = Round(k, pets, counted, o, way, &r, &t);
+    /* Outside the band, the fastest windows may all have met a load: more
+       rounds, for windows it missed. A tool that is off keeps its figure. */
+    auto outside = [&t] {
+        double vs = t.thread.fastest / t.tool.fastest;
+        return vs < VS_BARE_LOW || vs > VS_BARE_HIGH;
+    };
+    for (int more = 0; whole && way && more < o.moreRounds && outside(); more++, k++)
+        whole = Round(k, pets, counted, o, way, &r, &t);
+    r.rounds = k;
     CloseToolWay(way);
     if (!whole) return r;
     r.measured = true;
@@ -392,9 +408,9 @@ bool ExpectPace(const std::string& what, const VsBareLoop& r)
                      r.tool.ms);
     if (r.vsThread > 0 && n > 0 && n < (int)sizeof figures)
         n += snprintf(figures + n, sizeof figures - n,
-                      "; the bare loop beside a dialog %.3f, tool / it %.3f (rounds %.3f to %.3f), on the "
-                      "driver's thread %.3f, tool / it %.3f",
-                      r.thread.ms, r.vsThread, r.lowest, r.highest, r.main.ms, r.vsMain);
+                      "; the bare loop beside a dialog %.3f, tool / it %.3f (%d rounds, each %.3f to %.3f), on "
+                      "the driver's thread %.3f, tool / it %.3f",
+                      r.thread.ms, r.vsThread, r.rounds, r.lowest, r.highest, r.main.ms, r.vsMain);
     if (r.tool.cpuUs >= 0 && n > 0 && n < (int)sizeof figures)
         snprintf(figures + n, sizeof figures - n, "; CPU per tick %.0f, %.0f and %.0f us", r.tool.cpuUs, r.thread.cpuUs,
                  r.main.cpuUs);

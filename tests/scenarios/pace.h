@@ -54,15 +54,13 @@ int ShownInterval();
    show intervalMs. */
 bool SlideByKeys(UINT key, int presses, int intervalMs);
 
-/* The moment of the pet's sent paint n (the first is 1), in ms of the pet's
-   own clock; -1 when the pet no longer holds it or doesn't answer. */
-double PaintMoment(HWND pet, long n);
 /* A window of a loop that paints the pet by itself (the tool's run, say):
    from the pet's next paint to the one at least `ticks` later, in ms per
-   tick as the pet's own paint moments give it; -1 when the paints stop. The
-   pet is looked at only near the two ends. cpuMs, when given, is read at
-   both, and its difference is kept in *cpuUsed (-1 when unread), the CPU
-   time of the *ticksSeen ticks whose paints lie between. */
+   tick as the pet's own paint moments give it (the stand-in keeps the
+   moments of its last sent paints); -1 when the paints stop. The pet is
+   looked at only near the two ends. cpuMs, when given, is read at both, and
+   its difference is kept in *cpuUsed (-1 when unread), the CPU time of the
+   *ticksSeen ticks whose paints lie between. */
 double ToolMsPerTick(HWND pet, int ticks, double tickMs, const std::function<double()>& cpuMs = nullptr,
                      double* cpuUsed = nullptr, long* ticksSeen = nullptr);
 
@@ -72,6 +70,11 @@ struct PaceRounds {
        a load can only lengthen a window, so the fastest is the one it
        touched least. On the exact clock one is the whole truth. */
     int rounds = RealTime() ? 8 : 1;
+    /* In real time, when the figure lies outside the band after them, up to
+       this many more rounds, the figure then of all: a tool that is off
+       keeps its figure, one whose fastest windows all met a load gets
+       others. */
+    int moreRounds = RealTime() ? 8 : 0;
     /* Each window holds at least this many ticks and lasts at least windowMs. */
     int windowTicks = RealTime() ? 8 : 20;
     double windowMs = RealTime() ? 150 : 0;
@@ -98,7 +101,8 @@ struct PaceWindows {
 struct VsBareLoop {
     bool measured = false;
     int intervalMs = 0;
-    int ticks = 0; /* per window */
+    int ticks = 0;  /* per window */
+    int rounds = 0; /* made, more ones among them */
     PaceWindows tool;
     /* The worker's calls run here the tool's way: on a thread made by
        CreateThread from a dialog's WM_INITDIALOG, the dialog shown; what a
