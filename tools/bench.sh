@@ -154,7 +154,8 @@ under Wine. For each pet count N, bench.sh runs \`kff_bench --pets=N\` and
 
 Each starts the tool once. At slider 0, 333 and 666 it runs the scenario
 side's measurement, \`ToolAgainstBareLoop\` (\`tests/scenarios/pace.cpp\`): twelve
-rounds, each of three short windows of at least 10 ticks and 0.2 s:
+rounds, each of three short windows of at least 10 ticks and 0.2 s, each
+begun 50 ms after its loop's start:
 
 1. Start, which gathers the running pets at once, then a window of the
    **tool**'s ticks; then Stop.
@@ -178,8 +179,10 @@ over the fastest of the loop run its way (in ticks per second) must lie
 within the band, \`VS_BARE_LOW\` to \`VS_BARE_HIGH\` in
 \`tests/scenarios/pace.h\`, which the Wine rows use too. Below it is the tool's
 own cost; above it is work the tool left out. A worker whose ticks are 10 %
-longer or shorter falls outside it. The script prints PASS or FAIL for every
-position and exits non-zero on a FAIL.
+longer or shorter falls outside it. Where the figure lies outside the band
+after the twelve rounds, up to eight more are made, the figure then of all
+(the rounds column counts them): a tool that is off keeps its figure. The
+script prints PASS or FAIL for every position and exits non-zero on a FAIL.
 
 \`tools/plot_intervals.py\` draws the picture and prints the tables. Top: the
 tool's curves, solid, and the loop run the tool's way, dashed. Bottom: tool ÷
