@@ -219,11 +219,14 @@ the longest position, and 800 or 1000 would add about 5 or 20 minutes.
   counts the benchmark's threads that its dialog and loop run on; the main
   thread's loop counts that thread. None has the wineserver's share of each
   send. On the host layer the tool shares its process with the pets: its
-  figure is the threads started by the last Start (the worker, since the pets
-  are running), the loop run the tool's way its two threads, and the main
-  thread's loop that thread's own CPU clock. **The tool's way ÷ main thread**
-  is what the platform charges a loop for running on a thread beside a
-  dialog, the same calls either way.
+  figure is its dialog's thread and the threads started by the last Start
+  (the worker, since the pets are running), the loop run the tool's way its
+  two threads, and the main thread's loop that thread's own CPU clock.
+  **The tool's way ÷ main thread** is what the platform charges a loop for
+  running on a thread beside a dialog, the same calls either way. On the
+  host layer a dialog's thread waiting in its loop wakes every 20 ms in real
+  time (so that the layer sees an ended process), which the tool and the
+  loop run its way both pay: at long intervals it is most of their CPU.
 - **The limit**: short intervals are bounded by the sleep's overshoot and,
   with many pets, by the pets' handling. Under Wine a send to another process
   is a round trip through the wineserver, and the stand-in paints with GDI on

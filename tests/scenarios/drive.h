@@ -130,10 +130,10 @@ std::string ToolHandleKinds();
 /* CPU time the tool has used so far, in ms, read from Linux; -1 when it
    can't be read. Under Wine: every thread of the tool's process (Wine's
    GetProcessTimes reports only the caller's own). On the host, where the
-   tool shares this process with the pets and the driver: the threads started
-   since the tool showed its dialog, or since the last CountToolCpuFromHere
-   (before a Start with the pets running, so that the run's worker is all it
-   counts). */
+   tool shares this process with the pets and the driver: its dialog's
+   thread, and the threads started since the tool showed its dialog, or
+   since the last CountToolCpuFromHere (before a Start with the pets running,
+   so that the run's worker is all it adds). */
 double ToolCpuMs();
 void CountToolCpuFromHere();
 /* CPU time the main thread of this driving program, the one the rows run
