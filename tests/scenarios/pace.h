@@ -32,9 +32,12 @@
    step of the system's timer. */
 #define REAL_TIME_STEP_MS 16
 /* In real time: the work around a wait of its own that the tool does in a
-   span it times itself (a start-up's reads once its wait for the settings
-   file has run out, say), and a step of the driver's look at it. */
-#define REAL_TIME_WORK_MS 100
+   span it times itself (a close's Stop and its writes once its wait for the
+   settings file has run out, say), and a step of the driver's look at it.
+   Tens of ms as a rule, up to a quarter of a second on two busy cores; less
+   than a second wait of the session end's 0.5 s, so that a wait made twice
+   fails too. */
+#define REAL_TIME_WORK_MS 400
 
 /* The longest a row waits for what the tool promises within ms: ms on the
    host's exact clock, ms and REAL_TIME_SLACK_MS in real time. */
