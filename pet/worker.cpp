@@ -170,11 +170,23 @@ static bool LaunchAndCollect(PetWindowList* list)
     return true;
 }
 
+/* Calendar time in whole seconds since 1970, as time() gives it. Read once
+   a pass: the C runtime's time() looks up the time zone on every call under
+   Wine (two stat calls of the zone file, several microseconds), which would
+   be the most a tick does beyond its sleep and sends. */
+static long long CalendarSeconds(void)
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    unsigned long long units = (unsigned long long)now.dwHighDateTime << 32 | now.dwLowDateTime;
+    return (long long)(units / 10000000u) - 11644473600LL; /* 100 ns units since 1601 */
+}
+
 /* The launch phase and the main loop, up to one of the three exits. A run
    with no pet to paint ends as one whose pets have all gone. */
 static void RunPets(PetWindowList* list)
 {
-    time_t start = time(NULL);
+    long long start = CalendarSeconds();
     if (!LaunchAndCollect(list)) {
         PostToDialog(IDC_STOP);
         return;
@@ -187,7 +199,7 @@ static void RunPets(PetWindowList* list)
             PostToDialog(IDC_STOP);
             return;
         }
-        long long elapsed = (long long)(time(NULL) - start);
+        long long elapsed = CalendarSeconds() - start;
         if ((long long)GetRestartMinutes() * 60 >= elapsed) continue;
         /* Once the flag is cleared the box is not asked: the dialog thread is
            waiting for us in a Stop and would not answer. */

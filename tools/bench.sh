@@ -74,19 +74,22 @@ bench_run() {
 # of the page.
 glance() {
   awk '
+    # range NAME VALUE: the lowest and highest of each figure, in lo[] and hi[]
+    function range(name, v) {
+      if (!(name in lo) || v < lo[name]) lo[name] = v
+      if (!(name in hi) || v > hi[name]) hi[name] = v
+    }
     /^BENCH / {
       split("", f)
       for (i = 3; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] }
       if ("vs_bare" in f) {
         n++
-        if (n == 1 || f["vs_bare"] < lo) lo = f["vs_bare"]
-        if (n == 1 || f["vs_bare"] > hi) hi = f["vs_bare"]
-        if (n == 1 || f["vs_bare_min"] < low) low = f["vs_bare_min"]
-        if (n == 1 || f["vs_bare_max"] > high) high = f["vs_bare_max"]
-        if (f["bare_cpu_us_per_tick"] > 0 && f["cpu_us_per_tick"] >= 0) {
-          c = f["cpu_us_per_tick"] / f["bare_cpu_us_per_tick"]
-          if (cpus++ == 0 || c < clo) clo = c
-          if (cpus == 1 || c > chi) chi = c
+        range("vs", f["vs_bare"]); range("main", f["vs_main"])
+        range("round", f["vs_bare_min"]); range("round", f["vs_bare_max"])
+        tool = f["cpu_us_per_tick"]; way = f["bare_cpu_us_per_tick"]; mainth = f["main_cpu_us_per_tick"]
+        if (tool >= 0 && way > 0 && mainth > 0) {
+          cpus++
+          range("cpu_way", tool / way); range("cpu_main", tool / mainth); range("way_main", way / mainth)
         }
         if (f["pets"] == 1 && f["interval_ms"] == 1) sleep1 = f["bare_ms"]
       }
@@ -95,10 +98,15 @@ glance() {
     /^(PASS|FAIL)  [0-9]+ pets at slider / { judged++; if ($1 == "FAIL") failed++ }
     END {
       if (n == 0) { print "- nothing was measured."; exit }
-      printf "- tool ÷ bare loop, median of the rounds: %.3f to %.3f;", lo, hi
+      printf "- tool ÷ bare loop run the tool'"'"'s way, fastest windows: %.3f to %.3f;", lo["vs"], hi["vs"]
       printf " %d of %d positions within the band.\n", judged - failed, judged
-      printf "- single rounds: %.3f to %.3f.\n", low, high
-      if (cpus) printf "- CPU time per tick, tool ÷ bare loop: %.2f to %.2f.\n", clo, chi
+      printf "- tool ÷ bare loop on the main thread, fastest windows: %.3f to %.3f.\n", lo["main"], hi["main"]
+      printf "- single rounds, tool ÷ the tool'"'"'s way: %.3f to %.3f.\n", lo["round"], hi["round"]
+      if (cpus) {
+        printf "- CPU time per tick, tool ÷ the tool'"'"'s way: %.2f to %.2f;", lo["cpu_way"], hi["cpu_way"]
+        printf " tool ÷ the main thread: %.2f to %.2f;", lo["cpu_main"], hi["cpu_main"]
+        printf " the tool'"'"'s way ÷ the main thread: %.2f to %.2f.\n", lo["way_main"], hi["way_main"]
+      }
       if (sleep1 != "") printf "- the bare loop with one pet at 1 ms: %.2f ms a tick, the sleep and one send.\n", sleep1
       if (most) printf "- a pet answers a paint in %.3f ms (the handling of %d, per pet).\n", each, most
     }' "$@"
@@ -145,64 +153,80 @@ under Wine. For each pet count N, bench.sh runs \`kff_bench --pets=N\` and
 \`bench_ticks.exe APP_EXE PET_EXE --pets=N\`.
 
 Each starts the tool once. At slider 0, 333 and 666 it runs the scenario
-side's measurement, \`ToolAgainstBareLoop\` (\`tests/scenarios/pace.cpp\`): five
-rounds of
+side's measurement, \`ToolAgainstBareLoop\` (\`tests/scenarios/pace.cpp\`): twelve
+rounds, each of three short windows of at least 10 ticks and 0.2 s, each
+begun 50 ms after its loop's start:
 
-1. Start, which gathers the running pets at once, then a window of the tool's
-   ticks. It is timed on the first pet's paint counter, from one paint to the
-   one at least 60 ticks and 0.5 s later. The counter is read only now and
-   then until the last two ticks, so reading it hardly loads the pet.
-2. Stop, then a window of the same number of ticks of a **bare loop** run from
-   the benchmark on the same pets: \`Sleep(UpdateInterval)\`, then for every pet
-   \`IsWindow\` and \`SendMessageTimeoutA(WM_PAINT, SMTO_NORMAL |
-   SMTO_ABORTIFHUNG, 1000 ms)\`, inside \`timeBeginPeriod(1)\`. These are the
-   worker's own calls and nothing else.
+1. Start, which gathers the running pets at once, then a window of the
+   **tool**'s ticks; then Stop.
+2. A window of the **bare loop run the tool's way**: the worker's own calls
+   and nothing else (\`Sleep(UpdateInterval)\`, then for every pet \`IsWindow\`
+   and \`SendMessageTimeoutA(WM_PAINT, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+   1000 ms)\`, inside \`timeBeginPeriod(1)\`), on a thread made by
+   \`CreateThread\` from the procedure of a dialog of the benchmark's own. The
+   dialog is shown for the whole measurement, on a thread of its own, as the
+   tool's is: whatever a thread beside a dialog costs the platform is in this
+   loop as in the tool's worker.
+3. A window of the same **bare loop on the benchmark's main thread**, as a
+   plain program would run it (the dialog stands idle meanwhile).
 
-At every position the median of the rounds' tool ÷ bare loop must lie within
-the band, \`VS_BARE_LOW\` to \`VS_BARE_HIGH\` in \`tests/scenarios/pace.h\`, which
-the Wine rows use too. Below it is the tool's own cost; above it is work the
-tool left out. The rounds alternate the two, so a loaded machine slows both
-alike. The script prints PASS or FAIL for every position and exits non-zero
-on a FAIL.
+Every window is timed from the first pet's own paint moments (the stand-in
+keeps the moment of each of its last sent paints), from one paint to the one
+N ticks later, so nothing looks at the pets during a window. A burst of load
+can only lengthen a window, so of each kind the **fastest** window is the
+figure: the one the load touched least. At every position the tool's fastest
+over the fastest of the loop run its way (in ticks per second) must lie
+within the band, \`VS_BARE_LOW\` to \`VS_BARE_HIGH\` in
+\`tests/scenarios/pace.h\`, which the Wine rows use too. Below it is the tool's
+own cost; above it is work the tool left out. A worker whose ticks are 10 %
+longer or shorter falls outside it. Where the figure lies outside the band
+after the twelve rounds, up to eight more are made, the figure then of all
+(the rounds column counts them): a tool that is off keeps its figure. The
+script prints PASS or FAIL for every position and exits non-zero on a FAIL.
 
 \`tools/plot_intervals.py\` draws the picture and prints the tables. Top: the
-tool's curves, solid, and the bare loop's, dashed. Bottom: tool ÷ bare loop
-per point, the median and the range of the rounds, with the band dotted. The
-raw results are in \`build/bench/\`: \`host-N.txt\` and \`wine-N.txt\`, one
-\`BENCH\` line per figure, with the same keys from both programs. Either
-program takes other positions (\`--positions=0,200,...\`), and
-\`--rounds=R\`, \`--window_ticks=T\` and \`--window_ms=MS\`. Every window costs at
-least 60 ticks, so slider 666 alone takes about half of the run, and 800 or
-1000 would add about 15 or 60 minutes.
+tool's curves, solid, and the loop run the tool's way, dashed. Bottom: tool ÷
+that loop per point, with the range of the rounds' own ratios, and tool ÷ the
+main thread's loop as crosses; the band dotted. The raw results are in
+\`build/bench/\`: \`host-N.txt\` and \`wine-N.txt\`, one \`BENCH\` line per figure,
+with the same keys from both programs. Either program takes other positions
+(\`--positions=0,200,...\`), and \`--rounds=R\`, \`--window_ticks=T\` and
+\`--window_ms=MS\`. Every window costs at least 10 ticks, so slider 666 is
+the longest position, and 800 or 1000 would add about 5 or 20 minutes.
 
 ## How to read the figures
 
-- **achieved ms** is the time between two paints of a pet, the median of the
-  rounds. **ratio** is the achieved rate over the ideal
+- **ms per tick** is the time between two paints of a pet in the fastest
+  window of each kind. **ratio** is the tool's rate over the ideal
   1000 / (UpdateInterval + handling). **handling** is the time all the pets
   together take to answer one \`WM_PAINT\` each, measured once from the
   benchmark while no run is active.
-- **tool ÷ bare loop** is the tool's ticks per second over the bare loop's in
-  the same round: the median of the five rounds and, in brackets, the lowest
-  and the highest. 1 means the tool ticks as fast as anything that makes its
-  calls can, on this machine at that moment. What it then loses against the
-  ideal comes from the platform, not from the tool: the sleep's overshoot,
-  the pets' handling and each send's round trip.
+- **tool ÷ bare loop** is the tool's ticks per second over the bare loop's,
+  fastest over fastest; in brackets the range of the rounds' own tool ÷ the
+  loop run the tool's way. 1 means the tool ticks as fast as anything that
+  makes its calls can, on this machine at that moment. What it then loses
+  against the ideal comes from the platform, not from the tool: the sleep's
+  overshoot, the pets' handling and each send's round trip.
 - Single rounds spread widest with many pets under Wine. A tick is one send
   per pet, each a round trip through the wineserver, on cores shared with the
-  pet processes. Whatever takes a core stretches the round it falls in, the
-  tool's or the bare loop's.
-- **CPU time per tick** is the tool's, over its windows, beside the bare
-  loop's, over its own. Both are as Linux counts them: user and system time,
-  to the nanosecond, from each thread's \`schedstat\` (\`/proc/PID/stat\` counts
-  10 ms ticks). Under Wine the tool's figure is every thread of its Unix
-  process, found by its command line through the Z: drive, since Wine's
-  \`GetProcessTimes\` reports no other process. The bare loop's is every thread
-  of the driver's. Neither has the wineserver's share of each send, and the
-  tool's counts the other threads of its process too. On the host layer the
-  tool shares its process with the pets: its figure is the threads started by
-  the last Start (the worker, since the pets are running), and the bare
-  loop's is the benchmark thread's own CPU clock.
+  pet processes. Whatever takes a core stretches the window it falls in.
+- **CPU time per tick** is the median over the windows of each kind, as Linux
+  counts it: user and system time, to the nanosecond, from each thread's
+  \`schedstat\` (\`/proc/PID/stat\` counts 10 ms ticks), read at each window's
+  two ends. Under Wine the tool's figure is every thread of its Unix process,
+  found by its command line through the Z: drive, since Wine's
+  \`GetProcessTimes\` reports no other process; the loop run the tool's way
+  counts the benchmark's threads that its dialog and loop run on; the main
+  thread's loop counts that thread. None has the wineserver's share of each
+  send. On the host layer the tool shares its process with the pets: its
+  figure is its dialog's thread and the threads started by the last Start
+  (the worker, since the pets are running), the loop run the tool's way its
+  two threads, and the main thread's loop that thread's own CPU clock.
+  **The tool's way ÷ main thread** is what the platform charges a loop for
+  running on a thread beside a dialog, the same calls either way. On the
+  host layer a dialog's thread waiting in its loop wakes every 20 ms in real
+  time (so that the layer sees an ended process), which the tool and the
+  loop run its way both pay: at long intervals it is most of their CPU.
 - **The limit**: short intervals are bounded by the sleep's overshoot and,
   with many pets, by the pets' handling. Under Wine a send to another process
   is a round trip through the wineserver, and the stand-in paints with GDI on

@@ -162,8 +162,9 @@ std::vector<std::string> TakeRecording();
 
 /* ---- moments the program acts, on the simulated clock -------------------- */
 
-/* While on, the layer notes every call of time ("time 1798761661", the value
-   it gave), of Sleep and EnumWindows ("Sleep 10 pid 268", "EnumWindows pid
+/* While on, the layer notes every read of the calendar, by time or
+   GetSystemTimeAsFileTime ("time 1798761661", the value in whole seconds),
+   every call of Sleep and EnumWindows ("Sleep 10 pid 268", "EnumWindows pid
    268", with the caller's process), every message posted ("PostMessageA
    dialog WM_COMMAND 40001 0", as recorded above) and every one sent with a
    timeout, each with the simulated moment of the call. A rule on

@@ -112,6 +112,17 @@ struct MSG {
     POINT pt;
 };
 typedef MSG* LPMSG;
+struct FILETIME {
+    DWORD dwLowDateTime, dwHighDateTime;
+};
+typedef FILETIME* LPFILETIME;
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    } u;
+    long long QuadPart;
+};
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -653,6 +664,10 @@ BOOL ReleaseMutex(HANDLE mutex);
 BOOL CloseHandle(HANDLE handle);
 void Sleep(DWORD ms);
 DWORD GetTickCount(void);
+/* The calendar: UTC in 100 ns units since 1601, as time's seconds are since 1970. */
+void GetSystemTimeAsFileTime(LPFILETIME out);
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 DWORD GetCurrentProcessId(void);
 DWORD GetCurrentThreadId(void);
 DWORD GetLastError(void);

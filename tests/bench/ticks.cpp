@@ -38,8 +38,8 @@
 namespace {
 
 struct Options {
-    int pets = 10, rounds = 5, windowTicks = 60;
-    double windowMs = 500;
+    int pets = 10, rounds = 12, windowTicks = 10;
+    double windowMs = 200;
     std::vector<int> positions;
 };
 
@@ -76,24 +76,26 @@ void Position(const Options& o, const std::vector<HWND>& pets, double handling, 
     rounds.windowMs = o.windowMs;
     rounds.handlingMs = handling;
     VsBareLoop r = ToolAgainstBareLoop(pets, rounds);
-    if (!Require(r.measured, "position " + std::to_string(position) + ": every round measured")) return;
+    if (!Require(r.measured && r.vsThread > 0, "position " + std::to_string(position) + ": every round measured"))
+        return;
     double tick = interval + handling;
-    double ideal = 1000.0 / tick, achieved = 1000.0 / r.toolMs;
+    double ideal = 1000.0 / tick, achieved = 1000.0 / r.tool.ms;
     /* The idle tool's CPU use over one tick's length, in µs. */
-    double idleUs = idleCpuPerS * r.toolMs;
+    double idleUs = idleCpuPerS * r.tool.ms;
     printf("BENCH %s pets=%d pos=%d interval_ms=%d handling_ms=%.4f achieved_ms=%.3f ticks_per_s=%.2f "
-           "ideal_per_s=%.2f ratio=%.3f ratio_bare=%.3f bare_ms=%.3f vs_bare=%.4f vs_bare_min=%.4f "
-           "vs_bare_max=%.4f rounds=%d window_ticks=%d cpu_us_per_tick=%.1f cpu_us_per_tick_over_idle=%.1f "
-           "bare_cpu_us_per_tick=%.1f\n",
-           PlatformName(), o.pets, position, interval, handling, r.toolMs, achieved, ideal, achieved / ideal,
-           achieved / (1000.0 / interval), r.bareMs, r.median, r.lowest, r.highest, o.rounds, r.ticks, r.toolCpuUs,
-           r.toolCpuUs - idleUs, r.bareCpuUs);
-    char band[160];
-    snprintf(band, sizeof band, "%d pets at slider %d: tool / bare loop, median of %d rounds, %.2f to %.2f", o.pets,
-             position, o.rounds, VS_BARE_LOW, VS_BARE_HIGH);
-    bool kept = r.median >= VS_BARE_LOW && r.median <= VS_BARE_HIGH;
-    printf("%s  %s: %.4f\n", kept ? "PASS" : "FAIL", band, r.median);
-    if (!kept) Failure(band, Shown(VS_BARE_LOW) + " to " + Shown(VS_BARE_HIGH), Shown(r.median));
+           "ideal_per_s=%.2f ratio=%.3f ratio_bare=%.3f bare_ms=%.3f main_ms=%.3f vs_bare=%.4f vs_main=%.4f "
+           "vs_bare_min=%.4f vs_bare_max=%.4f rounds=%d window_ticks=%d cpu_us_per_tick=%.1f "
+           "cpu_us_per_tick_over_idle=%.1f bare_cpu_us_per_tick=%.1f main_cpu_us_per_tick=%.1f\n",
+           PlatformName(), o.pets, position, interval, handling, r.tool.ms, achieved, ideal, achieved / ideal,
+           achieved / (1000.0 / interval), r.thread.ms, r.main.ms, r.vsThread, r.vsMain, r.lowest, r.highest, r.rounds,
+           r.ticks, r.tool.cpuUs, r.tool.cpuUs - idleUs, r.thread.cpuUs, r.main.cpuUs);
+    char band[200];
+    snprintf(band, sizeof band,
+             "%d pets at slider %d: tool / bare loop beside a dialog, fastest of %d windows each, %.2f to %.2f", o.pets,
+             position, r.rounds, VS_BARE_LOW, VS_BARE_HIGH);
+    bool kept = r.vsThread >= VS_BARE_LOW && r.vsThread <= VS_BARE_HIGH;
+    printf("%s  %s: %.4f\n", kept ? "PASS" : "FAIL", band, r.vsThread);
+    if (!kept) Failure(band, Shown(VS_BARE_LOW) + " to " + Shown(VS_BARE_HIGH), Shown(r.vsThread));
     fflush(stdout);
 }
 

@@ -2,6 +2,8 @@
    blocked in a call of the layer, and a test sees what happens at the
    moment it looks. Under Wine time is real, so these rules are the
    layer's alone. */
+#include <time.h>
+
 #include "tests/layer/layer.h"
 
 #define EXACT_CLOCK "the exact clock is the layer's: under Wine time is real"
@@ -295,4 +297,30 @@ ROW(Clock, SleepOutsideTimeBeginPeriodLastsATick, BOTH)
         /* 32 ticks, less the tick count's step and the first sleep's part of a tick. */
         Require(took >= 32 * 15.625 - 32, "32 Sleep(1) outside timeBeginPeriod last a tick each");
     }
+}
+
+/* The calendar read two ways, and the performance counter: the calendar in
+   100 ns units since 1601 holds time()'s second, and it and the counter
+   move on by a sleep's length. */
+ROW(Clock, TheCalendarAndTheCounterMoveOnWithASleep, BOTH)
+{
+    LARGE_INTEGER frequency, before, after;
+    Require(QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0, "the counter's frequency");
+    FILETIME from, to;
+    time_t seconds = time(NULL);
+    GetSystemTimeAsFileTime(&from);
+    QueryPerformanceCounter(&before);
+    Sleep(200);
+    QueryPerformanceCounter(&after);
+    GetSystemTimeAsFileTime(&to);
+    auto units = [](const FILETIME& t) { return (unsigned long long)t.dwHighDateTime << 32 | t.dwLowDateTime; };
+    long long calendar = (long long)(units(from) / 10000000u) - 11644473600LL; /* 1601 to 1970 */
+    Require(calendar - (long long)seconds >= 0 && calendar - (long long)seconds <= 1,
+            "the calendar's second is time()'s");
+    double counted = (double)(after.QuadPart - before.QuadPart) * 1000.0 / (double)frequency.QuadPart;
+    double passed = (double)(units(to) - units(from)) / 10000.0;
+    Note("Sleep(200): the counter " + std::to_string(counted) + " ms, the calendar " + std::to_string(passed) + " ms");
+    Require(counted >= 199 && counted < 1000, "the counter moves on by the sleep");
+    /* The calendar may step with the timer, as the tick count does. */
+    Require(passed >= 184 && passed < 1000, "the calendar moves on by the sleep");
 }

@@ -82,6 +82,18 @@ bool UseAnsiCodePage(UINT codePage);
 
 /* Starts the tool and waits for its dialog; false (and a failure) without one. */
 bool StartTool();
+/* The last StartTool's start-up as far as the tool is responsible for it:
+   from its dialog window's creation (under Wine the first look that finds
+   it, hidden, before its WM_INITDIALOG has run; every millisecond, once
+   Wine has started the process) to the dialog's first answer from its
+   loop. On the host, whose exact clock stands still while a program
+   starts, the whole start. -1 when it wasn't seen. */
+double StartUpMs();
+/* The moment the settings file was last written, on Now()'s clock, from
+   its write time; -1 when the platform can't tell (the host, whose file
+   times are real while its clock is simulated: there the exact clock
+   stands still from a close's last write to the tool's end). */
+double SettingsWrittenAt();
 /* Closes the dialog by its caption's close box and waits for the process to
    end: the exit code, or -1 when it did not end within ms. */
 int CloseTool(DWORD ms = 30000);
@@ -118,17 +130,23 @@ std::string ToolHandleKinds();
 /* CPU time the tool has used so far, in ms, read from Linux; -1 when it
    can't be read. Under Wine: every thread of the tool's process (Wine's
    GetProcessTimes reports only the caller's own). On the host, where the
-   tool shares this process with the pets and the driver: the threads started
-   since the tool showed its dialog, or since the last CountToolCpuFromHere
-   (before a Start with the pets running, so that the run's worker is all it
-   counts). */
+   tool shares this process with the pets and the driver: its dialog's
+   thread, and the threads started since the tool showed its dialog, or
+   since the last CountToolCpuFromHere (before a Start with the pets running,
+   so that the run's worker is all it adds). */
 double ToolCpuMs();
 void CountToolCpuFromHere();
-/* CPU time the calling thread of this driving program has used so far, in
-   ms: for a bare loop run here. On the host the thread's own CPU clock;
-   under Wine every thread of the driver's Unix process, read as the tool's
-   (the others are idle while it loops). -1 when it can't be read. */
+/* CPU time the main thread of this driving program, the one the rows run
+   on, has used so far, in ms: for a bare loop run there. On the host the
+   thread's own CPU clock; under Wine its Linux thread's, read as the tool's
+   are. -1 when it can't be read. */
 double DriverCpuMs();
+/* CPU time, in ms, of the threads this driving program has started since
+   the last CountDriverThreadsFromHere, read as ToolCpuMs reads the tool's:
+   for a loop run the tool's way, on a thread beside a dialog of its own. -1
+   when it can't be read. */
+void CountDriverThreadsFromHere();
+double DriverThreadsCpuMs();
 
 /* ---- input, each delivered through the dialog's thread as a user's is ---- */
 

@@ -15,6 +15,8 @@ struct KeloPet {
     HBRUSH sky;
     HBRUSH body;
     HBRUSH eye;
+    long long started, perSecond;          /* QueryPerformanceCounter's */
+    DWORD paintTimes[KELOPET_PAINT_TIMES]; /* of sent paint n at n % KELOPET_PAINT_TIMES */
 };
 
 static thread_local KeloPet Pet;
@@ -100,13 +102,30 @@ static void DrawPet(HDC dc)
     TextOutA(dc, 4, 4, text, length);
 }
 
+static DWORD MicrosecondsSinceStart(void)
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return (DWORD)((now.QuadPart - Pet.started) * 1000000 / Pet.perSecond);
+}
+
+/* The moment of sent paint n, while it is among the last ones kept. */
+static DWORD PaintTime(WPARAM n)
+{
+    if (n == 0 || n > Pet.paintCount || Pet.paintCount - n >= KELOPET_PAINT_TIMES) return 0;
+    return Pet.paintTimes[n % KELOPET_PAINT_TIMES];
+}
+
 /* Every WM_PAINT is one step, whoever asked for it; only the ones sent from
    another thread count as the fast-forward's paints. The whole window is
    invalidated first so that a sent paint, which finds nothing invalid, still
    draws the new frame. */
 static void OnPaint(HWND window)
 {
-    if (InSendMessage()) ++Pet.paintCount;
+    if (InSendMessage()) {
+        ++Pet.paintCount;
+        Pet.paintTimes[Pet.paintCount % KELOPET_PAINT_TIMES] = MicrosecondsSinceStart();
+    }
     ++Pet.steps;
     if (Pet.hangInPaint) {
         MarkHung();
@@ -133,6 +152,7 @@ static LRESULT CALLBACK KeloPetProc(HWND window, UINT msg, WPARAM wParam, LPARAM
         return 0;
     case KELOPET_MSG_PAINT_COUNT: return (LRESULT)Pet.paintCount;
     case KELOPET_MSG_STEP_COUNT: return (LRESULT)Pet.steps;
+    case KELOPET_MSG_PAINT_TIME: return (LRESULT)PaintTime(wParam);
     case WM_DESTROY: PostQuitMessage(0); return 0;
     }
     return DefWindowProcA(window, msg, wParam, lParam);
@@ -144,6 +164,11 @@ int KeloPetMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int s
     (void)commandLine;
     (void)show;
     memset(&Pet, 0, sizeof Pet);
+    LARGE_INTEGER counter;
+    QueryPerformanceFrequency(&counter);
+    Pet.perSecond = counter.QuadPart;
+    QueryPerformanceCounter(&counter);
+    Pet.started = counter.QuadPart;
     DWORD showDelayMs = 0;
     ReadOptions(&showDelayMs);
     if (showDelayMs) Sleep(showDelayMs);

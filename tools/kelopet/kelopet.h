@@ -19,6 +19,12 @@
    of any origin (the sent paints plus the pet's own pace). */
 #define KELOPET_MSG_PAINT_COUNT (WM_APP + 1)
 #define KELOPET_MSG_STEP_COUNT (WM_APP + 2)
+/* Answered with the moment of the sent paint numbered wParam (the first is
+   1): microseconds of QueryPerformanceCounter since the instance started,
+   or 0 when that paint is not among the last KELOPET_PAINT_TIMES. Paints
+   are timed from them exactly, with no one looking at the pet meanwhile. */
+#define KELOPET_MSG_PAINT_TIME (WM_APP + 3)
+#define KELOPET_PAINT_TIMES 1024
 
 /* The pet's own pace: one repaint, so one step, every this many milliseconds. */
 #define KELOPET_STEP_MS 250

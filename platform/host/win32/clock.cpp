@@ -122,10 +122,43 @@ time_t HostTime(time_t* out)
     return t;
 }
 
+/* A calendar read as time's, to the millisecond; noted as time's are, in
+   whole seconds. */
+void GetSystemTimeAsFileTime(LPFILETIME out)
+{
+    int64_t shift;
+    {
+        std::lock_guard<std::mutex> g(g_clock.lock);
+        shift = g_clock.calendarShift;
+    }
+    double now = SimNowMs();
+    int64_t ms = (kCalendarEpoch + shift) * 1000 + (int64_t)now;
+    if (TimelineOn()) NoteMoment(now, "time " + std::to_string((long long)(ms / 1000)));
+    /* 11644473600 s from 1601 to 1970 */
+    uint64_t units = (uint64_t)(ms + 11644473600000LL) * 10000u;
+    out->dwLowDateTime = (DWORD)units;
+    out->dwHighDateTime = (DWORD)(units >> 32);
+}
+
 DWORD GetTickCount(void)
 {
     double ticks = std::floor(SimNowMs() / kTimerTickMs);
     return (DWORD)(kTickCountAtStart + (uint64_t)(ticks * kTimerTickMs));
+}
+
+/* 100 ns units of the layer's clock, a frequency Windows often gives. */
+#define PERFORMANCE_FREQUENCY 10000000LL
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
+{
+    count->QuadPart = (long long)(SimNowMs() * (PERFORMANCE_FREQUENCY / 1000));
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
+{
+    frequency->QuadPart = PERFORMANCE_FREQUENCY;
+    return TRUE;
 }
 
 clock_t HostClock(void)

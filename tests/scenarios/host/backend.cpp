@@ -225,12 +225,28 @@ static std::set<long> Tasks()
     return tids;
 }
 
+static double StartUp = -1;
+static std::set<long> ToolStartTasks; /* the tool's threads as its dialog showed: its dialog's */
 bool StartTool()
 {
+    double t0 = Now();
+    std::set<long> before = Tasks();
     hostctl::StartProgram(WinMain, kAppResources, kAppResourcesSize);
     Dialog = hostctl::WaitForDialog();
+    StartUp = Dialog ? Now() - t0 : -1;
     TasksBefore = Tasks();
+    ToolStartTasks.clear();
+    for (long tid : TasksBefore)
+        if (!before.count(tid)) ToolStartTasks.insert(tid);
     return Require(Dialog != nullptr, "the dialog shows");
+}
+double StartUpMs()
+{
+    return StartUp;
+}
+double SettingsWrittenAt()
+{
+    return -1;
 }
 int CloseTool(DWORD ms)
 {
@@ -318,20 +334,43 @@ void CountToolCpuFromHere()
 {
     TasksBefore = Tasks();
 }
+/* The threads of this process that were not there before. */
+/* A thread's time on the CPU in ns; 0 once it has ended. */
+static double ThreadCpuNs(long tid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/self/task/%ld/schedstat", tid);
+    FILE* f = fopen(path, "r");
+    if (!f) return 0;
+    double used = 0;
+    if (fscanf(f, "%lf", &used) != 1) used = 0;
+    fclose(f);
+    return used;
+}
+static double CpuMsOfThreadsSince(const std::set<long>& before)
+{
+    double ns = 0;
+    for (long tid : Tasks())
+        if (!before.count(tid)) ns += ThreadCpuNs(tid);
+    return ns / 1e6;
+}
+/* The tool's dialog thread, and the threads started since the mark. */
 double ToolCpuMs()
 {
     double ns = 0;
-    for (long tid : Tasks()) {
-        if (TasksBefore.count(tid)) continue;
-        char path[64];
-        snprintf(path, sizeof path, "/proc/self/task/%ld/schedstat", tid);
-        FILE* f = fopen(path, "r");
-        if (!f) continue; /* ended meanwhile */
-        double used = 0;
-        if (fscanf(f, "%lf", &used) == 1) ns += used;
-        fclose(f);
-    }
-    return ns / 1e6;
+    for (long tid : ToolStartTasks) ns += ThreadCpuNs(tid);
+    return ns / 1e6 + CpuMsOfThreadsSince(TasksBefore);
+}
+/* The driver's threads share the process with the tool's and the pets':
+   those started since the mark, while the run is stopped. */
+static std::set<long> DriverTasksBefore;
+void CountDriverThreadsFromHere()
+{
+    DriverTasksBefore = Tasks();
+}
+double DriverThreadsCpuMs()
+{
+    return CpuMsOfThreadsSince(DriverTasksBefore);
 }
 
 double DriverCpuMs()

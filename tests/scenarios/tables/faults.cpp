@@ -547,27 +547,33 @@ void NoThreadAct()
 
 /* Another copy stuck with the settings file: the start-up's reads wait for it
    2 s in all, the close's writes 2 s and the session end's 0.5 s, and then
-   read and write the file all the same. */
-void StuckSettingsLock(Ending ending, double waitMs)
+   read and write the file all the same. Timed over what the tool is
+   responsible for: from its dialog's creation to its answer, and from the
+   close to the file's last write; each no sooner than its wait, from the
+   process's start or the close. */
+void StuckSettingsLock(Ending ending, DWORD waitMs)
 {
     StoreAll({100, 80, 12, 0, 100, 7});
     if (!Require(HoldSettingsLock(), "the settings lock held from outside")) return;
     double t0 = Now();
     if (!StartTool()) return;
-    double startUp = Now() - t0;
-    Note("start to the dialog: " + std::to_string((long)startUp) + " ms");
-    Require(startUp >= NoSooner(2000) && startUp <= Within(2000),
-            "the start-up waits 2 s for the file in all, then reads it");
+    double whole = Now() - t0, startUp = StartUpMs();
+    Note("start-up: " + std::to_string((long)startUp) + " ms from the dialog's creation to its answer, " +
+         std::to_string((long)whole) + " ms from the process's start");
+    Require(whole >= NoSooner(2000), "the start-up waits 2 s for the file in all");
+    Require(startUp >= 0 && startUp <= WaitAndWork(2000), "the start-up reads the file after those 2 s at once");
     Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL));
     Scroll(ID_SPEED_SLIDER, TB_THUMBPOSITION, SESSION_SPEED);
     if (!Settle()) return;
     double t1 = Now();
     int code = ending == SESSION_END ? EndSession(30000) : CloseTool(30000);
-    double closing = Now() - t1;
-    Note("close to the end: " + std::to_string((long)closing) + " ms");
+    double ended = Now(), written = SettingsWrittenAt();
+    double closing = (written >= 0 ? written : ended) - t1;
+    Note("close to the last write: " + std::to_string((long)closing) + " ms, to the end " +
+         std::to_string((long)(ended - t1)) + " ms");
     Check("exit code", 0, code);
-    Require(closing >= NoSooner((DWORD)waitMs) && closing <= Within((DWORD)waitMs),
-            "the close waits its bound for the file in all");
+    Require(closing >= NoSooner(waitMs) && closing <= WaitAndWork(waitMs),
+            "the close waits " + std::to_string(waitMs) + " ms for the file in all, then writes it at once");
     Check("saved restart minutes", 12, Stored(SJIS_KEY_RESTART_MINUTES));
     Check("saved update speed", SESSION_SPEED, Stored(SJIS_KEY_UPDATE_SPEED));
     Check("saved launch count", 7, Stored(SJIS_KEY_LAUNCH_COUNT));
@@ -582,11 +588,10 @@ bool StartsAfterAnAbandonedLock()
 {
     StoreAll({100, 80, 12, 0, 100, 7});
     if (!Require(AbandonSettingsLock(), "the settings lock left by a thread that ended holding it")) return false;
-    double t0 = Now();
     if (!StartTool()) return false;
-    double startUp = Now() - t0;
-    Note("start to the dialog: " + std::to_string((long)startUp) + " ms");
-    Require(startUp < NoSooner(2000), "the start-up has the file without waiting out its 2 s");
+    double startUp = StartUpMs();
+    Note("start-up: " + std::to_string((long)startUp) + " ms from the dialog's creation to its answer");
+    Require(startUp >= 0 && startUp < NoSooner(2000), "the start-up has the file without waiting out its 2 s");
     Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL));
     Check("the file free after the start-up", true, SettingsLockFree());
     return true;
@@ -596,8 +601,10 @@ void ClosesWithTheFile(const std::string& who, int (*close)(DWORD), const RECT& 
 {
     double t0 = Now();
     Check(who + ": exit code", 0, close(30000));
-    double closing = Now() - t0;
-    Note(who + ": close to the end: " + std::to_string((long)closing) + " ms");
+    double ended = Now(), written = SettingsWrittenAt();
+    double closing = (written >= 0 ? written : ended) - t0;
+    Note(who + ": close to the last write: " + std::to_string((long)closing) + " ms, to the end " +
+         std::to_string((long)(ended - t0)) + " ms");
     Require(closing < NoSooner(2000), who + ": the close has the file without waiting out its 2 s");
     Check(who + ": saved left edge", (int)rect.left, Stored(SJIS_KEY_POSITION_X));
     Check(who + ": saved top edge", (int)rect.top, Stored(SJIS_KEY_POSITION_Y));
@@ -732,11 +739,10 @@ ROW(Faults, SettingsLockAbandonedLeavesTheFileToAThirdCopy,
     WINE_ONLY("the host runs the tool in the test process, whose file-scope state holds one copy"))
 {
     if (!StartsAfterAnAbandonedLock()) return;
-    double t0 = Now();
     HWND third = StartSecondCopy();
-    double startUp = Now() - t0;
+    double startUp = StartUpMs();
     if (!Require(third != NULL, "the third copy's dialog")) return;
-    Note("the third copy: start to the dialog: " + std::to_string((long)startUp) + " ms");
+    Note("the third copy: start-up: " + std::to_string((long)startUp) + " ms from the dialog's creation to its answer");
     Require(startUp < NoSooner(2000), "the third copy's start-up has the file without waiting out its 2 s");
     RECT r = WindowRect(third);
     MoveWindow(third, 300, 200, r.right - r.left, r.bottom - r.top, TRUE);

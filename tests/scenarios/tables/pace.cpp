@@ -136,7 +136,7 @@ void HundredWithOneHung()
     if (!SlideByKeys(VK_NEXT, 3, 795)) return;
     PaceRounds o;
     o.counted = healthy;
-    if (RealTime()) o.rounds = 5;
+    if (RealTime()) o.rounds = o.moreRounds = 5;
     o.windowTicks = 3;
     ExpectPace("the 99 beside the hung one at 795 ms", ToolAgainstBareLoop(pets, o));
     Check("exit code after the close", 0, CloseTool());

@@ -19,6 +19,20 @@ Usage Measure()
 {
     return Usage{ToolThreads(), ToolHandles()};
 }
+/* The idle tool's: the least of a few readings a moment apart. A reading
+   that overlaps the tool's handling of its input can see a handle that is
+   open for that moment only (on two busy cores, say): it only adds. */
+Usage Idle()
+{
+    Usage least = Measure();
+    for (int i = 0; i < 2; i++) {
+        Pass(100);
+        Usage u = Measure();
+        least.threads = std::min(least.threads, u.threads);
+        least.handles = std::min(least.handles, u.handles);
+    }
+    return least;
+}
 
 struct SoakRow {
     SixKeys stored;
@@ -220,7 +234,7 @@ void SoakWith(const SoakRow& row)
     /* The first click makes Wine's user32 open and keep two registry keys of
        its mouse settings: "before" is the idle tool after its first input. */
     if (!StartTool() || !Settle()) return;
-    Usage before = Measure(), during = before;
+    Usage before = Idle(), during = before;
     std::string kindsBefore = ToolHandleKinds();
     if (!row.body(&during)) {
         CloseTool();

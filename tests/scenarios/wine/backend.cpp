@@ -9,6 +9,7 @@
 #include "tests/scenarios/scenario.h"
 
 #include <tlhelp32.h>
+#include <set>
 #include "tests/scenarios/wine/backend.h"
 #include "tools/kelopet/kelopet.h"
 #include "tools/wine/probe/probe.h"
@@ -289,6 +290,7 @@ bool UseAnsiCodePage(UINT codePage)
 
 /* ---- the tool ---- */
 
+/* The tool's dialog, hidden or shown. */
 static HWND FindDialog()
 {
     HWND found = NULL;
@@ -300,10 +302,13 @@ static HWND FindDialog()
     while ((found = FindWindowExA(NULL, found, "#32770", caption)) != NULL) {
         DWORD pid = 0;
         GetWindowThreadProcessId(found, &pid);
-        if (pid == Tool.dwProcessId && IsWindowVisible(found) && GetDlgItem(found, ID_START) != NULL) return found;
+        if (pid == Tool.dwProcessId && GetDlgItem(found, ID_START) != NULL) return found;
     }
     return NULL;
 }
+
+/* The last start's moments: its dialog first seen, and its first answer. */
+static double DialogSeen, DialogAnswered;
 
 bool StartTool()
 {
@@ -328,18 +333,25 @@ bool StartTool()
         Failure("starting the tool", "a process", "CreateProcessA failed");
         return false;
     }
+    /* The dialog window is there, hidden, from before its WM_INITDIALOG:
+       looked for every millisecond, it marks the start of the tool's own
+       start-up, once Wine has started the process. It shows after it. */
     bool ended = false;
-    WaitFor(
+    HWND found = NULL;
+    DialogSeen = DialogAnswered = -1;
+    WaitForClosely(
         [&] {
-            Dialog = FindDialog();
+            found = FindDialog();
+            if (found && DialogSeen < 0) DialogSeen = Now();
             ended = WaitForSingleObject(Tool.hProcess, 0) == WAIT_OBJECT_0;
-            return Dialog != NULL || ended;
+            return (found && IsWindowVisible(found)) || ended;
         },
         20000);
+    Dialog = found && IsWindowVisible(found) ? found : NULL;
     if (!Require(Dialog != NULL, ended ? "the dialog shows (the tool ended first)" : "the dialog shows")) return false;
     /* Answered once the start-up has run and the dialog is in its loop. */
     DWORD_PTR result;
-    SendMessageTimeoutA(Dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    if (SendMessageTimeoutA(Dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result)) DialogAnswered = Now();
     if (Probing) {
         WaitFor(
             [] {
@@ -507,6 +519,33 @@ bool Dragging()
 bool SystemMenuOpen()
 {
     return InMenu();
+}
+
+double StartUpMs()
+{
+    return DialogSeen >= 0 && DialogAnswered >= 0 ? DialogAnswered - DialogSeen : -1;
+}
+
+/* The file's write time (UTC, 100 ns) on Now()'s clock, by the calendar
+   read at the same moment as Now(). */
+double SettingsWrittenAt()
+{
+    HANDLE file = WidePaths ? CreateFileW(FileW.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          NULL, OPEN_EXISTING, 0, NULL)
+                            : CreateFileA(File.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                                          OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    FILETIME written;
+    bool known = GetFileTime(file, NULL, NULL, &written) != 0;
+    CloseHandle(file);
+    if (!known) return -1;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    double here = Now();
+    auto ms = [](const FILETIME& t) {
+        return (double)((unsigned long long)t.dwHighDateTime << 32 | t.dwLowDateTime) / 10000.0;
+    };
+    return here - (ms(now) - ms(written));
 }
 
 int CloseTool(DWORD ms)
@@ -724,10 +763,10 @@ static std::string ProcText(const std::string& path)
         if (c == '\0') c = ' ';
     return text;
 }
-/* The Unix process whose command line starts with this path: the tool's,
-   started by its Windows path, or the driver's, started from Linux by its
-   Linux one. */
-static int FindUnixPid(const std::string& path)
+/* The Unix process whose command line starts with this path, and holds
+   argument among its arguments when one is given: the tool's, started by
+   its Windows path, or the driver's, started from Linux by its Linux one. */
+static int FindUnixPid(const std::string& path, const std::string& argument = std::string())
 {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
@@ -741,17 +780,19 @@ static int FindUnixPid(const std::string& path)
         if (line.size() >= n &&
             CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, line.c_str(), (int)n, path.c_str(), (int)n) ==
                 CSTR_EQUAL &&
-            (line.size() == n || line[n] == ' '))
+            (line.size() == n || line[n] == ' ') &&
+            (argument.empty() || line.find(" " + argument + " ") != std::string::npos))
             pid = candidate;
     } while (pid == 0 && FindNextFileA(search, &found));
     FindClose(search);
     return pid;
 }
 void CountToolCpuFromHere() {}
-/* The user and system time of every thread of a Unix process, to the
-   nanosecond (schedstat's first field, where /proc/PID/stat and Wine's
-   GetThreadTimes count 10 ms ticks). */
-static double ProcessCpuMs(int pid)
+/* The user and system time of every thread of a Unix process but those
+   in except, to the nanosecond (schedstat's first field, where
+   /proc/PID/stat and Wine's GetThreadTimes count 10 ms ticks); the threads
+   counted go to *threads. */
+static double ProcessCpuMs(int pid, const std::set<int>& except = std::set<int>(), std::set<int>* threads = nullptr)
 {
     std::string dir = "Z:\\proc\\" + std::to_string(pid) + "\\task\\";
     WIN32_FIND_DATAA found;
@@ -760,7 +801,9 @@ static double ProcessCpuMs(int pid)
     double ns = 0;
     do {
         int tid = atoi(found.cFileName);
-        if (tid > 0) ns += atof(ProcText(dir + found.cFileName + "\\schedstat").c_str()); /* time on the CPU, ns */
+        if (tid <= 0 || except.count(tid)) continue;
+        if (threads) threads->insert(tid);
+        ns += atof(ProcText(dir + found.cFileName + "\\schedstat").c_str()); /* time on the CPU, ns */
     } while (FindNextFileA(search, &found));
     FindClose(search);
     return ns / 1e6;
@@ -773,7 +816,7 @@ double ToolCpuMs()
 }
 /* Z:\proc\self is the wineserver's, which opens the files: the driver is
    found by its Linux path, Z: being the root. */
-double DriverCpuMs()
+static int DriverUnixPid()
 {
     static int pid = -1;
     if (pid < 0) {
@@ -785,10 +828,34 @@ double DriverCpuMs()
             path = path.substr(2);
             for (char& c : path)
                 if (c == '\\') c = '/';
-            pid = FindUnixPid(path);
+            /* Other copies of this driver may run beside it (a check's long
+               rows): this one is given this copy of the tool. */
+            pid = FindUnixPid(path, AppSource);
         }
     }
-    return pid > 0 ? ProcessCpuMs(pid) : -1;
+    return pid;
+}
+/* The driver's main thread, the one the rows run on, is its Unix process's
+   first thread, whose id is the process's. */
+double DriverCpuMs()
+{
+    int pid = DriverUnixPid();
+    if (pid <= 0) return -1;
+    std::string stat = ProcText("Z:\\proc\\" + std::to_string(pid) + "\\task\\" + std::to_string(pid) + "\\schedstat");
+    return stat.empty() ? -1 : atof(stat.c_str()) / 1e6;
+}
+/* The driver's Linux threads at the mark, one for each of its Wine threads. */
+static std::set<int> DriverThreadsBefore;
+void CountDriverThreadsFromHere()
+{
+    DriverThreadsBefore.clear();
+    int pid = DriverUnixPid();
+    if (pid > 0) ProcessCpuMs(pid, std::set<int>(), &DriverThreadsBefore);
+}
+double DriverThreadsCpuMs()
+{
+    int pid = DriverUnixPid();
+    return pid > 0 ? ProcessCpuMs(pid, DriverThreadsBefore) : -1;
 }
 
 /* ---- input ---- */
