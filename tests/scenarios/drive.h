@@ -85,8 +85,8 @@ bool StartTool();
 /* The last StartTool's start-up as far as the tool is responsible for it:
    from its dialog window's creation (under Wine the first look that finds
    it, hidden, before its WM_INITDIALOG has run; every millisecond, once
-   Wine has started the process) to the dialog's first answer from its
-   loop. On the host, whose exact clock stands still while a program
+   Wine has started the process) to its showing, once WM_INITDIALOG has
+   run. On the host, whose exact clock stands still while a program
    starts, the whole start. -1 when it wasn't seen. */
 double StartUpMs();
 /* The moment the settings file was last written, on Now()'s clock, from

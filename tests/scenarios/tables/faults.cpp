@@ -548,7 +548,7 @@ void NoThreadAct()
 /* Another copy stuck with the settings file: the start-up's reads wait for it
    2 s in all, the close's writes 2 s and the session end's 0.5 s, and then
    read and write the file all the same. Timed over what the tool is
-   responsible for: from its dialog's creation to its answer, and from the
+   responsible for: from its dialog's creation to its showing, and from the
    close to the file's last write; each no sooner than its wait, from the
    process's start or the close. */
 void StuckSettingsLock(Ending ending, DWORD waitMs)
@@ -558,7 +558,7 @@ void StuckSettingsLock(Ending ending, DWORD waitMs)
     double t0 = Now();
     if (!StartTool()) return;
     double whole = Now() - t0, startUp = StartUpMs();
-    Note("start-up: " + std::to_string((long)startUp) + " ms from the dialog's creation to its answer, " +
+    Note("start-up: " + std::to_string((long)startUp) + " ms from the dialog's creation to its showing, " +
          std::to_string((long)whole) + " ms from the process's start");
     Require(whole >= NoSooner(2000), "the start-up waits 2 s for the file in all");
     Require(startUp >= 0 && startUp <= WaitAndWork(2000), "the start-up reads the file after those 2 s at once");
@@ -590,7 +590,7 @@ bool StartsAfterAnAbandonedLock()
     if (!Require(AbandonSettingsLock(), "the settings lock left by a thread that ended holding it")) return false;
     if (!StartTool()) return false;
     double startUp = StartUpMs();
-    Note("start-up: " + std::to_string((long)startUp) + " ms from the dialog's creation to its answer");
+    Note("start-up: " + std::to_string((long)startUp) + " ms from the dialog's creation to its showing");
     Require(startUp >= 0 && startUp < NoSooner(2000), "the start-up has the file without waiting out its 2 s");
     Check("count label, as stored", CountLabel(7), Label(ID_COUNT_LABEL));
     Check("the file free after the start-up", true, SettingsLockFree());
@@ -742,7 +742,7 @@ ROW(Faults, SettingsLockAbandonedLeavesTheFileToAThirdCopy,
     HWND third = StartSecondCopy();
     double startUp = StartUpMs();
     if (!Require(third != NULL, "the third copy's dialog")) return;
-    Note("the third copy: start-up: " + std::to_string((long)startUp) + " ms from the dialog's creation to its answer");
+    Note("the third copy: start-up: " + std::to_string((long)startUp) + " ms from the dialog's creation to its showing");
     Require(startUp < NoSooner(2000), "the third copy's start-up has the file without waiting out its 2 s");
     RECT r = WindowRect(third);
     MoveWindow(third, 300, 200, r.right - r.left, r.bottom - r.top, TRUE);

@@ -307,8 +307,8 @@ static HWND FindDialog()
     return NULL;
 }
 
-/* The last start's moments: its dialog first seen, and its first answer. */
-static double DialogSeen, DialogAnswered;
+/* The last start's moments: its dialog first seen, and first seen shown. */
+static double DialogSeen, DialogShown;
 
 bool StartTool()
 {
@@ -333,25 +333,31 @@ bool StartTool()
         Failure("starting the tool", "a process", "CreateProcessA failed");
         return false;
     }
-    /* The dialog window is there, hidden, from before its WM_INITDIALOG:
-       looked for every millisecond, it marks the start of the tool's own
-       start-up, once Wine has started the process. It shows after it. */
+    /* The dialog window is there, hidden, from before its WM_INITDIALOG,
+       and shows once that has run: looked for every millisecond, the two
+       mark the tool's own start-up, once Wine has started the process. Its
+       first paint, which a busy machine's X server can make long, is not
+       in it. */
     bool ended = false;
     HWND found = NULL;
-    DialogSeen = DialogAnswered = -1;
+    DialogSeen = DialogShown = -1;
     WaitForClosely(
         [&] {
             found = FindDialog();
             if (found && DialogSeen < 0) DialogSeen = Now();
+            if (found && IsWindowVisible(found)) {
+                DialogShown = Now();
+                return true;
+            }
             ended = WaitForSingleObject(Tool.hProcess, 0) == WAIT_OBJECT_0;
-            return (found && IsWindowVisible(found)) || ended;
+            return ended;
         },
         20000);
-    Dialog = found && IsWindowVisible(found) ? found : NULL;
+    Dialog = DialogShown >= 0 ? found : NULL;
     if (!Require(Dialog != NULL, ended ? "the dialog shows (the tool ended first)" : "the dialog shows")) return false;
-    /* Answered once the start-up has run and the dialog is in its loop. */
+    /* Answered once the dialog is in its loop. */
     DWORD_PTR result;
-    if (SendMessageTimeoutA(Dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result)) DialogAnswered = Now();
+    SendMessageTimeoutA(Dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
     if (Probing) {
         WaitFor(
             [] {
@@ -523,7 +529,7 @@ bool SystemMenuOpen()
 
 double StartUpMs()
 {
-    return DialogSeen >= 0 && DialogAnswered >= 0 ? DialogAnswered - DialogSeen : -1;
+    return DialogSeen >= 0 && DialogShown >= 0 ? DialogShown - DialogSeen : -1;
 }
 
 /* The file's write time (UTC, 100 ns) on Now()'s clock, by the calendar
