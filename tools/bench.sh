@@ -5,7 +5,7 @@
 # Not part of tools/test.sh: it takes about 12 minutes (100 pets under Wine
 # are 100 Wine processes).
 #
-#   tools/bench.sh [-v] [PETS...]      default: 1 10 100
+#   tools/bench.sh [-v] [--busy=CPUS] [PETS...]      default: 1 10 100
 #
 # For each pet count: build/host/kff_bench --pets=N (lines in
 # build/bench/host-N.txt) and build/win32/drivers/bench_ticks.exe (lines in
@@ -19,6 +19,11 @@
 # and the page are made whenever every run measured all its positions, also
 # when a median left the band: the page counts the positions within it.
 #
+# --busy=CPUS (0,1, say) runs the Wine benchmark once more for each pet
+# count, pinned to those CPUs with a busy loop pinned beside it (lines in
+# build/bench/busy/wine-N.txt), for the page's figures on busy cores: the
+# CPU a user on a slow or loaded PC pays.
+#
 # -v (or KFF_VERBOSE=1) shows every step's output as well; it is always in
 # build/logs/bench/STEP.log.
 set -uo pipefail
@@ -27,10 +32,12 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 . tools/steps.sh
 counts=()
+busy=
 for arg in "$@"; do
   case $arg in
     -v) export KFF_VERBOSE=1 ;;
-    *[!0-9]* | '') echo "usage: tools/bench.sh [-v] [PETS...]" >&2; exit 2 ;;
+    --busy=?*) busy=${arg#--busy=} ;;
+    *[!0-9]* | '') echo "usage: tools/bench.sh [-v] [--busy=CPUS] [PETS...]" >&2; exit 2 ;;
     *) counts+=("$arg") ;;
   esac
 done
@@ -39,6 +46,7 @@ out=$root/build/bench
 mkdir -p "$out"
 # The plot reads every file in $out: only this run's are left there.
 rm -f "$out"/host-*.txt "$out"/wine-*.txt
+rm -rf "$out/busy"
 # What the page says of the machine, as the run begins.
 began=$(kff_now_ms)
 cpus=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
@@ -112,6 +120,15 @@ glance() {
     }' "$@"
 }
 
+# busy_glance: the paragraph on the busy cores' runs, when there were any.
+busy_glance() {
+  [ -n "$busy" ] || return 0
+  local n files=()
+  for n in "${counts[@]}"; do files+=("$out/busy/wine-$n.txt"); done
+  printf '\nUnder Wine on CPUs %s with a busy loop pinned beside the run (\`--busy\`):\n\n' "$busy"
+  glance "${files[@]}"
+}
+
 # write_page PAGE: the page of this run, from its files in $out and the
 # plot's tables.
 write_page() {
@@ -140,6 +157,7 @@ $(glance "${wine_files[@]}")
 On the host layer:
 
 $(glance "${host_files[@]}")
+$(busy_glance)
 
 ![Achieved tick interval against the slider position, beside the bare loop](intervals.png)
 
@@ -193,6 +211,9 @@ with the same keys from both programs. Either program takes other positions
 (\`--positions=0,200,...\`), and \`--rounds=R\`, \`--window_ticks=T\` and
 \`--window_ms=MS\`. Every window costs at least 10 ticks, so slider 666 is
 the longest position, and 800 or 1000 would add about 5 or 20 minutes.
+With \`--busy=CPUS\` the Wine runs are made once more, each pinned to those
+CPUs beside a busy loop pinned there too (\`taskset\`), their lines in
+\`build/bench/busy/\`: the paragraph on busy cores at the top of the page.
 
 ## How to read the figures
 
@@ -247,6 +268,7 @@ steps=(deps host-build win32-build)
 for n in "${counts[@]}"; do steps+=("host-$n"); done
 steps+=(prefix)
 for n in "${counts[@]}"; do steps+=("wine-$n"); done
+if [ -n "$busy" ]; then for n in "${counts[@]}"; do steps+=("busy-$n"); done; fi
 steps+=(plot page)
 kff_steps_begin "${steps[@]}"
 
@@ -280,6 +302,28 @@ for n in "${counts[@]}"; do
   grep -E '^(PASS|FAIL)  ' "$out/wine-$n.txt" | sed 's/^/      /'
   complete "$out/wine-$n.txt" || incomplete=1
 done
+
+# busy_run N: the Wine run again, pinned to $busy beside a busy loop there.
+busy_run() {
+  local n=$1 dir=$out/busy/wine-$1 spin rc
+  rm -rf "$dir"; mkdir -p "$dir"
+  cp "$KFF_WIN32_DIR/KeloFastForward.exe" "$dir/"
+  taskset -c "$busy" sh -c 'while :; do :; done' &
+  spin=$!
+  bench_run "$out/busy/wine-$n.txt" taskset -c "$busy" wine "$KFF_WIN32_DIR/drivers/bench_ticks.exe" \
+    "$(kff_winpath "$dir/KeloFastForward.exe")" "$(kff_winpath "$pet")" --pets="$n"
+  rc=$?
+  kill "$spin"
+  kff_wine_end
+  return $rc
+}
+if [ -n "$busy" ]; then
+  for n in "${counts[@]}"; do
+    kff_step "busy-$n" busy_run "$n"
+    grep -E '^(PASS|FAIL)  ' "$out/busy/wine-$n.txt" | sed 's/^/      /'
+    complete "$out/busy/wine-$n.txt" || incomplete=1
+  done
+fi
 
 if [ $incomplete -ne 0 ]; then
   kff_skip plot "a run stopped short; docs/intervals.png is left as it was"
