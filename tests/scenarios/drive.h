@@ -101,6 +101,11 @@ int CloseTool(DWORD ms = 30000);
    TRUE, and no WM_CLOSE. The exit code, or -1 when the tool did not end
    within ms. */
 int EndSession(DWORD ms = 30000);
+/* The moment the last EndSession sent WM_ENDSESSION, on Now()'s clock: where
+   the tool's own part of a session's end begins (WM_QUERYENDSESSION's
+   answer before it is the platform's default, a round trip a busy machine
+   can make long). -1 before any. */
+double EndSessionSentAt();
 /* EndSession with watch polled, as WaitFor polls, while the tool handles
    WM_ENDSESSION (sent from a thread of the driver's own), until watch holds
    or the tool has ended: whether it held while the tool still ran. The exit

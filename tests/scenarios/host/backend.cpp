@@ -258,13 +258,19 @@ int CloseTool(DWORD ms)
     if (code != -1) Dialog = nullptr;
     return code;
 }
+static double EndSessionSent = -1;
 int EndSession(DWORD ms)
 {
     if (SendMessageA(Dialog, WM_QUERYENDSESSION, 0, 0) == 0) Failure("WM_QUERYENDSESSION", "agreed", "refused");
+    EndSessionSent = Now();
     SendMessageA(Dialog, WM_ENDSESSION, TRUE, 0);
     int code = hostctl::WaitForProgramExit(ms);
     if (code != -1) Dialog = nullptr;
     return code;
+}
+double EndSessionSentAt()
+{
+    return EndSessionSent;
 }
 
 /* On a thread of the layer's, which the exact clock counts from its start. */

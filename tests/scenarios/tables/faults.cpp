@@ -549,8 +549,9 @@ void NoThreadAct()
    2 s in all, the close's writes 2 s and the session end's 0.5 s, and then
    read and write the file all the same. Timed over what the tool is
    responsible for: from its dialog's creation to its showing, and from the
-   close to the file's last write; each no sooner than its wait, from the
-   process's start or the close. */
+   close's input (WM_ENDSESSION at a session's end) to the file's last
+   write; each no sooner than its wait, from the process's start or that
+   input. */
 void StuckSettingsLock(Ending ending, DWORD waitMs)
 {
     StoreAll({100, 80, 12, 0, 100, 7});
@@ -568,6 +569,7 @@ void StuckSettingsLock(Ending ending, DWORD waitMs)
     double t1 = Now();
     int code = ending == SESSION_END ? EndSession(30000) : CloseTool(30000);
     double ended = Now(), written = SettingsWrittenAt();
+    if (ending == SESSION_END) t1 = EndSessionSentAt();
     double closing = (written >= 0 ? written : ended) - t1;
     Note("close to the last write: " + std::to_string((long)closing) + " ms, to the end " +
          std::to_string((long)(ended - t1)) + " ms");

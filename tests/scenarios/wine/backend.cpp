@@ -575,15 +575,22 @@ static int ExitCodeWithin(DWORD ms)
 
 /* Windows ends the process once WM_ENDSESSION has returned; here the tool's
    own end is what comes. */
+static double EndSessionSent = -1;
 int EndSession(DWORD ms)
 {
     DWORD_PTR agreed = 0;
     if (!SendMessageTimeoutA(Dialog, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &agreed) || !agreed)
         Failure("WM_QUERYENDSESSION", "agreed", "refused or not answered");
     DWORD_PTR result;
+    EndSessionSent = Now();
     if (!SendMessageTimeoutA(Dialog, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, ms, &result))
         Failure("WM_ENDSESSION", "answered", "not answered");
     return ExitCodeWithin(ms);
+}
+
+double EndSessionSentAt()
+{
+    return EndSessionSent;
 }
 
 static DWORD WINAPI SendSessionEnd(LPVOID dialog)
