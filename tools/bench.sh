@@ -125,7 +125,7 @@ busy_glance() {
   [ -n "$busy" ] || return 0
   local n files=()
   for n in "${counts[@]}"; do files+=("$out/busy/wine-$n.txt"); done
-  printf '\nUnder Wine on CPUs %s with a busy loop pinned beside the run (\`--busy\`):\n\n' "$busy"
+  printf '\nUnder Wine on CPUs %s with a busy loop pinned beside the run (`--busy`):\n\n' "$busy"
   glance "${files[@]}"
 }
 
