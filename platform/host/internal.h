@@ -434,6 +434,10 @@ LRESULT CallProc(HWND h, WNDPROC proc, UINT msg, WPARAM w, LPARAM l);
 /* DefWindowProc in the window's own form, A or W: what the system classes'
    procedures and the dialog manager fall back to. */
 LRESULT NativeDefWindowProc(HWND h, UINT msg, WPARAM w, LPARAM l);
+/* The window's own form of a text message: UTF-16 for a Unicode window
+   (made by a W call), the ANSI code page for an ANSI one; false for no
+   window (windows.cpp). */
+bool IsUnicode(HWND h);
 void CompleteSends(Lock& lk, ThreadRec* t);
 
 /* ---- controls and dialogs (controls.cpp, dialog.cpp) ---- */

@@ -416,11 +416,7 @@ namespace host {
 
 LRESULT NativeDefWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    Lock lk(g_lock);
-    Window* w = FindWindowRec(lk, window);
-    bool wide = w && w->unicode;
-    lk.unlock();
-    return DefaultWindowProc(window, msg, wParam, lParam, wide);
+    return DefaultWindowProc(window, msg, wParam, lParam, IsUnicode(window));
 }
 
 } // namespace host

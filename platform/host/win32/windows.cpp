@@ -52,15 +52,6 @@ int CopyText(const std::string& text, LPSTR buffer, int size)
     return n;
 }
 
-/* The window's own form of a text message: UTF-16 for a Unicode window,
-   the ANSI code page for an ANSI one. */
-bool IsUnicode(HWND h)
-{
-    Lock lk(g_lock);
-    Window* w = FindWindowRec(lk, h);
-    return w && w->unicode;
-}
-
 HWND NewHandleValue(Lock& lk)
 {
     RequireWorldLock(lk);
@@ -70,6 +61,13 @@ HWND NewHandleValue(Lock& lk)
 }
 
 } // namespace
+
+bool IsUnicode(HWND h)
+{
+    Lock lk(g_lock);
+    Window* w = FindWindowRec(lk, h);
+    return w && w->unicode;
+}
 
 /* As much of the text as fits with its terminator: whole characters in the
    ANSI code page, whole units in UTF-16. */
